@@ -1,0 +1,39 @@
+#include "locus/markers.h"
+
+namespace sibexpand {
+
+void listmarkers(runstate& rs) {
+  outstream& out = rs.output;
+  const int nmark = rs.nmark;
+  endline(out);
+  writeint(out, nmark, 1);
+  writetext(out, " markers have been read in from pedin.dat which will be referred to as loci 1 - ");
+  writeint(out, nmark, 1);
+  endline(out);
+  writetext(out,
+            "   and the new dummy markers for the two susceptibility genes will be referred to "
+            "as loci ");
+  writeint(out, nmark + 1, 1);
+  writetext(out, " and ");
+  writeint(out, nmark + 2, 1);
+  endline(out);
+  endline(out);
+  for (int i = 1; i <= nmark; ++i) {
+    writetext(out, "marker ");
+    writeint(out, i, 2);
+    writetext(out, " has ");
+    writeint(out, rs.markall[i], 2);
+    writetext(out, " alleles");
+    endline(out);
+  }
+  endline(out);
+}
+
+void readorder(runstate& rs) {
+  writetext(rs.output, "Enter the order of the markers and susceptibility genes : ");
+  const int nloci = rs.nmark + 2;
+  for (int k = 1; k <= nloci; ++k) rs.order[k] = readint(rs.input);
+  endline(rs.output);
+}
+
+}  // namespace sibexpand

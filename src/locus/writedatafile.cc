@@ -1,0 +1,66 @@
+#include "locus/writedatafile.h"
+
+#include "locus/readfractions.h"
+
+namespace sibexpand {
+namespace {
+
+void fractionline(outstream& out, const std::array<double, maxmark + 2>& table, int nint) {
+  for (int i = 1; i <= nint; ++i) writefixed(out, table[i], 9);
+  endline(out);
+}
+
+}  // namespace
+
+void writedatafile(runstate& rs) {
+  outstream& out = rs.datafile;
+  const int nmark = rs.nmark;
+
+  // Number of loci, then the fixed program-type fields.
+  writeint(out, nmark + 2, 1);
+  writetext(out, " 0  0  4");
+  endline(out);
+  writetext(out, "0 0.0 0.0 0");
+  endline(out);
+  for (int k = 1; k <= nmark + 2; ++k) writeint(out, rs.order[k], 3);
+  endline(out);
+
+  // One block per marker: "3", its allele count, a label, then equal
+  // frequencies, each " 0.ddddd" (width 8).
+  for (int i = 1; i <= nmark; ++i) {
+    const int alleles = rs.markall[i];
+    endline(out);
+    writetext(out, "3 ");
+    writeint(out, alleles, 2);
+    writetext(out, " # marker no: ");
+    writeint(out, i, 1);
+    endline(out);
+    if (alleles > 0) {
+      const double freq = 1.0 / static_cast<double>(alleles);
+      for (int a = 1; a <= alleles; ++a) writefixed(out, freq, 8);
+    }
+    endline(out);
+  }
+
+  writetext(out,
+            "\n"
+            "3 4 # first susceptibility gene\n"
+            "0.25 0.25 0.25 0.25\n"
+            "\n"
+            "3 4 # second susceptibility gene\n"
+            "0.25 0.25 0.25 0.25\n"
+            "\n"
+            "2 0\n");
+
+  readfractions(rs, sex::male, rs.male);
+  readfractions(rs, sex::female, rs.female);
+
+  fractionline(out, rs.male, nmark + 1);
+  fractionline(out, rs.female, nmark + 1);
+  writetext(out, "1 ");
+  writefixed(out, rs.male[1], 9);
+  writetext(out, " 1");
+  endline(out);
+}
+
+}  // namespace sibexpand

@@ -1,0 +1,52 @@
+// The pedigree table: all that the run keeps of pedin.dat. Its capacities
+// are fixed, and the whole table is reserved when the run starts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace sibexpand {
+
+constexpr int maxped = 10000;  // pedigrees
+constexpr int maxmem = 20;     // records per pedigree
+constexpr int maxaff = 10;     // affected non-founders per pedigree
+constexpr int maxcol = 32;     // columns per record
+constexpr int maxmark = 5;     // markers of a complete run (intervals: maxmark + 1)
+constexpr int maxallele = 127; // largest allele number that markall holds
+
+// One pedigree. Member rows keep input columns 2 to 32 under their column
+// numbers; column 1 is pedno.
+struct pedrec {
+  int32_t pedno;
+  int32_t naff;
+  int8_t nmem;
+  std::array<int32_t, maxaff + 1> affid;  // entries 1 to naff
+  int32_t rows[maxmem][maxcol - 1];
+
+  // Column c (2 to 32) of member row n (1 to 20).
+  int32_t& member(int n, int c) { return rows[n - 1][c - 2]; }
+  int32_t member(int n, int c) const { return rows[n - 1][c - 2]; }
+};
+
+// Table `data`, entries 1 to 10000. The entries come zeroed from calloc,
+// which for a block this size maps fresh pages: only the entries a run
+// fills are ever touched, so memory follows the input, not the capacity.
+class pedtable {
+ public:
+  pedtable() : entries_(static_cast<pedrec*>(std::calloc(maxped, sizeof(pedrec)))) {
+    if (!entries_) throw std::bad_alloc();
+  }
+  pedrec& operator[](int p) { return entries_.get()[p - 1]; }
+  const pedrec& operator[](int p) const { return entries_.get()[p - 1]; }
+
+ private:
+  struct release {
+    void operator()(pedrec* p) const { std::free(p); }
+  };
+  std::unique_ptr<pedrec, release> entries_;
+};
+
+}  // namespace sibexpand

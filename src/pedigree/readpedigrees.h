@@ -1,0 +1,22 @@
+// The pedigree file reader: asks for the number of markers, then reads
+// pedin.dat in one pass into the pedigree table.
+#pragma once
+
+#include "run/runstate.h"
+
+namespace sibexpand {
+
+// Writes the number-of-markers prompt to `output`, reads nmark from
+// `input` and discards the rest of that line, then reads `pedfile` to its
+// end: consecutive records with the same column 1 form one pedigree, each
+// pedigree begun prints "Reading in pedigree number " and its number.
+// Fills nmark, markall, ped, oldped, tmp and data.
+//
+// Refuses, by ending the run with a message located in the input, a number
+// of markers outside 0 to 5, a 10001st pedigree (before its progress line),
+// a 21st record in a pedigree, an 11th affected non-founder in a pedigree,
+// and an allele number above 127. The first record always begins a
+// pedigree, whatever its column 1 holds.
+void readpedigrees(runstate& rs);
+
+}  // namespace sibexpand

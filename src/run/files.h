@@ -1,0 +1,76 @@
+// Where the text stream layer gets its bytes from and puts them: a source
+// to read, a sink to write, and a filesystem that opens them by file name.
+// The disk versions work on file descriptors; the memory versions serve the
+// tests and the fuzzer, and can be told to fail.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace sibexpand {
+
+// A byte source. read() fills up to n bytes and returns how many, 0 at the
+// end; on an error it returns -1 and sets *err to the system's reason.
+class source {
+ public:
+  virtual ~source() = default;
+  virtual long read(char* buf, std::size_t n, std::string* err) = 0;
+};
+
+// A byte sink. write() takes all n bytes or returns false with *err set;
+// close() releases the sink and reports what the system says of it.
+class sink {
+ public:
+  virtual ~sink() = default;
+  virtual bool write(const char* buf, std::size_t n, std::string* err) = 0;
+  virtual bool close(std::string* err) = 0;
+};
+
+// Opens sources and sinks by file name. On failure both return null and
+// set *err to the reason (the system's, for the disk).
+class filesystem {
+ public:
+  virtual ~filesystem() = default;
+  virtual std::unique_ptr<source> openread(const std::string& name, std::string* err) = 0;
+  virtual std::unique_ptr<sink> openwrite(const std::string& name, std::string* err) = 0;
+};
+
+// Reads a file descriptor; owns it if asked to.
+std::unique_ptr<source> fdsource(int fd, bool owned);
+// Writes a file descriptor; owns it if asked to.
+std::unique_ptr<sink> fdsink(int fd, bool owned);
+
+// The files of the working directory. openread refuses what is not a
+// regular file or device (a directory, say), so that it fails on opening
+// rather than on the first read.
+class diskfiles : public filesystem {
+ public:
+  std::unique_ptr<source> openread(const std::string& name, std::string* err) override;
+  std::unique_ptr<sink> openwrite(const std::string& name, std::string* err) override;
+};
+
+// An in-memory byte source over a copy of text. chunk bounds how much one
+// read() yields, so tests can cut the input at every byte.
+std::unique_ptr<source> memsource(std::string text, std::size_t chunk = 1 << 16);
+
+// A sink appending to *out. After `room` bytes in all it fails every write
+// as a full disk does; failclose makes close() fail.
+std::unique_ptr<sink> memsink(std::string* out, std::size_t room = std::string::npos,
+                              bool failclose = false);
+
+// Files held in memory. A name missing from `files` cannot be opened for
+// reading; a name in `unwritable` cannot be created; a name in `room`
+// accepts that many bytes and then fails like a full disk.
+class memfiles : public filesystem {
+ public:
+  std::map<std::string, std::string> files;
+  std::map<std::string, std::string> unwritable;  // name -> reason
+  std::map<std::string, std::size_t> room;
+
+  std::unique_ptr<source> openread(const std::string& name, std::string* err) override;
+  std::unique_ptr<sink> openwrite(const std::string& name, std::string* err) override;
+};
+
+}  // namespace sibexpand

@@ -1,0 +1,310 @@
+#include "run/textstream.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace sibexpand {
+namespace {
+
+constexpr std::size_t inbufsize = 1 << 16;
+constexpr std::size_t pedinbufsize = 1 << 18;
+
+bool isblank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isdigit(int c) { return c >= '0' && c <= '9'; }
+
+void skipblanks(instream& s) {
+  while (isblank(s.peek())) s.take();
+}
+
+// How a message shows what stands at the read position: the text up to the
+// next blank, quoted, with unprintable bytes escaped; or the end.
+std::string found(instream& s) {
+  if (s.peek() < 0)
+    return s.label == "standard input" ? "the end of the input" : "the end of the file";
+  constexpr std::size_t shown = 30;
+  std::string text = "\"";
+  std::size_t i = 0;
+  for (int c; (c = s.peekat(i)) >= 0 && !isblank(c); ++i) {
+    if (i == shown) {
+      text += "...";
+      break;
+    }
+    if (c == '"' || c == '\\') {
+      text += '\\';
+      text += static_cast<char>(c);
+    } else if (c < 0x20 || c > 0x7e) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      text += hex;
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  return text + "\"";
+}
+
+}  // namespace
+
+// ---- instream
+
+instream::instream(filesystem* fs) : fs_(fs) {}
+
+instream::instream(std::unique_ptr<source> src, std::string lbl) { bind(std::move(src), std::move(lbl)); }
+
+void instream::bind(std::unique_ptr<source> src, std::string lbl) {
+  src_ = std::move(src);
+  label = std::move(lbl);
+  cap_ = label == "standard input" ? inbufsize : pedinbufsize;
+  buf_ = std::make_unique<char[]>(cap_);
+  pos_ = end_ = 0;
+  eof_ = false;
+  line = 1;
+}
+
+bool instream::fill(std::size_t want) {
+  if (end_ - pos_ >= want) return true;
+  if (eof_ || !src_) return false;
+  std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
+  end_ -= pos_;
+  pos_ = 0;
+  while (end_ < want) {
+    if (tie) tie->flush();
+    std::string err;
+    long got = src_->read(buf_.get() + end_, cap_ - end_, &err);
+    if (got < 0) fail(line, "cannot read: " + err);
+    if (got == 0) {
+      eof_ = true;
+      return false;
+    }
+    end_ += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+void instream::fail(long at, const std::string& what) const {
+  throw runfailure("sibexpand: " + label + ":" + std::to_string(at) + ": " + what);
+}
+
+// ---- outstream
+
+outstream::outstream(filesystem* fs, std::size_t bufsize)
+    : fs_(fs), buf_(std::make_unique<char[]>(bufsize)), cap_(bufsize) {}
+
+outstream::outstream(std::unique_ptr<sink> dst, std::string lbl, std::size_t bufsize)
+    : buf_(std::make_unique<char[]>(bufsize)), cap_(bufsize) {
+  bind(std::move(dst), std::move(lbl));
+}
+
+void outstream::bind(std::unique_ptr<sink> dst, std::string lbl) {
+  dst_ = std::move(dst);
+  label = std::move(lbl);
+  len_ = 0;
+  broken_ = false;
+}
+
+void outstream::flush() {
+  if (len_ == 0 || !dst_) {
+    len_ = 0;
+    return;
+  }
+  std::string err;
+  std::size_t n = len_;
+  len_ = 0;
+  if (!dst_->write(buf_.get(), n, &err)) failwrite(err);
+}
+
+void outstream::putlong(const char* p, std::size_t n) {
+  flush();
+  if (n >= cap_) {
+    std::string err;
+    if (dst_ && !dst_->write(p, n, &err)) failwrite(err);
+    return;
+  }
+  std::memcpy(buf_.get(), p, n);
+  len_ = n;
+}
+
+void outstream::close() {
+  if (!dst_) return;
+  flush();
+  std::string err;
+  bool ok = dst_->close(&err);
+  dst_.reset();
+  if (!ok) failwrite(err);
+}
+
+void outstream::salvage() noexcept {
+  if (!dst_) return;
+  std::string err;
+  if (!broken_ && len_ > 0) dst_->write(buf_.get(), len_, &err);
+  len_ = 0;
+  dst_->close(&err);
+  dst_.reset();
+}
+
+void outstream::failwrite(const std::string& reason) {
+  broken_ = true;
+  throw runfailure("sibexpand: " + label + ": cannot write: " + reason);
+}
+
+// ---- the layer
+
+textlayer::textlayer(filesystem& fs, std::unique_ptr<source> console_in,
+                     std::unique_ptr<sink> console_out)
+    : input(std::move(console_in), "standard input"),
+      output(std::move(console_out), "standard output", 1 << 16),
+      pedfile(&fs),
+      newpedfile(&fs, 1 << 20),
+      datafile(&fs, 1 << 16),
+      pedcnt(&fs, 1 << 12) {
+  input.tie = &output;
+}
+
+void setname(instream& s, std::string_view name) { s.name = name; }
+void setname(outstream& s, std::string_view name) { s.name = name; }
+
+void openread(instream& s, const std::string& file) {
+  std::string err;
+  auto src = s.files()->openread(file, &err);
+  if (!src) throw runfailure("sibexpand: " + file + ": cannot open for reading: " + err);
+  s.bind(std::move(src), file);
+}
+
+void openwrite(outstream& s, const std::string& file) {
+  std::string err;
+  auto dst = s.files()->openwrite(file, &err);
+  if (!dst) throw runfailure("sibexpand: " + file + ": cannot create: " + err);
+  s.bind(std::move(dst), file);
+}
+
+void closeall(textlayer& io) {
+  io.pedfile.bind(nullptr, io.pedfile.label);
+  io.newpedfile.close();
+  io.datafile.close();
+  io.pedcnt.close();
+}
+
+int32_t readint(instream& s) {
+  skipblanks(s);
+  s.tokenline = s.line;
+  int c = s.peek();
+  bool neg = false;
+  if ((c == '+' || c == '-') && isdigit(s.peekat(1))) {
+    neg = c == '-';
+    s.take();
+    c = s.peek();
+  }
+  if (!isdigit(c)) s.fail(s.tokenline, "expected an integer, found " + found(s));
+  const uint64_t limit = neg ? 2147483648u : 2147483647u;
+  uint64_t v = 0;
+  char typed[32];  // the digits as typed, for the message on overflow
+  std::size_t ntyped = 0;
+  for (; isdigit(c); c = s.peek()) {
+    if (v <= limit) v = v * 10 + static_cast<unsigned>(c - '0');
+    if (ntyped < sizeof typed) typed[ntyped++] = static_cast<char>(c);
+    s.take();
+  }
+  if (v > limit) {
+    std::string shown = (neg ? "-" : "") + std::string(typed, std::min<std::size_t>(ntyped, 30));
+    if (ntyped > 30) shown += "...";
+    s.fail(s.tokenline,
+           "expected an integer from -2147483648 to 2147483647, found \"" + shown + "\"");
+  }
+  return neg ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
+}
+
+double readreal(instream& s) {
+  skipblanks(s);
+  s.tokenline = s.line;
+  std::string t;
+  std::size_t sign = 0;
+  int c = s.peek();
+  if (c == '+' || c == '-') sign = 1;
+  bool number = isdigit(s.peekat(sign)) ||
+                (s.peekat(sign) == '.' && isdigit(s.peekat(sign + 1)));
+  if (!number) s.fail(s.tokenline, "expected a number, found " + found(s));
+  if (sign) {
+    t += static_cast<char>(c);
+    s.take();
+  }
+  while (isdigit(s.peek())) {
+    t += static_cast<char>(s.peek());
+    s.take();
+  }
+  if (s.peek() == '.') {
+    t += '.';
+    s.take();
+    while (isdigit(s.peek())) {
+      t += static_cast<char>(s.peek());
+      s.take();
+    }
+  }
+  if (s.peek() == 'e' || s.peek() == 'E') {
+    std::size_t j = (s.peekat(1) == '+' || s.peekat(1) == '-') ? 2 : 1;
+    if (isdigit(s.peekat(j))) {
+      for (std::size_t i = 0; i < j; ++i) {
+        t += static_cast<char>(s.peek());
+        s.take();
+      }
+      while (isdigit(s.peek())) {
+        t += static_cast<char>(s.peek());
+        s.take();
+      }
+    }
+  }
+  double v = std::strtod(t.c_str(), nullptr);
+  if (!std::isfinite(v)) {
+    if (t.size() > 30) t = t.substr(0, 30) + "...";
+    s.fail(s.tokenline, "expected a number of finite size, found \"" + t + "\"");
+  }
+  return v;
+}
+
+void skipline(instream& s) {
+  for (int c; (c = s.peek()) >= 0;) {
+    s.take();
+    if (c == '\n') return;
+  }
+}
+
+bool atend(instream& s) { return s.peek() < 0; }
+
+void writetext(outstream& s, std::string_view text) { s.put(text); }
+
+std::size_t formatint(char* out, int64_t value, int width) {
+  char digits[24];
+  auto r = std::to_chars(digits, digits + sizeof digits, value);
+  std::size_t n = static_cast<std::size_t>(r.ptr - digits);
+  std::size_t pad = width > 0 && static_cast<std::size_t>(width) > n ? width - n : 0;
+  std::memset(out, ' ', pad);
+  std::memcpy(out + pad, digits, n);
+  return pad + n;
+}
+
+void writeint(outstream& s, int64_t value, int width) {
+  char buf[64];
+  if (width > 40) {
+    s.put(std::string(width - 40, ' '));
+    width = 40;
+  }
+  s.put(buf, formatint(buf, value, width));
+}
+
+void writefixed(outstream& s, double value, int width) {
+  char buf[512];
+  int n = std::snprintf(buf, sizeof buf, "%*.5f", width, value);
+  if (n >= 0 && static_cast<std::size_t>(n) < sizeof buf) {
+    s.put(buf, static_cast<std::size_t>(n));
+  } else {
+    std::string big(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(big.data(), big.size(), "%*.5f", width, value);
+    s.put(big.data(), static_cast<std::size_t>(n));
+  }
+}
+
+void endline(outstream& s) { s.put('\n'); }
+
+}  // namespace sibexpand

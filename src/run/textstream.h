@@ -1,0 +1,170 @@
+// The text stream layer: every byte the run reads or writes passes through
+// the streams here. An operation either does its work or ends the run by
+// throwing runfailure, whose message names the file (or standard input) and
+// the line; no caller tests a result.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "run/files.h"
+
+namespace sibexpand {
+
+// The run cannot go on. what() is the whole message for standard error,
+// "sibexpand: pedin.dat:3: expected an integer, found \"x1\"".
+class runfailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class outstream;
+
+// A buffered text input stream over a source. Lines are counted from 1 so
+// that messages can say where a read failed.
+class instream {
+ public:
+  // A file stream that openread binds to a file of fs.
+  explicit instream(filesystem* fs);
+  // A stream already open on src, called `label` in messages.
+  instream(std::unique_ptr<source> src, std::string label);
+
+  std::string name;           // the stream name, given by setname
+  std::string label;          // the file name, or "standard input"
+  outstream* tie = nullptr;   // flushed before this stream waits for bytes
+  long line = 1;              // the line the next unread byte stands in
+  long tokenline = 0;         // the line where the last number read began
+
+  // The next byte without taking it, or -1 at the end of the stream.
+  int peek() { return pos_ < end_ || fill(1) ? static_cast<unsigned char>(buf_[pos_]) : -1; }
+  // The byte `ahead` places after the next one, or -1 past the end.
+  int peekat(std::size_t ahead) {
+    return pos_ + ahead < end_ || fill(ahead + 1) ? static_cast<unsigned char>(buf_[pos_ + ahead])
+                                                  : -1;
+  }
+  void take() {
+    if (buf_[pos_++] == '\n') ++line;
+  }
+
+  void bind(std::unique_ptr<source> src, std::string lbl);
+  filesystem* files() const { return fs_; }
+
+  // Ends the run with "label:line: what".
+  [[noreturn]] void fail(long at, const std::string& what) const;
+
+ private:
+  // Makes at least `want` bytes available from pos_; false at the end.
+  bool fill(std::size_t want);
+
+  filesystem* fs_ = nullptr;
+  std::unique_ptr<source> src_;
+  std::unique_ptr<char[]> buf_;
+  std::size_t cap_ = 0, pos_ = 0, end_ = 0;
+  bool eof_ = false;
+};
+
+// A buffered text output stream over a sink. Text is held until the buffer
+// is full, flush() is called, or the stream is closed.
+class outstream {
+ public:
+  // A file stream that openwrite binds to a file of fs.
+  outstream(filesystem* fs, std::size_t bufsize);
+  // A stream already open on dst, called `label` in messages.
+  outstream(std::unique_ptr<sink> dst, std::string label, std::size_t bufsize);
+
+  std::string name;   // the stream name, given by setname
+  std::string label;  // the file name, or "standard output"
+
+  void put(const char* p, std::size_t n) {
+    if (n <= cap_ - len_) {
+      std::memcpy(buf_.get() + len_, p, n);
+      len_ += n;
+    } else {
+      putlong(p, n);
+    }
+  }
+  void put(std::string_view s) { put(s.data(), s.size()); }
+  void put(char c) {
+    if (len_ == cap_) flush();
+    buf_[len_++] = c;
+  }
+
+  // Hands everything held to the sink; a failing write ends the run.
+  void flush();
+  // Flushes and releases the sink; a failing close ends the run.
+  void close();
+  // Flushes what it can and releases the sink, saying nothing of errors:
+  // for the way out of a run that has already failed.
+  void salvage() noexcept;
+
+  bool isopen() const { return dst_ != nullptr; }
+  void bind(std::unique_ptr<sink> dst, std::string lbl);
+  filesystem* files() const { return fs_; }
+
+ private:
+  void putlong(const char* p, std::size_t n);
+  [[noreturn]] void failwrite(const std::string& reason);
+
+  filesystem* fs_ = nullptr;
+  std::unique_ptr<sink> dst_;
+  std::unique_ptr<char[]> buf_;
+  std::size_t cap_, len_ = 0;
+  bool broken_ = false;
+};
+
+// The six streams of the run: the console pair, open from the start, and
+// the four file streams, opened by the driver.
+struct textlayer {
+  textlayer(filesystem& fs, std::unique_ptr<source> console_in,
+            std::unique_ptr<sink> console_out);
+
+  instream input;
+  outstream output;
+  instream pedfile;
+  outstream newpedfile;
+  outstream datafile;
+  outstream pedcnt;
+};
+
+void setname(instream& s, std::string_view name);
+void setname(outstream& s, std::string_view name);
+
+// Opens the existing file `file` for reading from its start.
+void openread(instream& s, const std::string& file);
+// Creates `file`, or empties it, for writing.
+void openwrite(outstream& s, const std::string& file);
+// Closes the four file streams; all text written is then in its file.
+void closeall(textlayer& io);
+
+// Passes over blanks and line ends (space, tab, CR, LF), then reads an
+// optionally signed decimal integer. The byte after its digits stays
+// unread. No number there, the end of the stream, or a value outside 32
+// bits ends the run.
+int32_t readint(instream& s);
+// As readint, for a decimal number with optional sign, point, fraction and
+// exponent, converted with correct rounding. A value that is not finite
+// ends the run.
+double readreal(instream& s);
+// Discards the rest of the current line and its line end (or the rest of
+// the stream, when no line end follows).
+void skipline(instream& s);
+// True when not one byte remains.
+bool atend(instream& s);
+
+void writetext(outstream& s, std::string_view text);
+// Decimal, right-justified in `width` by blanks; a longer number is whole.
+void writeint(outstream& s, int64_t value, int width);
+// As printf("%*.5f", width, value).
+void writefixed(outstream& s, double value, int width);
+void endline(outstream& s);
+
+// Appends value in decimal, right-justified in width, to out; returns the
+// number of bytes written. out must have room for max(width, 20) bytes.
+std::size_t formatint(char* out, int64_t value, int width);
+
+}  // namespace sibexpand

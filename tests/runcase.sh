@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Runs one end-to-end case: the tool in a fresh directory, then a byte
+# comparison of everything it showed and left.
+#
+#   runcase.sh TOOL CASEDIR
+#
+# A case folder may hold:
+#   pedin.dat      copied into the run directory (absent: no pedin.dat)
+#   answers        the console input (absent: empty input)
+#   args           arguments, one per line
+#   setup          bash run in the run directory first (existing files, links)
+#   limits         bash sourced in the tool's own shell (ulimit)
+#   expected/      status (default 0); stdout and stderr, compared whole;
+#                  stderr.grep, lines that standard error must contain;
+#                  any other file, compared with the file of that name left
+#                  in the run directory; absent, names that must not exist
+set -u
+tool=$1
+case=$2
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+exp=$case/expected
+fail=0
+say() { printf '%s\n' "$*" >&2; fail=1; }
+
+[ -f "$case/pedin.dat" ] && cp "$case/pedin.dat" "$work/"
+if [ -f "$case/setup" ]; then
+  (cd "$work" && CASE="$case" bash "$case/setup") || { echo "setup failed" >&2; exit 1; }
+fi
+args=()
+[ -f "$case/args" ] && mapfile -t args < "$case/args"
+input=/dev/null
+[ -f "$case/answers" ] && input=$case/answers
+
+(
+  cd "$work" || exit 99
+  [ -f "$case/limits" ] && source "$case/limits"
+  exec "$tool" "${args[@]}" < "$input" > "$work/.stdout" 2> "$work/.stderr"
+)
+status=$?
+
+want=0
+[ -f "$exp/status" ] && want=$(cat "$exp/status")
+[ "$status" = "$want" ] || say "exit status $status, expected $want"
+
+for stream in stdout stderr; do
+  if [ -f "$exp/$stream" ] && ! cmp -s "$exp/$stream" "$work/.$stream"; then
+    say "$stream differs:"
+    diff <(od -c "$exp/$stream") <(od -c "$work/.$stream") | head -20 >&2
+  fi
+done
+if [ -f "$exp/stderr.grep" ]; then
+  while IFS= read -r line; do
+    grep -qF -- "$line" "$work/.stderr" || say "stderr lacks: $line"
+  done < "$exp/stderr.grep"
+fi
+
+for f in "$exp"/*; do
+  name=$(basename "$f")
+  case $name in status|stdout|stderr|stderr.grep|absent) continue ;; esac
+  if [ ! -f "$work/$name" ]; then
+    say "$name was not left"
+  elif ! cmp -s "$f" "$work/$name"; then
+    say "$name differs:"
+    diff "$f" "$work/$name" | head -20 >&2
+  fi
+done
+if [ -f "$exp/absent" ]; then
+  while IFS= read -r name; do
+    [ -e "$work/$name" ] && say "$name exists but should not"
+  done < "$exp/absent"
+fi
+
+if [ "$fail" != 0 ]; then
+  echo "--- stderr of the run:" >&2
+  cat "$work/.stderr" >&2
+  exit 1
+fi
+exit 0
