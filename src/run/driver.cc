@@ -53,9 +53,12 @@ void program(runstate& rs) {
   writedatafile(rs);
 
   // pedcount.dat is only touched once every byte of the other two files
-  // has been taken by the system, so a failed run never leaves a count.
+  // and of the console has been taken by the system, so a failed run never
+  // leaves a count. (Console text is held while the answers are already
+  // buffered, as when they come from a file.)
   rs.newpedfile.flush();
   rs.datafile.flush();
+  rs.output.flush();
   openwrite(rs.pedcnt, "pedcount.dat");
   writetext(rs.pedcnt, "pedcount = ");
   writeint(rs.pedcnt, rs.pn / 16, 10);
