@@ -15,8 +15,8 @@
 #                  any other file, compared with the file of that name left
 #                  in the run directory; absent, names that must not exist
 set -u
-tool=$1
-case=$2
+tool=$(realpath "$1")
+case=$(realpath "$2")
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 exp=$case/expected
