@@ -10,6 +10,8 @@
 #   args           arguments, one per line
 #   setup          bash run in the run directory first (existing files, links)
 #   limits         bash sourced in the tool's own shell (ulimit)
+#   stdout-to      a path that standard output goes to instead of being
+#                  kept (/dev/full, say); expected/stdout is then not used
 #   expected/      status (default 0); stdout and stderr, compared whole;
 #                  stdout.grep and stderr.grep, lines that must stand in them;
 #                  any other file, compared with the file of that name left
@@ -31,11 +33,13 @@ args=()
 [ -f "$case/args" ] && mapfile -t args < "$case/args"
 input=/dev/null
 [ -f "$case/answers" ] && input=$case/answers
+stdout=$work/.stdout
+[ -f "$case/stdout-to" ] && stdout=$(cat "$case/stdout-to")
 
 (
   cd "$work" || exit 99
   [ -f "$case/limits" ] && source "$case/limits"
-  exec "$tool" "${args[@]}" < "$input" > "$work/.stdout" 2> "$work/.stderr"
+  exec "$tool" "${args[@]}" < "$input" > "$stdout" 2> "$work/.stderr"
 )
 status=$?
 
@@ -44,12 +48,14 @@ want=0
 [ "$status" = "$want" ] || say "exit status $status, expected $want"
 
 for stream in stdout stderr; do
+  [ "$stream" = stdout ] && [ -f "$case/stdout-to" ] && continue
   if [ -f "$exp/$stream" ] && ! cmp -s "$exp/$stream" "$work/.$stream"; then
     say "$stream differs:"
     diff <(od -c "$exp/$stream") <(od -c "$work/.$stream") | head -20 >&2
   fi
 done
 for stream in stdout stderr; do
+  [ "$stream" = stdout ] && [ -f "$case/stdout-to" ] && continue
   [ -f "$exp/$stream.grep" ] || continue
   while IFS= read -r line; do
     grep -qF -- "$line" "$work/.$stream" || say "$stream lacks: $line"

@@ -25,6 +25,22 @@ void readpedigrees(runstate& rs) {
   auto& at = rs.tmpline;
   do {
     for (int c = 1; c <= ncol; ++c) {
+      // The file ending where a number is due is told apart from a bad
+      // number: it means a short record, or blanks after the last one.
+      const long from = in.line;
+      skipblanks(in);
+      if (atend(in)) {
+        if (c > 1) {
+          std::string want = std::to_string(ncol) + " integers in this record";
+          if (nmark > 0)
+            want += " (10, and 2 for each of " + std::to_string(nmark) + " markers)";
+          in.fail(at[1], "expected " + want + ", found the end of the file after " +
+                             std::to_string(c - 1));
+        }
+        in.fail(from, rs.ped == 0 ? "expected a record, found the end of the file"
+                                  : "expected a record, found blanks or empty lines at the end "
+                                    "of the file");
+      }
       tmp[c] = readint(in);
       at[c] = in.tokenline;
     }

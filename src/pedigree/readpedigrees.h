@@ -16,7 +16,10 @@ namespace sibexpand {
 // of markers outside 0 to 5, a 10001st pedigree (before its progress line),
 // a 21st record in a pedigree, an 11th affected non-founder in a pedigree,
 // and an allele number above 127. The first record always begins a
-// pedigree, whatever its column 1 holds.
+// pedigree, whatever its column 1 holds. The file ending inside a record
+// is reported at the record's first line with the count of integers it
+// holds and the count due; blanks or empty lines after the last record, at
+// the line where they begin.
 void readpedigrees(runstate& rs);
 
 }  // namespace sibexpand

@@ -145,14 +145,22 @@ TEST(readpedigrees, failures) {
        prompt},
       {"-1\n", "", "sibexpand: standard input:1: expected a number of markers from 0 to 5, found -1",
        prompt},
-      {"0\n", "", "sibexpand: pedin.dat:1: expected an integer, found the end of the file", prompt},
+      {"0\n", "", "sibexpand: pedin.dat:1: expected a record, found the end of the file", prompt},
       {"0\n", rec(1, 1, 0, 0, 1, 1) + "\n",
-       "sibexpand: pedin.dat:3: expected an integer, found the end of the file",
+       "sibexpand: pedin.dat:2: expected a record, found blanks or empty lines at the end of the "
+       "file",
        prompt + progress(1)},
       {"0\n", rec(1, 1, 0, 0, 1, 1) + "  ",
-       "sibexpand: pedin.dat:2: expected an integer, found the end of the file",
+       "sibexpand: pedin.dat:2: expected a record, found blanks or empty lines at the end of the "
+       "file",
        prompt + progress(1)},
-      {"0\n", "1 2 0 0 0 0\n", "sibexpand: pedin.dat:2: expected an integer, found the end of the file",
+      {"0\n", "1 2 0 0 0 0\n",
+       "sibexpand: pedin.dat:1: expected 10 integers in this record, found the end of the file "
+       "after 6",
+       prompt},
+      {"2\n", "1 2 0 0\n0 0 0\n1 0 0 1 1 0\n",
+       "sibexpand: pedin.dat:1: expected 14 integers in this record (10, and 2 for each of 2 "
+       "markers), found the end of the file after 13",
        prompt},
       {"0\n", rec(1, 1, 0, 0, 1, 1) + "1 2 0 0 0 0 0 x1 0 1\n",
        "sibexpand: pedin.dat:2: expected an integer, found \"x1\"", prompt + progress(1)},

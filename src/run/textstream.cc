@@ -15,10 +15,6 @@ constexpr std::size_t pedinbufsize = 1 << 18;
 bool isblank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool isdigit(int c) { return c >= '0' && c <= '9'; }
 
-void skipblanks(instream& s) {
-  while (isblank(s.peek())) s.take();
-}
-
 // How a message shows what stands at the read position: the text up to the
 // next blank, quoted, with unprintable bytes escaped; or the end.
 std::string found(instream& s) {
@@ -47,6 +43,10 @@ std::string found(instream& s) {
 }
 
 }  // namespace
+
+void skipblanks(instream& s) {
+  while (isblank(s.peek())) s.take();
+}
 
 // ---- instream
 
@@ -265,7 +265,7 @@ double readreal(instream& s) {
   double v = std::strtod(t.c_str(), nullptr);
   if (!std::isfinite(v)) {
     if (t.size() > 30) t = t.substr(0, 30) + "...";
-    s.fail(s.tokenline, "expected a number of finite size, found \"" + t + "\"");
+    s.fail(s.tokenline, "expected a number, found \"" + t + "\", which is too large");
   }
   return v;
 }

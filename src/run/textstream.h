@@ -143,6 +143,8 @@ void openwrite(outstream& s, const std::string& file);
 // Closes the four file streams; all text written is then in its file.
 void closeall(textlayer& io);
 
+// Passes over blanks and line ends (space, tab, CR, LF).
+void skipblanks(instream& s);
 // Passes over blanks and line ends (space, tab, CR, LF), then reads an
 // optionally signed decimal integer. The byte after its digits stays
 // unread. No number there, the end of the stream, or a value outside 32

@@ -136,7 +136,7 @@ TEST(readreal, refuses) {
       {"inf", "sibexpand: standard input:1: expected a number, found \"inf\""},
       {"nan", "sibexpand: standard input:1: expected a number, found \"nan\""},
       {"", "sibexpand: standard input:1: expected a number, found the end of the input"},
-      {"1e999", "sibexpand: standard input:1: expected a number of finite size, found \"1e999\""},
+      {"1e999", "sibexpand: standard input:1: expected a number, found \"1e999\", which is too large"},
   };
   for (const auto& [text, message] : cases) {
     instream s = over(text, "standard input");
