@@ -78,7 +78,10 @@ int execute(runstate& rs, std::string* message) {
   rs.output.salvage();
   rs.newpedfile.salvage();
   rs.datafile.salvage();
-  rs.pedcnt.salvage();
+  // A count in pedcount.dat says the run completed: when closing
+  // pedfile.dat or datafile.dat fails after pedcount.dat is created, the
+  // count still held is dropped.
+  rs.pedcnt.discard();
   return 1;
 }
 

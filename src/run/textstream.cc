@@ -152,6 +152,14 @@ void outstream::salvage() noexcept {
   dst_.reset();
 }
 
+void outstream::discard() noexcept {
+  if (!dst_) return;
+  std::string err;
+  len_ = 0;
+  dst_->close(&err);
+  dst_.reset();
+}
+
 void outstream::failwrite(const std::string& reason) {
   broken_ = true;
   throw runfailure("sibexpand: " + label + ": cannot write: " + reason);

@@ -103,6 +103,9 @@ class outstream {
   // Flushes what it can and releases the sink, saying nothing of errors:
   // for the way out of a run that has already failed.
   void salvage() noexcept;
+  // Releases the sink without handing it what is held: for a file whose
+  // text must not stand as if the run had completed.
+  void discard() noexcept;
 
   bool isopen() const { return dst_ != nullptr; }
   void bind(std::unique_ptr<sink> dst, std::string lbl);

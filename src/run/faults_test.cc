@@ -1,0 +1,308 @@
+// Whole runs on in-memory files that fail: an output that fills up at
+// every byte, files that cannot be created, closes that fail, reads that
+// fail, and inputs that arrive in pieces of every size.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+#include "run/driver.h"
+#include "run/files.h"
+#include "run/runstate.h"
+
+namespace sibexpand {
+namespace {
+
+// A source that yields `readable` bytes of text, then fails.
+class breakingsource : public source {
+ public:
+  breakingsource(std::string text, std::size_t readable) : text_(std::move(text)), left_(readable) {}
+  long read(char* buf, std::size_t n, std::string* err) override {
+    if (left_ == 0) {
+      *err = std::strerror(EIO);
+      return -1;
+    }
+    std::size_t k = std::min({n, left_, text_.size() - pos_});
+    std::memcpy(buf, text_.data() + pos_, k);
+    pos_ += k;
+    left_ -= k;
+    return static_cast<long>(k);
+  }
+
+ private:
+  std::string text_;
+  std::size_t left_, pos_ = 0;
+};
+
+// memfiles that can also fail the close of a file, fail the reading of a
+// file after some bytes, and hand out a file in pieces of a given size.
+class faultyfiles : public memfiles {
+ public:
+  std::set<std::string> failclose;
+  std::map<std::string, std::size_t> readable;
+  std::map<std::string, std::size_t> chunk;
+
+  std::unique_ptr<source> openread(const std::string& name, std::string* err) override {
+    if (auto r = readable.find(name); r != readable.end() && files.count(name))
+      return std::make_unique<breakingsource>(files[name], r->second);
+    if (auto c = chunk.find(name); c != chunk.end() && files.count(name))
+      return memsource(files[name], c->second);
+    return memfiles::openread(name, err);
+  }
+  std::unique_ptr<sink> openwrite(const std::string& name, std::string* err) override {
+    if (!failclose.count(name) || unwritable.count(name)) return memfiles::openwrite(name, err);
+    std::string& body = files[name];
+    body.clear();
+    auto r = room.find(name);
+    return memsink(&body, r == room.end() ? std::string::npos : r->second, true);
+  }
+};
+
+struct outcome {
+  int status;
+  std::string message;
+  std::string console;
+};
+
+// The whole run on fs. The console takes consoleroom bytes; the answers
+// arrive answerchunk bytes at a time (a terminal yields a line).
+outcome run(faultyfiles& fs, const std::string& answers,
+            std::size_t consoleroom = std::string::npos, std::size_t answerchunk = 1 << 16) {
+  outcome o;
+  runstate rs(fs, memsource(answers, answerchunk), memsink(&o.console, consoleroom));
+  o.status = execute(rs, &o.message);
+  return o;
+}
+
+// No markers; pedigree 7 holds the affected non-founders 3 and 4, children
+// of 1 and 2, who are not listed: one pair, sixteen copies of two lines.
+const std::string pedin = "7 3 1 2 0 0 0 1 0 2\n7 4 1 2 0 0 0 2 0 2\n";
+const std::string answers = "0\n1 2\n0.1\n0.2\n";
+const std::string oldcount = "pedcount =         99\n";
+
+// pedfile.dat: copy k gives sib 3 the set 1 3 1 3 and sib 4 row k of the
+// sharing table, each line ending in the original pedigree number.
+std::string expandedfile() {
+  static const int geno[17][4] = {{0, 0, 0, 0}, {2, 4, 2, 4}, {2, 4, 1, 4}, {2, 4, 2, 3},
+                                  {2, 4, 1, 3}, {1, 4, 2, 4}, {1, 4, 1, 4}, {1, 4, 2, 3},
+                                  {1, 4, 1, 3}, {2, 3, 2, 4}, {2, 3, 1, 4}, {2, 3, 2, 3},
+                                  {2, 3, 1, 3}, {1, 3, 2, 4}, {1, 3, 1, 4}, {1, 3, 2, 3},
+                                  {1, 3, 1, 3}};
+  std::string text;
+  char line[128];
+  for (int k = 1; k <= 16; ++k) {
+    std::snprintf(line, sizeof line, "%8d  3  1  2  0  0  0  1  0   1  3   1  3  Original ped no.      7\n", k);
+    text += line;
+    std::snprintf(line, sizeof line, "%8d  4  1  2  0  0  0  2  0%4d%3d%4d%3d  Original ped no.      7\n",
+                  k, geno[k][0], geno[k][1], geno[k][2], geno[k][3]);
+    text += line;
+  }
+  return text;
+}
+
+const std::string datafile =
+    "2 0  0  4\n"
+    "0 0.0 0.0 0\n"
+    "  1  2\n"
+    "\n"
+    "3 4 # first susceptibility gene\n"
+    "0.25 0.25 0.25 0.25\n"
+    "\n"
+    "3 4 # second susceptibility gene\n"
+    "0.25 0.25 0.25 0.25\n"
+    "\n"
+    "2 0\n"
+    "  0.10000\n"
+    "  0.20000\n"
+    "1   0.10000 1\n";
+
+const std::string console =
+    "Enter number of markers to be read in : "
+    "Reading in pedigree number        7\n"
+    "Processing pedigree number        7 with  2 affected sibs\n"
+    "\n"
+    "0 markers have been read in from pedin.dat which will be referred to as loci 1 - 0\n"
+    "   and the new dummy markers for the two susceptibility genes will be referred to as loci 1 "
+    "and 2\n"
+    "\n"
+    "\n"
+    "Enter the order of the markers and susceptibility genes : \n"
+    "Enter 1 male recombination fractions for each interval shown by a = \n"
+    "1 = 2   "
+    "Enter 1 female recombination fractions for each interval shown by a = \n"
+    "1 = 2   ";
+
+faultyfiles fixture() {
+  faultyfiles fs;
+  fs.files["pedin.dat"] = pedin;
+  fs.files["pedcount.dat"] = oldcount;
+  return fs;
+}
+
+TEST(faults, fixture_runs_whole) {
+  faultyfiles fs = fixture();
+  outcome o = run(fs, answers);
+  ASSERT_EQ(o.status, 0) << o.message;
+  EXPECT_EQ(o.console, console);
+  EXPECT_EQ(fs.files["pedfile.dat"], expandedfile());
+  EXPECT_EQ(fs.files["datafile.dat"], datafile);
+  EXPECT_EQ(fs.files["pedcount.dat"], "pedcount =          1\n");
+}
+
+// pedfile.dat or datafile.dat full after any number of bytes (every one of
+// the first 80, then of datafile.dat every one and of pedfile.dat every
+// 37th): the run
+// ends, the file holds exactly what fitted, the other output file is whole,
+// pedcount.dat keeps its earlier text.
+TEST(faults, file_full_at_every_byte) {
+  const std::pair<std::string, std::string> outputs[] = {{"pedfile.dat", expandedfile()},
+                                                         {"datafile.dat", datafile}};
+  for (const auto& [name, whole] : outputs) {
+    const std::string& other = name == "pedfile.dat" ? "datafile.dat" : "pedfile.dat";
+    const std::string otherwhole = name == "pedfile.dat" ? datafile : expandedfile();
+    const std::size_t step = whole.size() > 1000 ? 37 : 1;
+    for (std::size_t room = 0; room < whole.size(); room += room < 80 ? 1 : step) {
+      faultyfiles fs = fixture();
+      fs.room[name] = room;
+      outcome o = run(fs, answers);
+      EXPECT_EQ(o.status, 1) << name << " room " << room;
+      EXPECT_EQ(o.message, "sibexpand: " + name + ": cannot write: No space left on device");
+      EXPECT_EQ(fs.files[name], whole.substr(0, room)) << name << " room " << room;
+      EXPECT_EQ(fs.files[other], otherwhole) << name << " room " << room;
+      EXPECT_EQ(fs.files["pedcount.dat"], oldcount) << name << " room " << room;
+      EXPECT_EQ(o.console, console) << name << " room " << room;
+    }
+  }
+}
+
+// pedcount.dat full: it is the file that failed, and says so.
+TEST(faults, pedcount_full_at_every_byte) {
+  const std::string count = "pedcount =          1\n";
+  for (std::size_t room = 0; room < count.size(); ++room) {
+    faultyfiles fs = fixture();
+    fs.room["pedcount.dat"] = room;
+    outcome o = run(fs, answers);
+    EXPECT_EQ(o.status, 1) << room;
+    EXPECT_EQ(o.message, "sibexpand: pedcount.dat: cannot write: No space left on device");
+    EXPECT_EQ(fs.files["pedcount.dat"], count.substr(0, room));
+    EXPECT_EQ(fs.files["pedfile.dat"], expandedfile());
+    EXPECT_EQ(fs.files["datafile.dat"], datafile);
+  }
+}
+
+// Standard output full after any number of bytes (every one of the first
+// 80, then every 13th), with the answers read in
+// one piece (from a file) and one byte at a time (typed): the console holds
+// what fitted and pedcount.dat keeps its earlier text.
+TEST(faults, console_full_at_every_byte) {
+  for (std::size_t chunk : {std::size_t{1} << 16, std::size_t{1}}) {
+    for (std::size_t room = 0; room < console.size(); room += room < 80 ? 1 : 13) {
+      faultyfiles fs = fixture();
+      outcome o = run(fs, answers, room, chunk);
+      EXPECT_EQ(o.status, 1) << "chunk " << chunk << " room " << room;
+      EXPECT_EQ(o.message, "sibexpand: standard output: cannot write: No space left on device");
+      EXPECT_EQ(o.console, console.substr(0, room)) << "chunk " << chunk << " room " << room;
+      EXPECT_EQ(fs.files["pedcount.dat"], oldcount) << "chunk " << chunk << " room " << room;
+    }
+  }
+}
+
+// A file that cannot be created ends the run at its step: before any
+// prompt for pedfile.dat and datafile.dat, at the end for pedcount.dat.
+TEST(faults, cannot_create) {
+  struct failcase {
+    std::string name, shown;
+    bool pedfile, datafile;  // left whole
+  };
+  const failcase cases[] = {
+      {"pedfile.dat", "", false, false},
+      {"datafile.dat", "", false, false},
+      {"pedcount.dat", console, true, true},
+  };
+  for (const auto& c : cases) {
+    faultyfiles fs = fixture();
+    fs.files.erase("pedcount.dat");
+    fs.unwritable[c.name] = "Permission denied";
+    outcome o = run(fs, answers);
+    EXPECT_EQ(o.status, 1) << c.name;
+    EXPECT_EQ(o.message, "sibexpand: " + c.name + ": cannot create: Permission denied");
+    EXPECT_EQ(o.console, c.shown) << c.name;
+    EXPECT_EQ(fs.files.count("pedcount.dat"), 0u) << c.name;
+    if (c.name == "pedfile.dat") {
+      EXPECT_EQ(fs.files.count("datafile.dat"), 0u);
+    }
+    if (c.name == "datafile.dat") {
+      EXPECT_EQ(fs.files["pedfile.dat"], "");
+    }
+    if (c.pedfile) {
+      EXPECT_EQ(fs.files["pedfile.dat"], expandedfile()) << c.name;
+    }
+    if (c.datafile) {
+      EXPECT_EQ(fs.files["datafile.dat"], datafile) << c.name;
+    }
+  }
+}
+
+// A close that fails is a failure too. pedfile.dat and datafile.dat are
+// closed after pedcount.dat is created; the count then must not reach
+// pedcount.dat, which a run that failed leaves without one.
+TEST(faults, failing_close) {
+  for (const std::string name : {"pedfile.dat", "datafile.dat", "pedcount.dat"}) {
+    faultyfiles fs = fixture();
+    fs.failclose.insert(name);
+    outcome o = run(fs, answers);
+    EXPECT_EQ(o.status, 1) << name;
+    EXPECT_EQ(o.message, "sibexpand: " + name + ": cannot write: Input/output error");
+    EXPECT_EQ(fs.files["pedfile.dat"], expandedfile()) << name;
+    EXPECT_EQ(fs.files["datafile.dat"], datafile) << name;
+    if (name != "pedcount.dat") {
+      EXPECT_EQ(fs.files["pedcount.dat"], "") << name;
+    }
+    EXPECT_EQ(o.console, console) << name;
+  }
+}
+
+// A read error in pedin.dat ends the run at the line it stopped in.
+TEST(faults, pedin_read_error) {
+  const std::pair<std::size_t, std::string> cases[] = {
+      {0, "sibexpand: pedin.dat:1: cannot read: Input/output error"},
+      {5, "sibexpand: pedin.dat:1: cannot read: Input/output error"},
+      {20, "sibexpand: pedin.dat:2: cannot read: Input/output error"},
+      {30, "sibexpand: pedin.dat:2: cannot read: Input/output error"},
+  };
+  for (const auto& [readable, message] : cases) {
+    faultyfiles fs = fixture();
+    fs.readable["pedin.dat"] = readable;
+    outcome o = run(fs, answers);
+    EXPECT_EQ(o.status, 1) << readable;
+    EXPECT_EQ(o.message, message) << readable;
+    EXPECT_EQ(fs.files["pedfile.dat"], "") << readable;
+    EXPECT_EQ(fs.files["pedcount.dat"], oldcount) << readable;
+  }
+}
+
+// pedin.dat handed out in pieces of any size reads as in one piece, also
+// when the pieces cut numbers and line ends, and when the text outgrows the
+// read buffer (blanks pad the second record past 256 KiB).
+TEST(faults, pedin_in_pieces) {
+  const std::string padded = "7 3 1 2 0 0 0 1 0 2\n7 4 1 2" + std::string(300000, ' ') +
+                             " 0 0 0 2 0\r\n" + std::string(70000, '\t') + "2\n";
+  for (const std::string& text : {pedin, padded}) {
+    for (std::size_t chunk : {1, 2, 3, 7, 4096, 65536}) {
+      if (text.size() > 1000 && chunk < 4096) continue;
+      faultyfiles fs = fixture();
+      fs.files["pedin.dat"] = text;
+      fs.chunk["pedin.dat"] = chunk;
+      outcome o = run(fs, answers);
+      ASSERT_EQ(o.status, 0) << chunk << ": " << o.message;
+      EXPECT_EQ(fs.files["pedfile.dat"], expandedfile()) << chunk;
+      EXPECT_EQ(o.console, console) << chunk;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sibexpand
