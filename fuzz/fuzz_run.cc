@@ -6,11 +6,12 @@
 // thus stands before a blank line and "%%".) Each input runs twice:
 //
 //   run A  the console yields all it holds at each read;
-//   run B  the console yields one byte at a time or all at once, and when
-//          run A completed, one output (pedfile.dat, datafile.dat,
-//          pedcount.dat or standard output) accepts fewer bytes than run A
-//          wrote to it and then fails as a full disk does. The input's
-//          length chooses among these, so that mutations try them all.
+//   run B  the console yields one byte at a time or all at once, pedin.dat
+//          yields from 1 to 8 bytes at a time, and when run A completed,
+//          one output (pedfile.dat, datafile.dat, pedcount.dat or standard
+//          output) accepts fewer bytes than run A wrote to it and then
+//          fails as a full disk does. The input's length chooses among
+//          these, so that mutations try them all.
 //
 // Beyond what the sanitizers catch, the target aborts when a run breaks
 // one of the promises the tool makes whatever it is given: exit status 0
@@ -34,11 +35,21 @@ namespace {
 
 constexpr std::string_view separator = "\n%%\n";
 
+// memfiles that hand out each file `chunk` bytes at a time.
+class piecefiles : public memfiles {
+ public:
+  std::size_t chunk = 1 << 16;
+  std::unique_ptr<source> openread(const std::string& name, std::string* err) override {
+    if (!files.count(name)) return memfiles::openread(name, err);
+    return memsource(files[name], chunk);
+  }
+};
+
 struct outcome {
   int status = 0;
   std::string message;
   std::string console;
-  memfiles files;
+  piecefiles files;
   int nmark = 0;
   int64_t pairs = 0;  // pairs of affected sibs in the pedigree table
 };
@@ -55,9 +66,10 @@ void check(bool ok, const char* what, const outcome& o) {
 
 // Runs the program on pedin and answers. A nonempty `full` names the output
 // that takes only `room` bytes.
-void runonce(outcome& o, std::string_view pedin, std::string_view answers, std::size_t chunk,
-             const std::string& full, std::size_t room) {
+void runonce(outcome& o, std::string_view pedin, std::size_t pedinchunk, std::string_view answers,
+             std::size_t chunk, const std::string& full, std::size_t room) {
   o.files.files["pedin.dat"] = std::string(pedin);
+  o.files.chunk = pedinchunk;
   if (!full.empty() && full != "standard output") o.files.room[full] = room;
   std::size_t consoleroom = full == "standard output" ? room : std::string::npos;
   runstate rs(o.files, memsource(std::string(answers), chunk), memsink(&o.console, consoleroom));
@@ -114,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
 
   outcome a;
-  runonce(a, pedin, answers, 1 << 16, "", 0);
+  runonce(a, pedin, 1 << 16, answers, 1 << 16, "", 0);
   promises(a);
 
   // Run B: one console byte per read, and one output that fills up.
@@ -129,13 +141,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     else room = wrote * (size / 4 % 8) / 8;
   }
   outcome b;
-  runonce(b, pedin, answers, size / 32 % 2 ? std::size_t{1} << 16 : 1, full, room);
+  runonce(b, pedin, 1 + size / 64 % 8, answers, size / 32 % 2 ? std::size_t{1} << 16 : 1, full,
+          room);
   promises(b);
 
   if (full.empty()) {
     check(b.status == a.status && b.message == a.message && b.console == a.console &&
               b.files.files == a.files.files,
-          "a run reading the console in other pieces differs", b);
+          "a run reading its input in other pieces differs", b);
     return 0;
   }
   check(b.status == 1, "a run whose output filled up completed", b);
