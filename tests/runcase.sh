@@ -11,7 +11,11 @@
 #   setup          bash run in the run directory first (existing files, links)
 #   limits         bash sourced in the tool's own shell (ulimit)
 #   stdout-to      a path that standard output goes to instead of being
-#                  kept (/dev/full, say); expected/stdout is then not used
+#                  kept (/dev/full, say), or "closed" to start the tool with
+#                  it closed; expected/stdout is then not used
+#   stderr-to      the same for standard error
+#   stdin-from     a path that standard input comes from instead of
+#                  answers, or "closed"
 #   expected/      status (default 0); stdout and stderr, compared whole;
 #                  stdout.grep and stderr.grep, lines that must stand in them;
 #                  any other file, compared with the file of that name left
@@ -33,13 +37,19 @@ args=()
 [ -f "$case/args" ] && mapfile -t args < "$case/args"
 input=/dev/null
 [ -f "$case/answers" ] && input=$case/answers
+[ -f "$case/stdin-from" ] && input=$(cat "$case/stdin-from")
 stdout=$work/.stdout
+stderr=$work/.stderr
 [ -f "$case/stdout-to" ] && stdout=$(cat "$case/stdout-to")
+[ -f "$case/stderr-to" ] && stderr=$(cat "$case/stderr-to")
 
 (
   cd "$work" || exit 99
   [ -f "$case/limits" ] && source "$case/limits"
-  exec "$tool" "${args[@]}" < "$input" > "$stdout" 2> "$work/.stderr"
+  if [ "$input" = closed ]; then exec <&-; else exec < "$input"; fi
+  if [ "$stdout" = closed ]; then exec >&-; else exec > "$stdout"; fi
+  if [ "$stderr" = closed ]; then exec 2>&-; else exec 2> "$stderr"; fi
+  exec "$tool" "${args[@]}"
 )
 status=$?
 
@@ -48,14 +58,14 @@ want=0
 [ "$status" = "$want" ] || say "exit status $status, expected $want"
 
 for stream in stdout stderr; do
-  [ "$stream" = stdout ] && [ -f "$case/stdout-to" ] && continue
+  [ -f "$case/$stream-to" ] && continue
   if [ -f "$exp/$stream" ] && ! cmp -s "$exp/$stream" "$work/.$stream"; then
     say "$stream differs:"
     diff <(od -c "$exp/$stream") <(od -c "$work/.$stream") | head -20 >&2
   fi
 done
 for stream in stdout stderr; do
-  [ "$stream" = stdout ] && [ -f "$case/stdout-to" ] && continue
+  [ -f "$case/$stream-to" ] && continue
   [ -f "$exp/$stream.grep" ] || continue
   while IFS= read -r line; do
     grep -qF -- "$line" "$work/.$stream" || say "$stream lacks: $line"
@@ -80,7 +90,7 @@ fi
 
 if [ "$fail" != 0 ]; then
   echo "--- stderr of the run:" >&2
-  cat "$work/.stderr" >&2
+  cat "$work/.stderr" >&2 2>/dev/null
   exit 1
 fi
 exit 0
