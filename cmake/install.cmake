@@ -5,7 +5,8 @@ include(GNUInstallDirs)
 install(TARGETS sibexpand RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/doc/sibexpand.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        PATTERN pedfile.dat EXCLUDE PATTERN datafile.dat EXCLUDE PATTERN pedcount.dat EXCLUDE)
 
 set(SIBEXPAND_PACKAGE_CONTACT "sibexpand developers <sibexpand@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
