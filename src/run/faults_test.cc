@@ -3,7 +3,9 @@
 // fail, and inputs that arrive in pieces of every size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
