@@ -50,6 +50,51 @@ class instream {
   void take() {
     if (buf_[pos_++] == '\n') ++line;
   }
+  // readint's way for nearly every number: passes over blanks and line
+  // ends in the buffer, then reads an optionally signed number of at most
+  // nine digits if it and the byte after it are already buffered, and
+  // stores it in *v. False when the number is not there in full, longer,
+  // or not a number: the blanks are then passed but nothing else is taken.
+  // Reads nothing from the source.
+  bool quickint(int32_t* v) {
+    const char* const b = buf_.get();
+    std::size_t i = pos_;
+    long lines = 0;
+    for (; i < end_; ++i) {
+      const char c = b[i];
+      if (c == '\n')
+        ++lines;
+      else if (c != ' ' && c != '\t' && c != '\r')
+        break;
+    }
+    pos_ = i;
+    line += lines;
+    tokenline = line;
+    const bool minus = i < end_ && b[i] == '-';
+    if (minus || (i < end_ && b[i] == '+')) ++i;
+    const std::size_t first = i, last = end_ - i > 9 ? i + 9 : end_;
+    uint32_t n = 0;
+    for (; i < last; ++i) {
+      const unsigned d = static_cast<unsigned char>(b[i]) - unsigned{'0'};
+      if (d > 9) break;
+      n = n * 10 + d;
+    }
+    if (i == first || i == end_ || static_cast<unsigned char>(b[i]) - unsigned{'0'} <= 9)
+      return false;
+    pos_ = i;
+    *v = minus ? -static_cast<int32_t>(n) : static_cast<int32_t>(n);
+    return true;
+  }
+
+  // The bytes already buffered from the read position on; reads nothing,
+  // so it never waits on the console. Scanners look here first and fall
+  // back to peek() where what they seek runs past the end.
+  std::string_view buffered() const { return {buf_.get() + pos_, end_ - pos_}; }
+  // Takes the first n bytes of buffered(), of which `lines` are line ends.
+  void advance(std::size_t n, long lines) {
+    pos_ += n;
+    line += lines;
+  }
 
   void bind(std::unique_ptr<source> src, std::string lbl);
   filesystem* files() const { return fs_; }
@@ -93,6 +138,17 @@ class outstream {
     if (len_ == cap_) flush();
     buf_[len_++] = c;
   }
+  // Room for n more bytes at the end of the buffer, flushing what it holds
+  // first if they do not fit; null if n is more than the whole buffer. The
+  // caller fills them in place and then hands them on with commit(n).
+  char* room(std::size_t n) {
+    if (n > cap_ - len_) {
+      if (n > cap_) return nullptr;
+      flush();
+    }
+    return buf_.get() + len_;
+  }
+  void commit(std::size_t n) { len_ += n; }
 
   // Hands everything held to the sink; a failing write ends the run.
   void flush();
@@ -141,11 +197,18 @@ void openwrite(outstream& s, const std::string& file);
 // Closes the four file streams; all text written is then in its file.
 void closeall(textlayer& io);
 
+// readint for what quickint leaves: a number that runs to the end of the
+// buffer, a long one, or none. Reads byte by byte, the source as needed.
+int32_t readint_bytewise(instream& s);
+
 // Passes over blanks and line ends (space, tab, CR, LF), then reads an
 // optionally signed decimal integer. The byte after its digits stays
 // unread. No number there, the end of the stream, or a value outside 32
 // bits ends the run.
-int32_t readint(instream& s);
+inline int32_t readint(instream& s) {
+  int32_t v;
+  return s.quickint(&v) ? v : readint_bytewise(s);
+}
 // As readint, for a decimal number with optional sign, point, fraction and
 // exponent, converted with correct rounding. A value that is not finite
 // ends the run.
