@@ -4,6 +4,7 @@
 // the line; no caller tests a result.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -72,6 +73,33 @@ class instream {
     tokenline = line;
     const bool minus = i < end_ && b[i] == '-';
     if (minus || (i < end_ && b[i] == '+')) ++i;
+    if constexpr (std::endian::native == std::endian::little) {
+      if (end_ - i >= 8) {
+        // Eight bytes at once: the digits are the bytes before the first
+        // that is not one, and their value is found without a branch per
+        // digit. Eight digits or more go the byte-wise way below.
+        uint64_t x;
+        std::memcpy(&x, b + i, 8);
+        const uint64_t d = x ^ 0x3030303030303030u;  // digits become 0 to 9
+        // Top bit of each byte above 9; a carry out of such a byte only
+        // reaches later bytes, so the first one found is right.
+        const uint64_t over = ((d + 0x7676767676767676u) | d) & 0x8080808080808080u;
+        if (over != 0) {
+          const int len = std::countr_zero(over) >> 3;
+          if (len == 0) return false;
+          // The digits to the top bytes, zeros in front, then pairs,
+          // fours and the eight combined.
+          uint64_t u = d << (64 - 8 * len);
+          u = u * 10 + (u >> 8);
+          u = ((u & 0x000000FF000000FFu) * (100 + (uint64_t{1000000} << 32)) +
+               ((u >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t{10000} << 32))) >>
+              32;
+          pos_ = i + static_cast<std::size_t>(len);
+          *v = minus ? -static_cast<int32_t>(u) : static_cast<int32_t>(u);
+          return true;
+        }
+      }
+    }
     const std::size_t first = i, last = end_ - i > 9 ? i + 9 : end_;
     uint32_t n = 0;
     for (; i < last; ++i) {
