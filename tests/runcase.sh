@@ -11,12 +11,12 @@
 #   setup          bash run in the run directory first (existing files, links)
 #   limits         bash sourced in the tool's own shell (ulimit)
 #   expected/      status (default 0); stdout and stderr, compared whole;
-#                  stderr.grep, lines that standard error must contain;
+#                  stdout.grep and stderr.grep, lines that must stand in them;
 #                  any other file, compared with the file of that name left
 #                  in the run directory; absent, names that must not exist
 set -u
-tool=$1
-case=$2
+tool=$(realpath "$1")
+case=$(realpath "$2")
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 exp=$case/expected
@@ -49,15 +49,16 @@ for stream in stdout stderr; do
     diff <(od -c "$exp/$stream") <(od -c "$work/.$stream") | head -20 >&2
   fi
 done
-if [ -f "$exp/stderr.grep" ]; then
+for stream in stdout stderr; do
+  [ -f "$exp/$stream.grep" ] || continue
   while IFS= read -r line; do
-    grep -qF -- "$line" "$work/.stderr" || say "stderr lacks: $line"
-  done < "$exp/stderr.grep"
-fi
+    grep -qF -- "$line" "$work/.$stream" || say "$stream lacks: $line"
+  done < "$exp/$stream.grep"
+done
 
 for f in "$exp"/*; do
   name=$(basename "$f")
-  case $name in status|stdout|stderr|stderr.grep|absent) continue ;; esac
+  case $name in status|stdout|stderr|stdout.grep|stderr.grep|absent) continue ;; esac
   if [ ! -f "$work/$name" ]; then
     say "$name was not left"
   elif ! cmp -s "$f" "$work/$name"; then

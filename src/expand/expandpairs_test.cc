@@ -1,1 +1,192 @@
+#include "expand/expandpairs.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "expand/initgeno.h"
+#include "pedigree/readpedigrees.h"
+#include "run/testing.h"
+
+namespace sibexpand {
+namespace {
+
+// The sharing configurations, row k for copy k, as published with the
+// tool's file format.
+const int table[17][4] = {{0, 0, 0, 0},
+                          {2, 4, 2, 4}, {2, 4, 1, 4}, {2, 4, 2, 3}, {2, 4, 1, 3},
+                          {1, 4, 2, 4}, {1, 4, 1, 4}, {1, 4, 2, 3}, {1, 4, 1, 3},
+                          {2, 3, 2, 4}, {2, 3, 1, 4}, {2, 3, 2, 3}, {2, 3, 1, 3},
+                          {1, 3, 2, 4}, {1, 3, 1, 4}, {1, 3, 2, 3}, {1, 3, 1, 3}};
+
+TEST(initgeno, rows_in_order) {
+  memrun m;
+  initgeno(m.rs);
+  for (int k = 1; k <= 16; ++k)
+    for (int e = 1; e <= 4; ++e) EXPECT_EQ(m.rs.geno[k][e], table[k][e - 1]) << k << "," << e;
+}
+
+std::string pnfield(int pn) {
+  std::string n = std::to_string(pn);
+  return std::string(8 - n.size(), ' ') + n;
+}
+
+std::string set(const int* g) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%4d%3d%4d%3d", g[0], g[1], g[2], g[3]);
+  return buf;
+}
+
+// Reads pedin through the reader (with nmark typed as `answers`) and
+// expands it; returns pedfile.dat.
+struct expanded {
+  memrun m;
+  std::string pedfile, console;
+  expanded(const std::string& answers, const std::string& pedin) : m(answers) {
+    m.pedin(pedin);
+    m.outputs();
+    initgeno(m.rs);
+    readpedigrees(m.rs);
+    m.shown();
+    m.console.clear();
+    expandpairs(m.rs);
+    console = m.shown();
+    pedfile = m.file("pedfile.dat");
+  }
+  std::vector<std::string> lines() const {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (std::size_t nl; (nl = pedfile.find('\n', at)) != std::string::npos; at = nl + 1)
+      out.push_back(pedfile.substr(at, nl - at));
+    EXPECT_EQ(at, pedfile.size()) << "unended last line";
+    return out;
+  }
+};
+
+TEST(expandpairs, worked_example) {
+  expanded e("1\n",
+             "102 1 0 0 0 0 0 1 0 1 5 6\n"
+             "102 2 0 0 0 0 0 2 0 1 7 8\n"
+             "102 3 1 2 0 0 0 1 1 2 5 7\n"
+             "102 4 1 2 0 0 0 2 0 2 6 8\n");
+  EXPECT_EQ(e.console, "Processing pedigree number      102 with  2 affected sibs\n");
+  EXPECT_EQ(e.m.rs.pn, 16);
+
+  std::string want;
+  for (int k = 1; k <= 16; ++k) {
+    const std::string pn = pnfield(k), tail = "  Original ped no.    102\n";
+    want += pn + "  1  0  0  0  0  0  1  0   5  6   1  2   1  2" + tail;
+    want += pn + "  2  0  0  0  0  0  2  0   7  8   3  4   3  4" + tail;
+    want += pn + "  3  1  2  0  0  0  1  1   5  7   1  3   1  3" + tail;
+    want += pn + "  4  1  2  0  0  0  2  0   6  8" + set(table[k]) + tail;
+  }
+  EXPECT_EQ(e.pedfile, want);
+  // The three lines shown with the format, letter for letter.
+  auto lines = e.lines();
+  ASSERT_EQ(lines.size(), 64u);
+  EXPECT_EQ(lines[0], "       1  1  0  0  0  0  0  1  0   5  6   1  2   1  2  Original ped no.    102");
+  EXPECT_EQ(lines[23], "       6  4  1  2  0  0  0  2  0   6  8   1  4   1  4  Original ped no.    102");
+  EXPECT_EQ(lines[63], "      16  4  1  2  0  0  0  2  0   6  8   1  3   1  3  Original ped no.    102");
+}
+
+TEST(expandpairs, no_pedigrees_no_output) {
+  memrun m;
+  m.outputs();
+  initgeno(m.rs);
+  m.rs.pn = 99;
+  expandpairs(m.rs);
+  EXPECT_EQ(m.rs.pn, 0);
+  EXPECT_EQ(m.shown(), "");
+  EXPECT_EQ(m.file("pedfile.dat"), "");
+}
+
+// Founders 1 (sex 1) and 2 (sex 2), then children of them.
+std::string family(int ped, const std::vector<std::pair<int, int>>& children) {
+  std::string text = std::to_string(ped) + " 1 0 0 0 0 0 1 0 1\n" + std::to_string(ped) +
+                     " 2 0 0 0 0 0 2 0 1\n";
+  for (auto [id, aff] : children)
+    text += std::to_string(ped) + " " + std::to_string(id) + " 1 2 0 0 0 1 0 " +
+            std::to_string(aff) + "\n";
+  return text;
+}
+
+TEST(expandpairs, pairs_in_order_and_pn_across_pedigrees) {
+  expanded e("0\n", family(7, {{3, 2}}) + family(8, {{3, 2}, {4, 1}, {5, 2}, {6, 2}}) +
+                        family(9, {}) + family(10, {{3, 2}, {4, 2}}));
+  EXPECT_EQ(e.console,
+            "Processing pedigree number        7 with  1 affected sibs\n"
+            "Processing pedigree number        8 with  3 affected sibs\n"
+            "Processing pedigree number        9 with  0 affected sibs\n"
+            "Processing pedigree number       10 with  2 affected sibs\n");
+  EXPECT_EQ(e.m.rs.pn, 64);
+  auto lines = e.lines();
+  ASSERT_EQ(lines.size(), 3u * 16 * 6 + 16 * 4);
+
+  // Pedigree 8: pairs (3,5), (3,6), (5,6); six lines a copy; the child
+  // outside the pair and the unaffected child carry zeros.
+  const std::string zero = "   0  0   0  0", first = "   1  3   1  3";
+  const std::string tail8 = "  Original ped no.      8";
+  auto line = [&](int pn, int id, const std::string& sets, const std::string& tail) {
+    std::string head = id <= 2 ? "  " + std::to_string(id) + "  0  0  0  0  0  " +
+                                     std::to_string(id) + "  0"
+                               : "  " + std::to_string(id) + "  1  2  0  0  0  1  0";
+    return pnfield(pn) + head + sets + tail;
+  };
+  const int pairs[3][2] = {{3, 5}, {3, 6}, {5, 6}};
+  for (int q = 0; q < 3; ++q) {
+    for (int k = 1; k <= 16; ++k) {
+      const int pn = 16 * q + k;
+      const std::size_t at = static_cast<std::size_t>(6 * (pn - 1));
+      EXPECT_EQ(lines[at], line(pn, 1, "   1  2   1  2", tail8));
+      EXPECT_EQ(lines[at + 1], line(pn, 2, "   3  4   3  4", tail8));
+      for (int id = 3; id <= 6; ++id) {
+        std::string sets = id == pairs[q][0] ? first : id == pairs[q][1] ? set(table[k]) : zero;
+        EXPECT_EQ(lines[at + static_cast<std::size_t>(id - 1)], line(pn, id, sets, tail8));
+      }
+    }
+  }
+  // Pedigree 10 goes on from pn 49.
+  EXPECT_EQ(lines[288], line(49, 1, "   1  2   1  2", "  Original ped no.     10"));
+  EXPECT_EQ(lines[351], line(64, 4, set(table[16]), "  Original ped no.     10"));
+}
+
+TEST(expandpairs, lines_that_meet_several_tests_or_none) {
+  // Founder 1 has sex 3 (no founder set); founder 2 shares individual
+  // number 5 with the second sib; person 4 is listed twice.
+  expanded e("0\n",
+             "3 1 0 0 0 0 0 3 0 1\n"
+             "3 5 0 0 0 0 0 2 0 1\n"
+             "3 4 1 5 0 0 0 1 0 2\n"
+             "3 4 1 5 0 0 0 1 0 2\n"
+             "3 5 1 5 0 0 0 2 0 2\n");
+  ASSERT_EQ(e.m.rs.data[1].naff, 3);
+  auto lines = e.lines();
+  ASSERT_EQ(lines.size(), 3u * 16 * 5);
+  const std::string tail = "  Original ped no.      3";
+  // Pair (4, 4), copy 2: both lines of person 4 carry both sets.
+  EXPECT_EQ(lines[5], pnfield(2) + "  1  0  0  0  0  0  3  0" + tail);
+  EXPECT_EQ(lines[6], pnfield(2) + "  5  0  0  0  0  0  2  0   3  4   3  4" + tail);
+  EXPECT_EQ(lines[7], pnfield(2) + "  4  1  5  0  0  0  1  0   1  3   1  3" + set(table[2]) + tail);
+  EXPECT_EQ(lines[8], lines[7]);
+  EXPECT_EQ(lines[9], pnfield(2) + "  5  1  5  0  0  0  2  0   0  0   0  0" + tail);
+  // Pair (4, 5), copy 17: the founder numbered 5 carries its set and the
+  // second sib's.
+  EXPECT_EQ(lines[81], pnfield(17) + "  5  0  0  0  0  0  2  0   3  4   3  4" + set(table[1]) + tail);
+  EXPECT_EQ(lines[84], pnfield(17) + "  5  1  5  0  0  0  2  0" + set(table[1]) + tail);
+}
+
+TEST(expandpairs, wide_values_touch_the_field_before) {
+  expanded e("0\n",
+             "123456 1000 0 0 0 0 0 1 0 1\n"
+             "123456 2 0 0 0 0 0 2 0 1\n"
+             "123456 3 1000 2 -12 0 0 1 0 2\n"
+             "123456 4 1000 2 0 0 0 2 0 2\n");
+  auto lines = e.lines();
+  ASSERT_EQ(lines.size(), 64u);
+  EXPECT_EQ(lines[0], "       11000  0  0  0  0  0  1  0   1  2   1  2  Original ped no. 123456");
+  EXPECT_EQ(lines[2], "       1  31000  2-12  0  0  1  0   1  3   1  3  Original ped no. 123456");
+}
+
+}  // namespace
+}  // namespace sibexpand

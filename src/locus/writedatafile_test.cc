@@ -1,1 +1,94 @@
+#include "locus/writedatafile.h"
+
 #include <gtest/gtest.h>
+
+#include "run/testing.h"
+
+namespace sibexpand {
+namespace {
+
+const std::string genes =
+    "\n"
+    "3 4 # first susceptibility gene\n"
+    "0.25 0.25 0.25 0.25\n"
+    "\n"
+    "3 4 # second susceptibility gene\n"
+    "0.25 0.25 0.25 0.25\n"
+    "\n"
+    "2 0\n";
+
+TEST(writedatafile, two_markers) {
+  memrun m("0.1\n0.2\n0.05\n0.15\n0.25\n0.1\n");
+  m.outputs();
+  m.rs.nmark = 2;
+  m.rs.markall = {0, 4, 6};
+  m.rs.order = {0, 1, 3, 2, 4};
+  writedatafile(m.rs);
+  EXPECT_EQ(m.file("datafile.dat"),
+            "4 0  0  4\n"
+            "0 0.0 0.0 0\n"
+            "  1  3  2  4\n"
+            "\n"
+            "3  4 # marker no: 1\n"
+            " 0.25000 0.25000 0.25000 0.25000\n"
+            "\n"
+            "3  6 # marker no: 2\n"
+            " 0.16667 0.16667 0.16667 0.16667 0.16667 0.16667\n" +
+                genes +
+                "  0.10000  0.20000  0.05000\n"
+                "  0.15000  0.25000  0.10000\n"
+                "1   0.10000 1\n");
+}
+
+TEST(writedatafile, no_markers_and_wide_fractions) {
+  memrun m("1000\n-0.5\n");
+  m.outputs();
+  m.rs.order = {0, 2, 1};
+  writedatafile(m.rs);
+  EXPECT_EQ(m.file("datafile.dat"),
+            "2 0  0  4\n"
+            "0 0.0 0.0 0\n"
+            "  2  1\n" +
+                genes +
+                "1000.00000\n"
+                " -0.50000\n"
+                "1 1000.00000 1\n");
+}
+
+TEST(writedatafile, allele_counts) {
+  memrun m("0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n");
+  m.outputs();
+  m.rs.nmark = 4;
+  m.rs.markall = {0, 0, 1, 64, 100};
+  m.rs.order = {0, 1, 2, 3, 4, 5, 6};
+  writedatafile(m.rs);
+  std::string f64, f100;
+  for (int i = 0; i < 64; ++i) f64 += " 0.01562";
+  for (int i = 0; i < 100; ++i) f100 += " 0.01000";
+  EXPECT_EQ(m.file("datafile.dat"),
+            "6 0  0  4\n"
+            "0 0.0 0.0 0\n"
+            "  1  2  3  4  5  6\n"
+            "\n3  0 # marker no: 1\n\n"
+            "\n3  1 # marker no: 2\n 1.00000\n"
+            "\n3 64 # marker no: 3\n" + f64 + "\n"
+            "\n3 100 # marker no: 4\n" + f100 + "\n" +
+                genes +
+                "  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+                "  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+                "1   0.00000 1\n");
+}
+
+TEST(writedatafile, input_ends_in_the_dialogue) {
+  memrun m("0.1\n0.2\n");  // two male answers, no female one
+  m.outputs();
+  m.rs.nmark = 1;
+  m.rs.markall = {0, 2};
+  m.rs.order = {0, 1, 2, 3};
+  EXPECT_THROW(writedatafile(m.rs), runfailure);
+  EXPECT_EQ(m.file("datafile.dat"), "3 0  0  4\n0 0.0 0.0 0\n  1  2  3\n"
+                                    "\n3  2 # marker no: 1\n 0.50000 0.50000\n" + genes);
+}
+
+}  // namespace
+}  // namespace sibexpand

@@ -71,6 +71,13 @@ void instream::bind(std::unique_ptr<source> src, std::string lbl) {
   line = 1;
 }
 
+void instream::close() {
+  src_.reset();
+  buf_.reset();
+  cap_ = pos_ = end_ = 0;
+  eof_ = true;
+}
+
 bool instream::fill(std::size_t want) {
   if (end_ - pos_ >= want) return true;
   if (eof_ || !src_) return false;
@@ -188,7 +195,7 @@ void openwrite(outstream& s, const std::string& file) {
 }
 
 void closeall(textlayer& io) {
-  io.pedfile.bind(nullptr, io.pedfile.label);
+  io.pedfile.close();
   io.newpedfile.close();
   io.datafile.close();
   io.pedcnt.close();

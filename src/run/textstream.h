@@ -125,6 +125,8 @@ class instream {
   }
 
   void bind(std::unique_ptr<source> src, std::string lbl);
+  // Releases the source; the stream then reads as ended.
+  void close();
   filesystem* files() const { return fs_; }
 
   // Ends the run with "label:line: what".

@@ -1,1 +1,244 @@
+#include "run/textstream.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace sibexpand {
+namespace {
+
+instream over(const std::string& text, const char* label = "pedin.dat", std::size_t chunk = 1 << 16) {
+  return instream(memsource(text, chunk), label);
+}
+
+// What is left unread, so a test sees where a read stopped.
+std::string rest(instream& s) {
+  std::string left;
+  for (int c; (c = s.peek()) >= 0; s.take()) left += static_cast<char>(c);
+  return left;
+}
+
+std::string failure(auto read) {
+  try {
+    read();
+  } catch (const runfailure& f) {
+    return f.what();
+  }
+  return "no failure";
+}
+
+struct intcase {
+  const char* text;
+  int32_t value;
+  const char* left;
+};
+
+TEST(readint, accepts) {
+  const intcase cases[] = {
+      {"42", 42, ""},
+      {"  \t-17 8", -17, " 8"},
+      {"+5\n", 5, "\n"},
+      {"\r\n\r\n7\r\n", 7, "\r\n"},  // CRLF line ends read like LF
+      {"0007", 7, ""},
+      {"2147483647", 2147483647, ""},
+      {"-2147483648", -2147483647 - 1, ""},
+      {"12abc", 12, "abc"},  // glued text stays for the next read
+      {"3-4", 3, "-4"},
+      {"1.5", 1, ".5"},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{1} << 16}) {
+      instream s = over(c.text, "pedin.dat", chunk);
+      EXPECT_EQ(readint(s), c.value) << c.text;
+      EXPECT_EQ(rest(s), c.left) << c.text;
+    }
+  }
+}
+
+TEST(readint, refuses) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"x1", "sibexpand: pedin.dat:1: expected an integer, found \"x1\""},
+      {"", "sibexpand: pedin.dat:1: expected an integer, found the end of the file"},
+      {" \n \n", "sibexpand: pedin.dat:3: expected an integer, found the end of the file"},
+      {"-", "sibexpand: pedin.dat:1: expected an integer, found \"-\""},
+      {"- 5", "sibexpand: pedin.dat:1: expected an integer, found \"-\""},
+      {"+x", "sibexpand: pedin.dat:1: expected an integer, found \"+x\""},
+      {"\f5", "sibexpand: pedin.dat:1: expected an integer, found \"\\x0c5\""},  // no blank
+      {"2147483648",
+       "sibexpand: pedin.dat:1: expected an integer from -2147483648 to 2147483647, found "
+       "\"2147483648\""},
+      {"-99999999999",
+       "sibexpand: pedin.dat:1: expected an integer from -2147483648 to 2147483647, found "
+       "\"-99999999999\""},
+  };
+  for (const auto& [text, message] : cases) {
+    instream s = over(text);
+    EXPECT_EQ(failure([&] { readint(s); }), message) << text;
+  }
+
+  instream lines = over("1\n2\nx1 5");
+  readint(lines);
+  readint(lines);
+  EXPECT_EQ(failure([&] { readint(lines); }),
+            "sibexpand: pedin.dat:3: expected an integer, found \"x1\"");
+
+  instream console = over("", "standard input");
+  EXPECT_EQ(failure([&] { readint(console); }),
+            "sibexpand: standard input:1: expected an integer, found the end of the input");
+
+  // A long token is cut short, and a byte that is no text is shown escaped.
+  instream longword = over(std::string(40, 'z') + " 1");
+  EXPECT_EQ(failure([&] { readint(longword); }),
+            "sibexpand: pedin.dat:1: expected an integer, found \"" + std::string(30, 'z') +
+                "...\"");
+  instream binary = over(std::string("\0\x80", 2));
+  EXPECT_EQ(failure([&] { readint(binary); }),
+            "sibexpand: pedin.dat:1: expected an integer, found \"\\x00\\x80\"");
+}
+
+struct realcase {
+  const char* text;
+  double value;
+  const char* left;
+};
+
+TEST(readreal, accepts) {
+  const realcase cases[] = {
+      {"0.05", 0.05, ""},
+      {"5", 5.0, ""},
+      {"5.", 5.0, ""},
+      {".5", 0.5, ""},
+      {"-.25 x", -0.25, " x"},
+      {"+1.5e2", 150.0, ""},
+      {"1E-3\n", 0.001, "\n"},
+      {"2e", 2.0, "e"},     // an exponent needs a digit
+      {"2e+x", 2.0, "e+x"},
+      {"0x10", 0.0, "x10"},  // no hex
+      {"\r\n 0.1\r\n", 0.1, "\r\n"},
+      {"1e-400", 0.0, ""},   // underflow to zero is a value
+      {"0.1000000000000000055511151231257827", 0.1, ""},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{1} << 16}) {
+      instream s = over(c.text, "standard input", chunk);
+      EXPECT_EQ(readreal(s), c.value) << c.text;
+      EXPECT_EQ(rest(s), c.left) << c.text;
+    }
+  }
+}
+
+TEST(readreal, refuses) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"abc", "sibexpand: standard input:1: expected a number, found \"abc\""},
+      {"\n\n.", "sibexpand: standard input:3: expected a number, found \".\""},
+      {"-.", "sibexpand: standard input:1: expected a number, found \"-.\""},
+      {"inf", "sibexpand: standard input:1: expected a number, found \"inf\""},
+      {"nan", "sibexpand: standard input:1: expected a number, found \"nan\""},
+      {"", "sibexpand: standard input:1: expected a number, found the end of the input"},
+      {"1e999", "sibexpand: standard input:1: expected a number of finite size, found \"1e999\""},
+  };
+  for (const auto& [text, message] : cases) {
+    instream s = over(text, "standard input");
+    EXPECT_EQ(failure([&] { readreal(s); }), message) << text;
+  }
+}
+
+TEST(skipline, and_atend) {
+  instream s = over("1 2\n3\n");
+  EXPECT_EQ(readint(s), 1);
+  skipline(s);
+  EXPECT_EQ(s.line, 2);
+  EXPECT_EQ(readint(s), 3);
+  EXPECT_FALSE(atend(s));  // the final line end is still there
+  skipline(s);
+  EXPECT_TRUE(atend(s));
+
+  instream unended = over("7");
+  EXPECT_EQ(readint(unended), 7);
+  EXPECT_TRUE(atend(unended));
+  skipline(unended);  // nothing to discard, no harm
+  EXPECT_TRUE(atend(unended));
+
+  instream blank = over("7 \n");
+  readint(blank);
+  skipline(blank);
+  EXPECT_TRUE(atend(blank));
+  instream trailing = over("7\n ");
+  readint(trailing);
+  skipline(trailing);
+  EXPECT_FALSE(atend(trailing));  // an unread blank is not the end
+}
+
+std::string written(auto write) {
+  std::string text;
+  outstream s(memsink(&text), "out", 16);
+  write(s);
+  s.flush();
+  return text;
+}
+
+TEST(writeint, widths) {
+  const std::tuple<int64_t, int, const char*> cases[] = {
+      {12, 1, "12"}, {5, 1, "5"}, {7, 3, "  7"}, {-7, 3, " -7"},
+      {1000, 3, "1000"}, {0, 8, "       0"}, {102, 6, "   102"},
+      {-2147483648LL, 3, "-2147483648"}, {1, 10, "         1"},
+  };
+  for (const auto& [value, width, text] : cases)
+    EXPECT_EQ(written([&](outstream& s) { writeint(s, value, width); }), text);
+}
+
+TEST(writefixed, widths) {
+  const std::tuple<double, int, const char*> cases[] = {
+      {1.0 / 3.0, 8, " 0.33333"},
+      {0.25, 8, " 0.25000"},
+      {1.0, 8, " 1.00000"},
+      {1.0 / 6.0, 8, " 0.16667"},
+      {1.0 / 64.0, 8, " 0.01562"},  // halfway: rounds as printf does
+      {0.1, 9, "  0.10000"},
+      {1000.0, 9, "1000.00000"},
+      {-100.0, 9, "-100.00000"},
+      {-0.0, 9, " -0.00000"},
+      {0.000004, 9, "  0.00000"},
+  };
+  for (const auto& [value, width, text] : cases)
+    EXPECT_EQ(written([&](outstream& s) { writefixed(s, value, width); }), text);
+}
+
+TEST(outstream, holds_text_longer_than_its_buffer) {
+  std::string big(100, 'a');
+  EXPECT_EQ(written([&](outstream& s) {
+              writetext(s, "xy");
+              writetext(s, big);
+              endline(s);
+            }),
+            "xy" + big + "\n");
+}
+
+TEST(outstream, write_failure_names_the_file) {
+  std::string text;
+  outstream s(memsink(&text, 3), "pedfile.dat", 16);
+  writetext(s, "12345");
+  EXPECT_EQ(failure([&] { s.flush(); }), "sibexpand: pedfile.dat: cannot write: No space left on device");
+}
+
+TEST(instream, flushes_its_tie_before_waiting) {
+  std::string shown;
+  outstream out(memsink(&shown), "standard output", 64);
+  instream in = over("4\n", "standard input");
+  in.tie = &out;
+  writetext(out, "prompt: ");
+  EXPECT_EQ(shown, "");
+  EXPECT_EQ(readint(in), 4);
+  EXPECT_EQ(shown, "prompt: ");
+}
+
+TEST(openread, missing_file) {
+  memfiles fs;
+  instream s(&fs);
+  EXPECT_EQ(failure([&] { openread(s, "pedin.dat"); }),
+            "sibexpand: pedin.dat: cannot open for reading: No such file or directory");
+}
+
+}  // namespace
+}  // namespace sibexpand

@@ -1,0 +1,38 @@
+# Installation and packaging: the tool, its manual page and the examples;
+# `cpack -G DEB` builds a Debian package of the same files.
+include(GNUInstallDirs)
+
+install(TARGETS sibexpand RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/doc/sibexpand.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        PATTERN pedfile.dat EXCLUDE PATTERN datafile.dat EXCLUDE PATTERN pedcount.dat EXCLUDE)
+
+set(SIBEXPAND_PACKAGE_CONTACT "sibexpand developers <sibexpand@example.org>"
+    CACHE STRING "Maintainer named in the Debian package")
+
+set(CPACK_PACKAGE_NAME sibexpand)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "expand affected sib pairs for a two-gene linkage analysis")
+set(CPACK_PACKAGE_CONTACT "${SIBEXPAND_PACKAGE_CONTACT}")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_SOURCE_IGNORE_FILES "/build/" "/\\\\.git")
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_PACKAGE_DESCRIPTION
+    "sibexpand reads a pedigree file, pedin.dat, and writes for every pair of
+affected non-founders sixteen copies of its pedigree, each with two dummy
+loci that fix one configuration of allele sharing at two susceptibility
+genes. It asks for the locus order and the recombination fractions and
+writes the pedigree, locus and pair count files of a linkage computation.")
+find_program(SIBEXPAND_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(SIBEXPAND_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+endif()
+# Debian ships manual pages compressed.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/gzipmanpages.cmake)
+
+include(CPack)
