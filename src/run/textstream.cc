@@ -15,17 +15,6 @@ constexpr std::size_t pedinbufsize = 1 << 18;
 bool isblank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool isdigit(int c) { return c >= '0' && c <= '9'; }
 
-void skipblanks(instream& s) {
-  for (;;) {
-    std::string_view w = s.buffered();
-    std::size_t i = 0;
-    long lines = 0;
-    for (; i < w.size() && isblank(w[i]); ++i) lines += w[i] == '\n';
-    s.advance(i, lines);
-    if (i < w.size() || s.peek() < 0) return;
-  }
-}
-
 // How a message shows what stands at the read position: the text up to the
 // next blank, quoted, with unprintable bytes escaped; or the end.
 std::string found(instream& s) {
@@ -54,6 +43,17 @@ std::string found(instream& s) {
 }
 
 }  // namespace
+
+void skipblanks_refill(instream& s) {
+  for (;;) {
+    std::string_view w = s.buffered();
+    std::size_t i = 0;
+    long lines = 0;
+    for (; i < w.size() && isblank(w[i]); ++i) lines += w[i] == '\n';
+    s.advance(i, lines);
+    if (i < w.size() || s.peek() < 0) return;
+  }
+}
 
 // ---- instream
 
@@ -288,8 +288,6 @@ void skipline(instream& s) {
     s.advance(w.size(), 0);
   } while (s.peek() >= 0);
 }
-
-bool atend(instream& s) { return s.peek() < 0; }
 
 void writetext(outstream& s, std::string_view text) { s.put(text); }
 

@@ -227,6 +227,20 @@ void openwrite(outstream& s, const std::string& file);
 // Closes the four file streams; all text written is then in its file.
 void closeall(textlayer& io);
 
+// Passes over blanks and line ends (space, tab, CR, LF), reading the
+// source as far as they go. The common case, blanks that end inside the
+// buffer, is done here; skipblanks_refill goes on where they reach its end.
+void skipblanks_refill(instream& s);
+inline void skipblanks(instream& s) {
+  const std::string_view w = s.buffered();
+  std::size_t i = 0;
+  long lines = 0;
+  for (; i < w.size() && (w[i] == ' ' || w[i] == '\n' || w[i] == '\t' || w[i] == '\r'); ++i)
+    lines += w[i] == '\n';
+  s.advance(i, lines);
+  if (i == w.size()) skipblanks_refill(s);
+}
+
 // readint for what quickint leaves: a number that runs to the end of the
 // buffer, a long one, or none. Reads byte by byte, the source as needed.
 int32_t readint_bytewise(instream& s);
@@ -247,7 +261,7 @@ double readreal(instream& s);
 // the stream, when no line end follows).
 void skipline(instream& s);
 // True when not one byte remains.
-bool atend(instream& s);
+inline bool atend(instream& s) { return s.peek() < 0; }
 
 void writetext(outstream& s, std::string_view text);
 // Decimal, right-justified in `width` by blanks; a longer number is whole.
