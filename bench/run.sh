@@ -122,6 +122,9 @@ for name in "${cases[@]}"; do
       field "$dir/y$i" 1 >>"$dir/yard.times"
     fi
   done
+  runs_of() { awk '{ printf " %.4f", $1 }' "$1"; }
+  echo "  sibexpand:$(runs_of "$dir/tool.times")"
+  if [ "$name" != typical ]; then echo "  yardstick:$(runs_of "$dir/yard.times")"; fi
   toolt[$name]=$(median <"$dir/tool.times")
   rss[$name]=$(sort -n "$dir/tool.rss" | tail -1)
   if [ "$name" != typical ]; then
