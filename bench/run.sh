@@ -137,14 +137,14 @@ done
 echo
 echo "sibexpand $("$tool" --version | awk '{ print $2 }'), $(nproc) processors," \
   "$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)"
-echo "Median of $runs runs each; times in seconds; peak resident memory of the tool in MiB."
+echo "Median of $runs runs each; times in seconds; peak resident memory of the tool in MB (10^6 bytes)."
 echo
 fmt='%-8s %11s %9s  %-16s %9s %6s %-9s %9s %-7s\n'
 printf "$fmt" case "pedfile.dat" "tool" "yardstick" "" "ratio" "(<=1.5)" "peak RSS" "(<=32)"
-printf "$fmt" "" "lines" "s" "" "s" "" "" "MiB" ""
+printf "$fmt" "" "lines" "s" "" "s" "" "" "MB" ""
 for name in "${cases[@]}"; do
-  mib=$(awk -v k="${rss[$name]}" 'BEGIN { printf "%.1f", k / 1024 }')
-  memok=$(awk -v k="${rss[$name]}" 'BEGIN { print k <= 32 * 1024 ? "ok" : "OVER" }')
+  mib=$(awk -v k="${rss[$name]}" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }')
+  memok=$(awk -v k="${rss[$name]}" 'BEGIN { print k * 1024 <= 32e6 ? "ok" : "OVER" }')
   t=$(printf %.4f "${toolt[$name]}")
   case $name in
     wide | many)

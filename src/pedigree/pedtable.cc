@@ -23,7 +23,9 @@ pedtable::pedtable() {
   const auto start = reinterpret_cast<std::uintptr_t>(map_);
   const std::uintptr_t aligned = (start + largepage - 1) / largepage * largepage;
 #ifdef MADV_HUGEPAGE
-  ::madvise(reinterpret_cast<void*>(aligned), rounded, MADV_HUGEPAGE);
+  // Large pages only where the table fills them whole: the part of the
+  // last one that it would leave empty is not worth its memory.
+  ::madvise(reinterpret_cast<void*>(aligned), size / largepage * largepage, MADV_HUGEPAGE);
 #endif
   entries_ = reinterpret_cast<pedrec*>(aligned);
 }
