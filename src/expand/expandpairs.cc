@@ -1,5 +1,6 @@
 #include "expand/expandpairs.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,29 @@ void appendset(std::string& out, int a1, int a2, int b1, int b2) {
   appendint(out, b2, 3);
 }
 
+// Adds one to the number written right-justified in the `width` bytes at
+// field, widening it into a leading blank on a carry.
+void countup(char* field, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    if (field[i] == ' ') {
+      field[i] = '1';
+      return;
+    }
+    if (field[i] != '9') {
+      ++field[i];
+      return;
+    }
+    field[i] = '0';
+  }
+}
+
 }  // namespace
 
 void expandpairs(runstate& rs) {
   rs.pn = 0;
   const int nmark = rs.nmark;
+  char pntext[24];  // pn as its field shows it, counted along with pn
+  formatint(pntext, rs.pn, pnwidth);
 
   // The sixteen sets of the second sib, formatted once.
   std::array<std::string, 17> genoset;
@@ -44,6 +63,8 @@ void expandpairs(runstate& rs) {
   std::string copy;
   std::vector<std::size_t> pnat, genoat;
   copy.reserve(1 << 12);
+  pnat.reserve(maxmem);
+  genoat.reserve(maxmem);
 
   for (int p = 1; p <= rs.ped; ++p) {
     const pedrec& rec = rs.data[p];
@@ -89,13 +110,24 @@ void expandpairs(runstate& rs) {
           if (father != 0 && id != first && id != second) appendset(copy, 0, 0, 0, 0);
           copy += tail;
         }
+        // Each copy is laid straight into the output buffer and patched
+        // there: one pass over its bytes before the system takes them.
+        const std::size_t size = copy.size();
         for (int k = 1; k <= 16; ++k) {
           ++rs.pn;
-          char num[24];
-          formatint(num, rs.pn, pnwidth);
-          for (std::size_t at : pnat) copy.replace(at, pnwidth, num, pnwidth);
-          for (std::size_t at : genoat) copy.replace(at, setwidth, genoset[k]);
-          rs.newpedfile.put(copy);
+          countup(pntext, pnwidth);
+          const char* num = pntext;
+          char* out = rs.newpedfile.room(size);
+          if (!out) {  // a copy larger than the whole buffer
+            for (std::size_t at : pnat) copy.replace(at, pnwidth, num, pnwidth);
+            for (std::size_t at : genoat) copy.replace(at, setwidth, genoset[k]);
+            rs.newpedfile.put(copy);
+            continue;
+          }
+          std::memcpy(out, copy.data(), size);
+          for (std::size_t at : pnat) std::memcpy(out + at, num, pnwidth);
+          for (std::size_t at : genoat) std::memcpy(out + at, genoset[k].data(), setwidth);
+          rs.newpedfile.commit(size);
         }
       }
     }

@@ -151,6 +151,25 @@ TEST(expandpairs, pairs_in_order_and_pn_across_pedigrees) {
   EXPECT_EQ(lines[351], line(64, 4, set(table[16]), "  Original ped no.     10"));
 }
 
+TEST(expandpairs, pn_widens_at_each_power_of_ten) {
+  // Two pedigrees of 10 affected children: 2 x 45 pairs, 1440 copies of
+  // 12 lines, pn from 1 to 1440 in its field of 8.
+  std::vector<std::pair<int, int>> ten;
+  for (int id = 3; id <= 12; ++id) ten.push_back({id, 2});
+  expanded e("0\n", family(7, ten) + family(8, ten));
+  EXPECT_EQ(e.m.rs.pn, 1440);
+  auto lines = e.lines();
+  ASSERT_EQ(lines.size(), 1440u * 12);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const int pn = static_cast<int>(n / 12) + 1;
+    ASSERT_EQ(lines[n].substr(0, 8), pnfield(pn)) << "line " << n + 1;
+  }
+  EXPECT_EQ(lines[9 * 12], "      10  1  0  0  0  0  0  1  0   1  2   1  2  Original ped no.      7");
+  EXPECT_EQ(lines[99 * 12], "     100  1  0  0  0  0  0  1  0   1  2   1  2  Original ped no.      7");
+  EXPECT_EQ(lines[720 * 12], "     721  1  0  0  0  0  0  1  0   1  2   1  2  Original ped no.      8");
+  EXPECT_EQ(lines[999 * 12], "    1000  1  0  0  0  0  0  1  0   1  2   1  2  Original ped no.      8");
+}
+
 TEST(expandpairs, lines_that_meet_several_tests_or_none) {
   // Founder 1 has sex 3 (no founder set); founder 2 shares individual
   // number 5 with the second sib; person 4 is listed twice.

@@ -3,10 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <new>
 
 namespace sibexpand {
 
@@ -31,22 +29,25 @@ struct pedrec {
   int32_t member(int n, int c) const { return rows[n - 1][c - 2]; }
 };
 
-// Table `data`, entries 1 to 10000. The entries come zeroed from calloc,
-// which for a block this size maps fresh pages: only the entries a run
-// fills are ever touched, so memory follows the input, not the capacity.
+// Table `data`, entries 1 to 10000. The entries live in a private
+// anonymous mapping, which comes zeroed and takes memory only where it is
+// touched: a run holds the entries that it fills, not the capacity. Where
+// the system has large pages the mapping asks for them, so that a full
+// table costs a dozen page faults rather than thousands.
 class pedtable {
  public:
-  pedtable() : entries_(static_cast<pedrec*>(std::calloc(maxped, sizeof(pedrec)))) {
-    if (!entries_) throw std::bad_alloc();
-  }
-  pedrec& operator[](int p) { return entries_.get()[p - 1]; }
-  const pedrec& operator[](int p) const { return entries_.get()[p - 1]; }
+  pedtable();
+  ~pedtable();
+  pedtable(const pedtable&) = delete;
+  pedtable& operator=(const pedtable&) = delete;
+
+  pedrec& operator[](int p) { return entries_[p - 1]; }
+  const pedrec& operator[](int p) const { return entries_[p - 1]; }
 
  private:
-  struct release {
-    void operator()(pedrec* p) const { std::free(p); }
-  };
-  std::unique_ptr<pedrec, release> entries_;
+  void* map_;
+  std::size_t mapsize_;
+  pedrec* entries_;
 };
 
 }  // namespace sibexpand

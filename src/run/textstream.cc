@@ -44,8 +44,15 @@ std::string found(instream& s) {
 
 }  // namespace
 
-void skipblanks(instream& s) {
-  while (isblank(s.peek())) s.take();
+void skipblanks_refill(instream& s) {
+  for (;;) {
+    std::string_view w = s.buffered();
+    std::size_t i = 0;
+    long lines = 0;
+    for (; i < w.size() && isblank(w[i]); ++i) lines += w[i] == '\n';
+    s.advance(i, lines);
+    if (i < w.size() || s.peek() < 0) return;
+  }
 }
 
 // ---- instream
@@ -58,7 +65,7 @@ void instream::bind(std::unique_ptr<source> src, std::string lbl) {
   src_ = std::move(src);
   label = std::move(lbl);
   cap_ = label == "standard input" ? inbufsize : pedinbufsize;
-  buf_ = std::make_unique<char[]>(cap_);
+  buf_ = std::make_unique_for_overwrite<char[]>(cap_);
   pos_ = end_ = 0;
   eof_ = false;
   line = 1;
@@ -98,10 +105,10 @@ void instream::fail(long at, const std::string& what) const {
 // ---- outstream
 
 outstream::outstream(filesystem* fs, std::size_t bufsize)
-    : fs_(fs), buf_(std::make_unique<char[]>(bufsize)), cap_(bufsize) {}
+    : fs_(fs), buf_(std::make_unique_for_overwrite<char[]>(bufsize)), cap_(bufsize) {}
 
 outstream::outstream(std::unique_ptr<sink> dst, std::string lbl, std::size_t bufsize)
-    : buf_(std::make_unique<char[]>(bufsize)), cap_(bufsize) {
+    : buf_(std::make_unique_for_overwrite<char[]>(bufsize)), cap_(bufsize) {
   bind(std::move(dst), std::move(lbl));
 }
 
@@ -202,7 +209,7 @@ void closeall(textlayer& io) {
   io.pedcnt.close();
 }
 
-int32_t readint(instream& s) {
+int32_t readint_bytewise(instream& s) {
   skipblanks(s);
   s.tokenline = s.line;
   int c = s.peek();
@@ -279,13 +286,16 @@ double readreal(instream& s) {
 }
 
 void skipline(instream& s) {
-  for (int c; (c = s.peek()) >= 0;) {
-    s.take();
-    if (c == '\n') return;
-  }
+  do {
+    std::string_view w = s.buffered();
+    const void* nl = w.empty() ? nullptr : std::memchr(w.data(), '\n', w.size());
+    if (nl) {
+      s.advance(static_cast<std::size_t>(static_cast<const char*>(nl) - w.data()) + 1, 1);
+      return;
+    }
+    s.advance(w.size(), 0);
+  } while (s.peek() >= 0);
 }
-
-bool atend(instream& s) { return s.peek() < 0; }
 
 void writetext(outstream& s, std::string_view text) { s.put(text); }
 

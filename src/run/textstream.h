@@ -4,6 +4,7 @@
 // the line; no caller tests a result.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -50,6 +51,78 @@ class instream {
   void take() {
     if (buf_[pos_++] == '\n') ++line;
   }
+  // readint's way for nearly every number: passes over blanks and line
+  // ends in the buffer, then reads an optionally signed number of at most
+  // nine digits if it and the byte after it are already buffered, and
+  // stores it in *v. False when the number is not there in full, longer,
+  // or not a number: the blanks are then passed but nothing else is taken.
+  // Reads nothing from the source.
+  bool quickint(int32_t* v) {
+    const char* const b = buf_.get();
+    std::size_t i = pos_;
+    long lines = 0;
+    for (; i < end_; ++i) {
+      const char c = b[i];
+      if (c == '\n')
+        ++lines;
+      else if (c != ' ' && c != '\t' && c != '\r')
+        break;
+    }
+    pos_ = i;
+    line += lines;
+    tokenline = line;
+    const bool minus = i < end_ && b[i] == '-';
+    if (minus || (i < end_ && b[i] == '+')) ++i;
+    if constexpr (std::endian::native == std::endian::little) {
+      if (end_ - i >= 8) {
+        // Eight bytes at once: the digits are the bytes before the first
+        // that is not one, and their value is found without a branch per
+        // digit. Eight digits or more go the byte-wise way below.
+        uint64_t x;
+        std::memcpy(&x, b + i, 8);
+        const uint64_t d = x ^ 0x3030303030303030u;  // digits become 0 to 9
+        // Top bit of each byte above 9; a carry out of such a byte only
+        // reaches later bytes, so the first one found is right.
+        const uint64_t over = ((d + 0x7676767676767676u) | d) & 0x8080808080808080u;
+        if (over != 0) {
+          const int len = std::countr_zero(over) >> 3;
+          if (len == 0) return false;
+          // The digits to the top bytes, zeros in front, then pairs,
+          // fours and the eight combined.
+          uint64_t u = d << (64 - 8 * len);
+          u = u * 10 + (u >> 8);
+          u = ((u & 0x000000FF000000FFu) * (100 + (uint64_t{1000000} << 32)) +
+               ((u >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t{10000} << 32))) >>
+              32;
+          pos_ = i + static_cast<std::size_t>(len);
+          *v = minus ? -static_cast<int32_t>(u) : static_cast<int32_t>(u);
+          return true;
+        }
+      }
+    }
+    const std::size_t first = i, last = end_ - i > 9 ? i + 9 : end_;
+    uint32_t n = 0;
+    for (; i < last; ++i) {
+      const unsigned d = static_cast<unsigned char>(b[i]) - unsigned{'0'};
+      if (d > 9) break;
+      n = n * 10 + d;
+    }
+    if (i == first || i == end_ || static_cast<unsigned char>(b[i]) - unsigned{'0'} <= 9)
+      return false;
+    pos_ = i;
+    *v = minus ? -static_cast<int32_t>(n) : static_cast<int32_t>(n);
+    return true;
+  }
+
+  // The bytes already buffered from the read position on; reads nothing,
+  // so it never waits on the console. Scanners look here first and fall
+  // back to peek() where what they seek runs past the end.
+  std::string_view buffered() const { return {buf_.get() + pos_, end_ - pos_}; }
+  // Takes the first n bytes of buffered(), of which `lines` are line ends.
+  void advance(std::size_t n, long lines) {
+    pos_ += n;
+    line += lines;
+  }
 
   void bind(std::unique_ptr<source> src, std::string lbl);
   // Releases the source; the stream then reads as ended.
@@ -95,6 +168,17 @@ class outstream {
     if (len_ == cap_) flush();
     buf_[len_++] = c;
   }
+  // Room for n more bytes at the end of the buffer, flushing what it holds
+  // first if they do not fit; null if n is more than the whole buffer. The
+  // caller fills them in place and then hands them on with commit(n).
+  char* room(std::size_t n) {
+    if (n > cap_ - len_) {
+      if (n > cap_) return nullptr;
+      flush();
+    }
+    return buf_.get() + len_;
+  }
+  void commit(std::size_t n) { len_ += n; }
 
   // Hands everything held to the sink; a failing write ends the run.
   void flush();
@@ -146,13 +230,32 @@ void openwrite(outstream& s, const std::string& file);
 // Closes the four file streams; all text written is then in its file.
 void closeall(textlayer& io);
 
-// Passes over blanks and line ends (space, tab, CR, LF).
-void skipblanks(instream& s);
+// Passes over blanks and line ends (space, tab, CR, LF), reading the
+// source as far as they go. The common case, blanks that end inside the
+// buffer, is done here; skipblanks_refill goes on where they reach its end.
+void skipblanks_refill(instream& s);
+inline void skipblanks(instream& s) {
+  const std::string_view w = s.buffered();
+  std::size_t i = 0;
+  long lines = 0;
+  for (; i < w.size() && (w[i] == ' ' || w[i] == '\n' || w[i] == '\t' || w[i] == '\r'); ++i)
+    lines += w[i] == '\n';
+  s.advance(i, lines);
+  if (i == w.size()) skipblanks_refill(s);
+}
+
+// readint for what quickint leaves: a number that runs to the end of the
+// buffer, a long one, or none. Reads byte by byte, the source as needed.
+int32_t readint_bytewise(instream& s);
+
 // Passes over blanks and line ends (space, tab, CR, LF), then reads an
 // optionally signed decimal integer. The byte after its digits stays
 // unread. No number there, the end of the stream, or a value outside 32
 // bits ends the run.
-int32_t readint(instream& s);
+inline int32_t readint(instream& s) {
+  int32_t v;
+  return s.quickint(&v) ? v : readint_bytewise(s);
+}
 // As readint, for a decimal number with optional sign, point, fraction and
 // exponent, converted with correct rounding. A value that is not finite
 // ends the run.
@@ -161,7 +264,7 @@ double readreal(instream& s);
 // the stream, when no line end follows).
 void skipline(instream& s);
 // True when not one byte remains.
-bool atend(instream& s);
+inline bool atend(instream& s) { return s.peek() < 0; }
 
 void writetext(outstream& s, std::string_view text);
 // Decimal, right-justified in `width` by blanks; a longer number is whole.

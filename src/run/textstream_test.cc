@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,29 @@ TEST(readint, accepts) {
       EXPECT_EQ(readint(s), c.value) << c.text;
       EXPECT_EQ(rest(s), c.left) << c.text;
     }
+  }
+}
+
+TEST(readint, every_length_wherever_the_buffer_ends) {
+  // Numbers of every length up to the widest, signs, and blanks of every
+  // kind, read with every size of piece that the source yields: a number
+  // may then end inside the buffer, at its end, or be cut by it.
+  const std::string text =
+      "1 12 123 1234 12345 123456 1234567 12345678 123456789 1234567890\n"
+      "-2147483648 +2147483647 -7 +8 0 -0 00000000000000000042\r\n"
+      "\t9\n\n  87654321 5";
+  const int32_t values[] = {1, 12, 123, 1234, 12345, 123456, 1234567, 12345678, 123456789,
+                            1234567890, -2147483647 - 1, 2147483647, -7, 8, 0, 0, 42, 9,
+                            87654321, 5};
+  const long lines[] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 3, 5, 5};
+  for (std::size_t chunk = 1; chunk <= text.size() + 1; ++chunk) {
+    instream s = over(text, "pedin.dat", chunk);
+    for (std::size_t k = 0; k < std::size(values); ++k) {
+      ASSERT_EQ(readint(s), values[k]) << "number " << k + 1 << ", pieces of " << chunk;
+      ASSERT_EQ(s.tokenline, lines[k]) << "number " << k + 1 << ", pieces of " << chunk;
+    }
+    EXPECT_TRUE(atend(s));
+    EXPECT_EQ(s.line, 5);
   }
 }
 
@@ -213,6 +238,30 @@ TEST(outstream, holds_text_longer_than_its_buffer) {
               endline(s);
             }),
             "xy" + big + "\n");
+}
+
+TEST(outstream, room_in_place) {
+  std::string text;
+  outstream s(memsink(&text), "out", 16);
+  writetext(s, "ab");
+  char* p = s.room(10);
+  ASSERT_NE(p, nullptr);
+  std::memcpy(p, "0123456789", 10);
+  s.commit(10);
+  EXPECT_EQ(text, "");  // 12 bytes held, nothing written yet
+  p = s.room(8);        // does not fit behind them: they go first
+  EXPECT_EQ(text, "ab0123456789");
+  ASSERT_NE(p, nullptr);
+  std::memcpy(p, "ABCDEFGH", 8);
+  s.commit(8);
+  EXPECT_EQ(s.room(17), nullptr);  // more than the whole buffer
+  p = s.room(8);                   // exactly what is left
+  ASSERT_NE(p, nullptr);
+  std::memcpy(p, "abcdefgh", 8);
+  s.commit(8);
+  EXPECT_EQ(text, "ab0123456789");
+  s.flush();
+  EXPECT_EQ(text, "ab0123456789ABCDEFGHabcdefgh");
 }
 
 TEST(outstream, write_failure_names_the_file) {

@@ -1,0 +1,86 @@
+# Writes the input of one benchmark case: DIR/pedin.dat and DIR/answers.
+#
+#   awk -v case=wide|many|typical -v dir=DIR -f bench/gen.awk
+#
+# wide     500 pedigrees of 20 persons (2 founders, 18 children of whom 10
+#          are affected), 5 markers: 45 pairs per pedigree, the largest
+#          pedfile.dat that the limits allow for this many persons.
+# many     10000 pedigrees of 20 persons with at most one affected child
+#          each, 5 markers: the table full, almost nothing to expand.
+# typical  300 families of 4 to 8 persons with 2 to 4 affected children,
+#          3 markers.
+#
+# Each family is two founders (1, the father, sex 1; 2, the mother, sex 2)
+# and their children 3, 4, ...; columns 5 to 7 link the first offspring and
+# the next paternal and maternal sib, column 9 marks the first affected
+# child as proband, and each child takes one allele of each marker from
+# each parent. The numbers come from a fixed-seed Park-Miller generator in
+# exact integer arithmetic, so every awk writes the same bytes.
+
+function rnd(n) {  # 0 to n-1
+  seed = (seed * 48271) % 2147483647
+  return seed % n
+}
+
+function family(pedno, nkids, naff, nmark,    i, j, m, na, id, nl, nr, cnt, proband, line) {
+  for (i = 1; i <= nkids; i++) aff[i] = 0
+  for (cnt = 0; cnt < naff; ) {
+    j = rnd(nkids) + 1
+    if (!aff[j]) { aff[j] = 1; cnt++ }
+  }
+  for (m = 1; m <= nmark; m++) {
+    na = 4 + 2 * m
+    fa1[m] = rnd(na) + 1; fa2[m] = rnd(na) + 1
+    mo1[m] = rnd(na) + 1; mo2[m] = rnd(na) + 1
+  }
+  for (id = 1; id <= 2; id++) {
+    line = pedno " " id " 0 0 " (nkids > 0 ? 3 : 0) " 0 0 " id " 0 1"
+    for (m = 1; m <= nmark; m++)
+      line = line " " (id == 1 ? fa1[m] " " fa2[m] : mo1[m] " " mo2[m])
+    print line > pedin
+  }
+  proband = 0
+  for (i = 1; i <= nkids; i++) {
+    id = i + 2
+    nl = i < nkids ? id + 1 : 0
+    line = pedno " " id " 1 2 0 " nl " " nl " " (rnd(2) + 1)
+    if (aff[i] && !proband) { proband = id; line = line " 1 2" }
+    else line = line " 0 " (aff[i] ? 2 : 1)
+    for (m = 1; m <= nmark; m++)
+      line = line " " (rnd(2) ? fa1[m] : fa2[m]) " " (rnd(2) ? mo1[m] : mo2[m])
+    print line > pedin
+  }
+}
+
+BEGIN {
+  if (dir == "") dir = "."
+  pedin = dir "/pedin.dat"
+  answers = dir "/answers"
+  seed = 20240601
+  if (case == "wide") {
+    nmark = 5
+    for (p = 1; p <= 500; p++) family(1000 + p, 18, 10, nmark)
+  } else if (case == "many") {
+    nmark = 5
+    for (p = 1; p <= 10000; p++) family(p, 18, rnd(2), nmark)
+  } else if (case == "typical") {
+    nmark = 3
+    for (p = 1; p <= 300; p++) {
+      nkids = 2 + rnd(5)
+      top = nkids < 4 ? nkids : 4
+      family(100 + p, nkids, 2 + rnd(top - 1), nmark)
+    }
+  } else {
+    print "gen.awk: case must be wide, many or typical" > "/dev/stderr"
+    exit 2
+  }
+  close(pedin)
+
+  # The number of markers, the locus order (the markers, then the two
+  # genes), then one male and one female fraction per interval.
+  print nmark > answers
+  for (k = 1; k <= nmark + 2; k++) print k > answers
+  for (k = 1; k <= nmark + 1; k++) print 0.01 * k > answers
+  for (k = 1; k <= nmark + 1; k++) print 0.015 * k > answers
+  close(answers)
+}
