@@ -108,6 +108,10 @@ int real_main(int argc, char** argv) {
   std::string message;
   int status = execute(rs, &message);
   if (status != 0) {
+    // At a terminal the message would otherwise follow an unanswered
+    // prompt on its line.
+    if (rs.output.midline() && isatty(STDOUT_FILENO) && isatty(STDERR_FILENO))
+      message.insert(0, "\n");
     message += '\n';
     put(stderr, message);
   }

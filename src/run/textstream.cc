@@ -127,6 +127,7 @@ void outstream::flush() {
   std::string err;
   std::size_t n = len_;
   len_ = 0;
+  last_ = buf_[n - 1];
   if (!dst_->write(buf_.get(), n, &err)) failwrite(err);
 }
 
@@ -134,6 +135,7 @@ void outstream::putlong(const char* p, std::size_t n) {
   flush();
   if (n >= cap_) {
     std::string err;
+    last_ = p[n - 1];
     if (dst_ && !dst_->write(p, n, &err)) failwrite(err);
     return;
   }
@@ -153,7 +155,10 @@ void outstream::close() {
 void outstream::salvage() noexcept {
   if (!dst_) return;
   std::string err;
-  if (!broken_ && len_ > 0) dst_->write(buf_.get(), len_, &err);
+  if (!broken_ && len_ > 0) {
+    last_ = buf_[len_ - 1];
+    dst_->write(buf_.get(), len_, &err);
+  }
   len_ = 0;
   dst_->close(&err);
   dst_.reset();

@@ -190,6 +190,8 @@ class outstream {
   // Releases the sink without handing it what is held: for a file whose
   // text must not stand as if the run had completed.
   void discard() noexcept;
+  // True when the text written so far ends inside a line.
+  bool midline() const { return (len_ > 0 ? buf_[len_ - 1] : last_) != '\n'; }
 
   bool isopen() const { return dst_ != nullptr; }
   void bind(std::unique_ptr<sink> dst, std::string lbl);
@@ -204,6 +206,7 @@ class outstream {
   std::unique_ptr<char[]> buf_;
   std::size_t cap_, len_ = 0;
   bool broken_ = false;
+  char last_ = '\n';  // the last byte handed to the sink
 };
 
 // The six streams of the run: the console pair, open from the start, and

@@ -291,3 +291,24 @@ TEST(openread, missing_file) {
 
 }  // namespace
 }  // namespace sibexpand
+
+namespace sibexpand {
+namespace {
+
+TEST(outstream, knows_when_it_ends_inside_a_line) {
+  std::string text;
+  outstream s(memsink(&text), "standard output", 8);
+  EXPECT_FALSE(s.midline());
+  writetext(s, "Enter : ");
+  EXPECT_TRUE(s.midline());
+  s.flush();
+  EXPECT_TRUE(s.midline());
+  endline(s);
+  EXPECT_FALSE(s.midline());
+  writetext(s, "a text longer than the buffer\n");
+  s.flush();
+  EXPECT_FALSE(s.midline());
+}
+
+}  // namespace
+}  // namespace sibexpand
