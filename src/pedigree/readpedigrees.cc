@@ -34,8 +34,8 @@ void readpedigrees(runstate& rs) {
           std::string want = std::to_string(ncol) + " integers in this record";
           if (nmark > 0)
             want += " (10, and 2 for each of " + std::to_string(nmark) + " markers)";
-          in.fail(at[1], "expected " + want + ", found the end of the file after " +
-                             std::to_string(c - 1));
+          in.fail(at[1], "expected " + want + ", found " + std::to_string(c - 1) +
+                             " before the end of the file");
         }
         in.fail(from, rs.ped == 0 ? "expected a record, found the end of the file"
                                   : "expected a record, found blanks or empty lines at the end "

@@ -155,12 +155,12 @@ TEST(readpedigrees, failures) {
        "file",
        prompt + progress(1)},
       {"0\n", "1 2 0 0 0 0\n",
-       "sibexpand: pedin.dat:1: expected 10 integers in this record, found the end of the file "
-       "after 6",
+       "sibexpand: pedin.dat:1: expected 10 integers in this record, found 6 before the end of "
+       "the file",
        prompt},
       {"2\n", "1 2 0 0\n0 0 0\n1 0 0 1 1 0\n",
        "sibexpand: pedin.dat:1: expected 14 integers in this record (10, and 2 for each of 2 "
-       "markers), found the end of the file after 13",
+       "markers), found 13 before the end of the file",
        prompt},
       {"0\n", rec(1, 1, 0, 0, 1, 1) + "1 2 0 0 0 0 0 x1 0 1\n",
        "sibexpand: pedin.dat:2: expected an integer, found \"x1\"", prompt + progress(1)},
