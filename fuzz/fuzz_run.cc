@@ -26,30 +26,18 @@
 #include <string>
 #include <string_view>
 
-#include "run/driver.h"
-#include "run/files.h"
-#include "run/runstate.h"
+#include "run/memrun.h"
 
 namespace sibexpand {
 namespace {
 
 constexpr std::string_view separator = "\n%%\n";
 
-// memfiles that hand out each file `chunk` bytes at a time.
-class piecefiles : public memfiles {
- public:
-  std::size_t chunk = 1 << 16;
-  std::unique_ptr<source> openread(const std::string& name, std::string* err) override {
-    if (!files.count(name)) return memfiles::openread(name, err);
-    return memsource(files[name], chunk);
-  }
-};
-
 struct outcome {
   int status = 0;
   std::string message;
   std::string console;
-  piecefiles files;
+  memfiles files;
   int nmark = 0;
   int64_t pairs = 0;  // pairs of affected sibs in the pedigree table
 };
@@ -68,15 +56,18 @@ void check(bool ok, const char* what, const outcome& o) {
 // that takes only `room` bytes.
 void runonce(outcome& o, std::string_view pedin, std::size_t pedinchunk, std::string_view answers,
              std::size_t chunk, const std::string& full, std::size_t room) {
-  o.files.files["pedin.dat"] = std::string(pedin);
-  o.files.chunk = pedinchunk;
-  if (!full.empty() && full != "standard output") o.files.room[full] = room;
   std::size_t consoleroom = full == "standard output" ? room : std::string::npos;
-  runstate rs(o.files, memsource(std::string(answers), chunk), memsink(&o.console, consoleroom));
-  o.status = execute(rs, &o.message);
-  o.nmark = rs.nmark;
-  for (int p = 1; p <= rs.ped; ++p) {
-    int64_t a = rs.data[p].naff;
+  memrun m(std::string(answers), chunk, consoleroom);
+  m.files.files["pedin.dat"] = std::string(pedin);
+  m.files.chunk = pedinchunk;
+  if (!full.empty() && full != "standard output") m.files.room[full] = room;
+  o.status = m.run(&o.message);
+  o.console = m.console;
+  o.files = m.files;
+  const pedinput& peds = m.io.peds;
+  o.nmark = peds.nmark;
+  for (int p = 1; p <= peds.ped; ++p) {
+    int64_t a = peds.data[p].naff;
     o.pairs += a * (a - 1) / 2;
   }
 }

@@ -1,8 +1,8 @@
 #include "expand/expandpairs.h"
 
+#include <array>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace sibexpand {
 namespace {
@@ -13,6 +13,17 @@ static_assert(int64_t{maxped} * maxaff * (maxaff - 1) / 2 * 16 <= 99999999);
 
 constexpr int pnwidth = 8;
 constexpr std::size_t setwidth = 14;  // one dummy set: widths 4, 3, 4, 3
+
+// The longest member line: pn, then columns 2 to 9 in width 3 and the
+// allele pairs in widths 4 and 3, each at most a sign and ten digits, at
+// most three sets (a founder's, the first sib's and the second sib's when
+// one line is all three), the label and the pedigree number.
+constexpr std::size_t intmax = 11;
+constexpr std::size_t maxline =
+    pnwidth + (8 + 2 * maxmark) * intmax + 3 * setwidth + 19 + intmax + 1;
+// So a whole copy always fits the output buffer, and is laid straight into
+// it.
+static_assert(maxmem * maxline <= textlayer::newpedfilebuf);
 
 void appendint(std::string& out, int64_t value, int width) {
   char buf[64];
@@ -42,38 +53,82 @@ void countup(char* field, int width) {
   }
 }
 
+// One copy of a pedigree for one pair, laid out once: within the sixteen
+// copies only pn and the second sib's set change, and `pnat` and `genoat`
+// say where they stand in `text`.
+struct pairlayout {
+  std::string text;
+  std::array<std::size_t, maxmem> pnat;
+  std::array<std::size_t, maxmem> genoat;
+  int npn = 0, ngeno = 0;
+};
+
+// Lays out the member lines of `rec` for the pair of first and second sib:
+// pn and the second sib's set left blank, the other sets by the five
+// tests. `fixed` holds each member's columns 2 to 9 and alleles, and
+// `tail` the label and pedigree number, as they are written.
+void layoutpair(const pedrec& rec, int32_t first, int32_t second,
+                const std::array<std::string, maxmem + 1>& fixed, const std::string& tail,
+                pairlayout& out) {
+  out.text.clear();
+  out.npn = out.ngeno = 0;
+  for (int n = 1; n <= rec.nmem; ++n) {
+    const int32_t id = rec.member(n, 2), father = rec.member(n, 3), sex = rec.member(n, 8);
+    out.pnat[out.npn++] = out.text.size();
+    out.text.append(pnwidth, ' ');
+    out.text += fixed[n];
+    if (father == 0 && sex == 1) appendset(out.text, 1, 2, 1, 2);
+    if (father == 0 && sex == 2) appendset(out.text, 3, 4, 3, 4);
+    if (id == first) appendset(out.text, 1, 3, 1, 3);
+    if (id == second) {
+      out.genoat[out.ngeno++] = out.text.size();
+      out.text.append(setwidth, ' ');
+    }
+    if (father != 0 && id != first && id != second) appendset(out.text, 0, 0, 0, 0);
+    out.text += tail;
+  }
+}
+
+// Writes one copy of `layout` straight into the output buffer, with the
+// number pntext and the second sib's set `set` patched in.
+void writecopy(const pairlayout& layout, const char* pntext, const std::string& set,
+               outstream& newpedfile) {
+  const std::size_t size = layout.text.size();
+  char* out = newpedfile.room(size);
+  std::memcpy(out, layout.text.data(), size);
+  for (int i = 0; i < layout.npn; ++i) std::memcpy(out + layout.pnat[i], pntext, pnwidth);
+  for (int i = 0; i < layout.ngeno; ++i) std::memcpy(out + layout.genoat[i], set.data(), setwidth);
+  newpedfile.commit(size);
+}
+
 }  // namespace
 
-void expandpairs(runstate& rs) {
-  rs.pn = 0;
-  const int nmark = rs.nmark;
+void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
+                 outstream& newpedfile, int32_t& pn) {
+  pn = 0;
+  const int nmark = peds.nmark;
   char pntext[24];  // pn as its field shows it, counted along with pn
-  formatint(pntext, rs.pn, pnwidth);
+  formatint(pntext, pn, pnwidth);
 
   // The sixteen sets of the second sib, formatted once.
   std::array<std::string, 17> genoset;
   for (int k = 1; k <= 16; ++k) {
-    const auto& g = rs.geno[k];
+    const auto& g = geno[k];
     appendset(genoset[k], g[1], g[2], g[3], g[4]);
   }
 
-  // Within one pair the sixteen copies differ only in pn and in the second
-  // sib's set, so a pair's copy is laid out once and patched per copy.
   std::array<std::string, maxmem + 1> fixed;  // columns 2 to 9 and the alleles
-  std::string copy;
-  std::vector<std::size_t> pnat, genoat;
-  copy.reserve(1 << 12);
-  pnat.reserve(maxmem);
-  genoat.reserve(maxmem);
+  pairlayout layout;
+  layout.text.reserve(maxmem * maxline);
 
-  for (int p = 1; p <= rs.ped; ++p) {
-    const pedrec& rec = rs.data[p];
-    writetext(rs.output, "Processing pedigree number ");
-    writeint(rs.output, rec.pedno, 8);
-    writetext(rs.output, " with ");
-    writeint(rs.output, rec.naff, 2);
-    writetext(rs.output, " affected sibs");
-    endline(rs.output);
+  for (int p = 1; p <= peds.ped; ++p) {
+    const pedrec& rec = peds.data[p];
+    writetext(output, "Processing pedigree number ");
+    writeint(output, rec.pedno, 8);
+    writetext(output, " with ");
+    writeint(output, rec.naff, 2);
+    writetext(output, " affected sibs");
+    endline(output);
     if (rec.naff < 2) continue;
 
     for (int n = 1; n <= rec.nmem; ++n) {
@@ -91,43 +146,11 @@ void expandpairs(runstate& rs) {
 
     for (int n1 = 1; n1 <= rec.naff - 1; ++n1) {
       for (int n2 = n1 + 1; n2 <= rec.naff; ++n2) {
-        const int32_t first = rec.affid[n1], second = rec.affid[n2];
-        copy.clear();
-        pnat.clear();
-        genoat.clear();
-        for (int n = 1; n <= rec.nmem; ++n) {
-          const int32_t id = rec.member(n, 2), father = rec.member(n, 3), sex = rec.member(n, 8);
-          pnat.push_back(copy.size());
-          copy.append(pnwidth, ' ');
-          copy += fixed[n];
-          if (father == 0 && sex == 1) appendset(copy, 1, 2, 1, 2);
-          if (father == 0 && sex == 2) appendset(copy, 3, 4, 3, 4);
-          if (id == first) appendset(copy, 1, 3, 1, 3);
-          if (id == second) {
-            genoat.push_back(copy.size());
-            copy.append(setwidth, ' ');
-          }
-          if (father != 0 && id != first && id != second) appendset(copy, 0, 0, 0, 0);
-          copy += tail;
-        }
-        // Each copy is laid straight into the output buffer and patched
-        // there: one pass over its bytes before the system takes them.
-        const std::size_t size = copy.size();
+        layoutpair(rec, rec.affid[n1], rec.affid[n2], fixed, tail, layout);
         for (int k = 1; k <= 16; ++k) {
-          ++rs.pn;
+          ++pn;
           countup(pntext, pnwidth);
-          const char* num = pntext;
-          char* out = rs.newpedfile.room(size);
-          if (!out) {  // a copy larger than the whole buffer
-            for (std::size_t at : pnat) copy.replace(at, pnwidth, num, pnwidth);
-            for (std::size_t at : genoat) copy.replace(at, setwidth, genoset[k]);
-            rs.newpedfile.put(copy);
-            continue;
-          }
-          std::memcpy(out, copy.data(), size);
-          for (std::size_t at : pnat) std::memcpy(out + at, num, pnwidth);
-          for (std::size_t at : genoat) std::memcpy(out + at, genoset[k].data(), setwidth);
-          rs.newpedfile.commit(size);
+          writecopy(layout, pntext, genoset[k], newpedfile);
         }
       }
     }

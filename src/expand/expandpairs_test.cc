@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "expand/initgeno.h"
-#include "pedigree/readpedigrees.h"
-#include "run/testing.h"
+#include "pedigree/testrun.h"
 
 namespace sibexpand {
 namespace {
@@ -21,10 +20,10 @@ const int table[17][4] = {{0, 0, 0, 0},
                           {1, 3, 2, 4}, {1, 3, 1, 4}, {1, 3, 2, 3}, {1, 3, 1, 3}};
 
 TEST(initgeno, rows_in_order) {
-  memrun m;
-  initgeno(m.rs);
+  genotable geno{};
+  initgeno(geno);
   for (int k = 1; k <= 16; ++k)
-    for (int e = 1; e <= 4; ++e) EXPECT_EQ(m.rs.geno[k][e], table[k][e - 1]) << k << "," << e;
+    for (int e = 1; e <= 4; ++e) EXPECT_EQ(geno[k][e], table[k][e - 1]) << k << "," << e;
 }
 
 std::string pnfield(int pn) {
@@ -41,16 +40,17 @@ std::string set(const int* g) {
 // Reads pedin through the reader (with nmark typed as `answers`) and
 // expands it; returns pedfile.dat.
 struct expanded {
-  memrun m;
+  pedrun m;
+  genotable geno{};
+  int32_t pn = 0;
   std::string pedfile, console;
   expanded(const std::string& answers, const std::string& pedin) : m(answers) {
-    m.pedin(pedin);
     m.outputs();
-    initgeno(m.rs);
-    readpedigrees(m.rs);
+    initgeno(geno);
+    m.read(pedin);
     m.shown();
     m.console.clear();
-    expandpairs(m.rs);
+    expandpairs(m.peds, geno, m.io.output, m.io.newpedfile, pn);
     console = m.shown();
     pedfile = m.file("pedfile.dat");
   }
@@ -71,7 +71,7 @@ TEST(expandpairs, worked_example) {
              "102 3 1 2 0 0 0 1 1 2 5 7\n"
              "102 4 1 2 0 0 0 2 0 2 6 8\n");
   EXPECT_EQ(e.console, "Processing pedigree number      102 with  2 affected sibs\n");
-  EXPECT_EQ(e.m.rs.pn, 16);
+  EXPECT_EQ(e.pn, 16);
 
   std::string want;
   for (int k = 1; k <= 16; ++k) {
@@ -91,12 +91,13 @@ TEST(expandpairs, worked_example) {
 }
 
 TEST(expandpairs, no_pedigrees_no_output) {
-  memrun m;
+  pedrun m;
   m.outputs();
-  initgeno(m.rs);
-  m.rs.pn = 99;
-  expandpairs(m.rs);
-  EXPECT_EQ(m.rs.pn, 0);
+  genotable geno{};
+  initgeno(geno);
+  int32_t pn = 99;
+  expandpairs(m.peds, geno, m.io.output, m.io.newpedfile, pn);
+  EXPECT_EQ(pn, 0);
   EXPECT_EQ(m.shown(), "");
   EXPECT_EQ(m.file("pedfile.dat"), "");
 }
@@ -119,7 +120,7 @@ TEST(expandpairs, pairs_in_order_and_pn_across_pedigrees) {
             "Processing pedigree number        8 with  3 affected sibs\n"
             "Processing pedigree number        9 with  0 affected sibs\n"
             "Processing pedigree number       10 with  2 affected sibs\n");
-  EXPECT_EQ(e.m.rs.pn, 64);
+  EXPECT_EQ(e.pn, 64);
   auto lines = e.lines();
   ASSERT_EQ(lines.size(), 3u * 16 * 6 + 16 * 4);
 
@@ -157,7 +158,7 @@ TEST(expandpairs, pn_widens_at_each_power_of_ten) {
   std::vector<std::pair<int, int>> ten;
   for (int id = 3; id <= 12; ++id) ten.push_back({id, 2});
   expanded e("0\n", family(7, ten) + family(8, ten));
-  EXPECT_EQ(e.m.rs.pn, 1440);
+  EXPECT_EQ(e.pn, 1440);
   auto lines = e.lines();
   ASSERT_EQ(lines.size(), 1440u * 12);
   for (std::size_t n = 0; n < lines.size(); ++n) {
@@ -179,7 +180,7 @@ TEST(expandpairs, lines_that_meet_several_tests_or_none) {
              "3 4 1 5 0 0 0 1 0 2\n"
              "3 4 1 5 0 0 0 1 0 2\n"
              "3 5 1 5 0 0 0 2 0 2\n");
-  ASSERT_EQ(e.m.rs.data[1].naff, 3);
+  ASSERT_EQ(e.m.peds.data[1].naff, 3);
   auto lines = e.lines();
   ASSERT_EQ(lines.size(), 3u * 16 * 5);
   const std::string tail = "  Original ped no.      3";

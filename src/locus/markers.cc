@@ -2,9 +2,7 @@
 
 namespace sibexpand {
 
-void listmarkers(runstate& rs) {
-  outstream& out = rs.output;
-  const int nmark = rs.nmark;
+void listmarkers(int8_t nmark, const markalltable& markall, outstream& out) {
   endline(out);
   writeint(out, nmark, 1);
   writetext(out, " markers have been read in from pedin.dat which will be referred to as loci 1 - ");
@@ -22,18 +20,18 @@ void listmarkers(runstate& rs) {
     writetext(out, "marker ");
     writeint(out, i, 2);
     writetext(out, " has ");
-    writeint(out, rs.markall[i], 2);
+    writeint(out, markall[i], 2);
     writetext(out, " alleles");
     endline(out);
   }
   endline(out);
 }
 
-void readorder(runstate& rs) {
-  writetext(rs.output, "Enter the order of the markers and susceptibility genes : ");
-  const int nloci = rs.nmark + 2;
-  for (int k = 1; k <= nloci; ++k) rs.order[k] = readint(rs.input);
-  endline(rs.output);
+void readorder(int8_t nmark, instream& input, outstream& output, ordertable& order) {
+  writetext(output, "Enter the order of the markers and susceptibility genes : ");
+  const int nloci = nmark + 2;
+  for (int k = 1; k <= nloci; ++k) order[k] = readint(input);
+  endline(output);
 }
 
 }  // namespace sibexpand

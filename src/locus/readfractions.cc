@@ -2,9 +2,9 @@
 
 namespace sibexpand {
 
-void readfractions(runstate& rs, sex who, std::array<double, maxmark + 2>& table) {
-  outstream& out = rs.output;
-  const int nint = rs.nmark + 1;
+void readfractions(int8_t nmark, const ordertable& order, instream& input, outstream& out,
+                   sex who, fractiontable& table) {
+  const int nint = nmark + 1;
   writetext(out, "Enter ");
   writeint(out, nint, 1);
   writetext(out, who == sex::male
@@ -13,13 +13,13 @@ void readfractions(runstate& rs, sex who, std::array<double, maxmark + 2>& table
   endline(out);
   for (int i = 1; i <= nint; ++i) {
     for (int j = 1; j <= nint; ++j) {
-      writeint(out, rs.order[j], 1);
+      writeint(out, order[j], 1);
       writetext(out, j == i ? " = " : " - ");
     }
-    writeint(out, rs.order[nint + 1], 1);
+    writeint(out, order[nint + 1], 1);
     writetext(out, "   ");
-    table[i] = readreal(rs.input);
-    skipline(rs.input);
+    table[i] = readreal(input);
+    skipline(input);
   }
 }
 

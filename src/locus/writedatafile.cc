@@ -5,16 +5,16 @@
 namespace sibexpand {
 namespace {
 
-void fractionline(outstream& out, const std::array<double, maxmark + 2>& table, int nint) {
+void fractionline(outstream& out, const fractiontable& table, int nint) {
   for (int i = 1; i <= nint; ++i) writefixed(out, table[i], 9);
   endline(out);
 }
 
 }  // namespace
 
-void writedatafile(runstate& rs) {
-  outstream& out = rs.datafile;
-  const int nmark = rs.nmark;
+void writedatafile(int8_t nmark, const markalltable& markall, const ordertable& order,
+                   instream& input, outstream& output, outstream& out, fractiontable& male,
+                   fractiontable& female) {
 
   // Number of loci, then the fixed program-type fields.
   writeint(out, nmark + 2, 1);
@@ -22,13 +22,13 @@ void writedatafile(runstate& rs) {
   endline(out);
   writetext(out, "0 0.0 0.0 0");
   endline(out);
-  for (int k = 1; k <= nmark + 2; ++k) writeint(out, rs.order[k], 3);
+  for (int k = 1; k <= nmark + 2; ++k) writeint(out, order[k], 3);
   endline(out);
 
   // One block per marker: "3", its allele count, a label, then equal
   // frequencies, each " 0.ddddd" (width 8).
   for (int i = 1; i <= nmark; ++i) {
-    const int alleles = rs.markall[i];
+    const int alleles = markall[i];
     endline(out);
     writetext(out, "3 ");
     writeint(out, alleles, 2);
@@ -52,13 +52,13 @@ void writedatafile(runstate& rs) {
             "\n"
             "2 0\n");
 
-  readfractions(rs, sex::male, rs.male);
-  readfractions(rs, sex::female, rs.female);
+  readfractions(nmark, order, input, output, sex::male, male);
+  readfractions(nmark, order, input, output, sex::female, female);
 
-  fractionline(out, rs.male, nmark + 1);
-  fractionline(out, rs.female, nmark + 1);
+  fractionline(out, male, nmark + 1);
+  fractionline(out, female, nmark + 1);
   writetext(out, "1 ");
-  writefixed(out, rs.male[1], 9);
+  writefixed(out, male[1], 9);
   writetext(out, " 1");
   endline(out);
 }

@@ -2,13 +2,20 @@
 // the loci of pedfile.dat, their allele frequencies and the map.
 #pragma once
 
-#include "run/runstate.h"
+#include <cstdint>
+
+#include "locus/locusmap.h"
+#include "pedigree/pedtable.h"
+#include "run/textstream.h"
 
 namespace sibexpand {
 
-// Writes datafile.dat up to the line "2 0", runs the male and then the
-// female recombination fraction dialogue, and writes the two fraction
-// lines and the closing line. Reads nmark, markall and order.
-void writedatafile(runstate& rs);
+// Writes `datafile` up to the line "2 0" from nmark, markall and order,
+// runs the male and then the female recombination fraction dialogue on
+// `input` and `output`, which fills `male` and `female`, and writes the two
+// fraction lines and the closing line.
+void writedatafile(int8_t nmark, const markalltable& markall, const ordertable& order,
+                   instream& input, outstream& output, outstream& datafile, fractiontable& male,
+                   fractiontable& female);
 
 }  // namespace sibexpand

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/testing.h"
+#include "locus/testrun.h"
 
 namespace sibexpand {
 namespace {
@@ -18,12 +18,13 @@ const std::string genes =
     "2 0\n";
 
 TEST(writedatafile, two_markers) {
-  memrun m("0.1\n0.2\n0.05\n0.15\n0.25\n0.1\n");
+  locusrun m("0.1\n0.2\n0.05\n0.15\n0.25\n0.1\n");
   m.outputs();
-  m.rs.nmark = 2;
-  m.rs.markall = {0, 4, 6};
-  m.rs.order = {0, 1, 3, 2, 4};
-  writedatafile(m.rs);
+  m.nmark = 2;
+  m.markall = {0, 4, 6};
+  m.loci.order = {0, 1, 3, 2, 4};
+  writedatafile(m.nmark, m.markall, m.loci.order, m.io.input, m.io.output, m.io.datafile,
+                m.loci.male, m.loci.female);
   EXPECT_EQ(m.file("datafile.dat"),
             "4 0  0  4\n"
             "0 0.0 0.0 0\n"
@@ -41,10 +42,11 @@ TEST(writedatafile, two_markers) {
 }
 
 TEST(writedatafile, no_markers_and_wide_fractions) {
-  memrun m("1000\n-0.5\n");
+  locusrun m("1000\n-0.5\n");
   m.outputs();
-  m.rs.order = {0, 2, 1};
-  writedatafile(m.rs);
+  m.loci.order = {0, 2, 1};
+  writedatafile(m.nmark, m.markall, m.loci.order, m.io.input, m.io.output, m.io.datafile,
+                m.loci.male, m.loci.female);
   EXPECT_EQ(m.file("datafile.dat"),
             "2 0  0  4\n"
             "0 0.0 0.0 0\n"
@@ -56,12 +58,13 @@ TEST(writedatafile, no_markers_and_wide_fractions) {
 }
 
 TEST(writedatafile, allele_counts) {
-  memrun m("0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n");
+  locusrun m("0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n");
   m.outputs();
-  m.rs.nmark = 4;
-  m.rs.markall = {0, 0, 1, 64, 100};
-  m.rs.order = {0, 1, 2, 3, 4, 5, 6};
-  writedatafile(m.rs);
+  m.nmark = 4;
+  m.markall = {0, 0, 1, 64, 100};
+  m.loci.order = {0, 1, 2, 3, 4, 5, 6};
+  writedatafile(m.nmark, m.markall, m.loci.order, m.io.input, m.io.output, m.io.datafile,
+                m.loci.male, m.loci.female);
   std::string f64, f100;
   for (int i = 0; i < 64; ++i) f64 += " 0.01562";
   for (int i = 0; i < 100; ++i) f100 += " 0.01000";
@@ -71,23 +74,29 @@ TEST(writedatafile, allele_counts) {
             "  1  2  3  4  5  6\n"
             "\n3  0 # marker no: 1\n\n"
             "\n3  1 # marker no: 2\n 1.00000\n"
-            "\n3 64 # marker no: 3\n" + f64 + "\n"
-            "\n3 100 # marker no: 4\n" + f100 + "\n" +
-                genes +
+            "\n3 64 # marker no: 3\n" +
+                f64 +
+                "\n"
+                "\n3 100 # marker no: 4\n" +
+                f100 + "\n" + genes +
                 "  0.00000  0.00000  0.00000  0.00000  0.00000\n"
                 "  0.00000  0.00000  0.00000  0.00000  0.00000\n"
                 "1   0.00000 1\n");
 }
 
 TEST(writedatafile, input_ends_in_the_dialogue) {
-  memrun m("0.1\n0.2\n");  // two male answers, no female one
+  locusrun m("0.1\n0.2\n");  // two male answers, no female one
   m.outputs();
-  m.rs.nmark = 1;
-  m.rs.markall = {0, 2};
-  m.rs.order = {0, 1, 2, 3};
-  EXPECT_THROW(writedatafile(m.rs), runfailure);
-  EXPECT_EQ(m.file("datafile.dat"), "3 0  0  4\n0 0.0 0.0 0\n  1  2  3\n"
-                                    "\n3  2 # marker no: 1\n 0.50000 0.50000\n" + genes);
+  m.nmark = 1;
+  m.markall = {0, 2};
+  m.loci.order = {0, 1, 2, 3};
+  EXPECT_THROW(writedatafile(m.nmark, m.markall, m.loci.order, m.io.input, m.io.output,
+                             m.io.datafile, m.loci.male, m.loci.female),
+               runfailure);
+  EXPECT_EQ(m.file("datafile.dat"),
+            "3 0  0  4\n0 0.0 0.0 0\n  1  2  3\n"
+            "\n3  2 # marker no: 1\n 0.50000 0.50000\n" +
+                genes);
 }
 
 }  // namespace

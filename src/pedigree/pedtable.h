@@ -1,5 +1,6 @@
-// The pedigree table: all that the run keeps of pedin.dat. Its capacities
-// are fixed, and the whole table is reserved when the run starts.
+// The pedigree table and its companions: all that the run keeps of
+// pedin.dat. Their capacities are fixed, and the whole table is reserved
+// when the run starts.
 #pragma once
 
 #include <array>
@@ -48,6 +49,19 @@ class pedtable {
   void* map_;
   std::size_t mapsize_;
   pedrec* entries_;
+};
+
+using markalltable = std::array<int8_t, 8>;  // entries 1 to 7
+
+// What the pedigree file reader fills and every later phase only reads.
+struct pedinput {
+  pedtable data;
+  int32_t ped = 0;                          // entries of data in use
+  int32_t oldped = 0;                       // column 1 of the record read last
+  std::array<int32_t, maxcol + 1> tmp{};    // the record being read: entries 1 to 2*nmark+10
+  std::array<long, maxcol + 1> tmpline{};   // the line each entry of tmp was read in
+  int8_t nmark = 0;                         // markers per person
+  markalltable markall{};                   // largest allele number of markers 1 to nmark
 };
 
 }  // namespace sibexpand

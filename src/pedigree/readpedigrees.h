@@ -2,7 +2,8 @@
 // pedin.dat in one pass into the pedigree table.
 #pragma once
 
-#include "run/runstate.h"
+#include "pedigree/pedtable.h"
+#include "run/textstream.h"
 
 namespace sibexpand {
 
@@ -10,7 +11,7 @@ namespace sibexpand {
 // `input` and discards the rest of that line, then reads `pedfile` to its
 // end: consecutive records with the same column 1 form one pedigree, each
 // pedigree begun prints "Reading in pedigree number " and its number.
-// Fills nmark, markall, ped, oldped, tmp and data.
+// Fills every part of `peds`: nmark, markall, ped, oldped, tmp and data.
 //
 // Refuses, by ending the run with a message located in the input, a number
 // of markers outside 0 to 5, a 10001st pedigree (before its progress line),
@@ -20,6 +21,6 @@ namespace sibexpand {
 // is reported at the record's first line with the count of integers it
 // holds and the count due; blanks or empty lines after the last record, at
 // the line where they begin.
-void readpedigrees(runstate& rs);
+void readpedigrees(instream& input, outstream& output, instream& pedfile, pedinput& peds);
 
 }  // namespace sibexpand

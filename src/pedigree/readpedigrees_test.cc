@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/testing.h"
+#include "pedigree/testrun.h"
 
 namespace sibexpand {
 namespace {
@@ -28,51 +28,40 @@ std::string progress(int ped) {
 
 const std::string prompt = "Enter number of markers to be read in : ";
 
-std::string failure(memrun& m) {
-  try {
-    readpedigrees(m.rs);
-  } catch (const runfailure& f) {
-    return f.what();
-  }
-  return "no failure";
-}
 
 TEST(readpedigrees, groups_consecutive_records) {
-  memrun m("0\n");
-  m.pedin(rec(5, 1, 0, 0, 1, 1) + rec(5, 2, 0, 0, 2, 1) + rec(7, 1, 0, 0, 1, 1) +
+  pedrun m("0\n");
+  m.read(rec(5, 1, 0, 0, 1, 1) + rec(5, 2, 0, 0, 2, 1) + rec(7, 1, 0, 0, 1, 1) +
           rec(7, 2, 0, 0, 2, 1) + rec(7, 3, 1, 2, 1, 2));
-  readpedigrees(m.rs);
-  EXPECT_EQ(m.rs.ped, 2);
-  EXPECT_EQ(m.rs.data[1].pedno, 5);
-  EXPECT_EQ(m.rs.data[1].nmem, 2);
-  EXPECT_EQ(m.rs.data[2].pedno, 7);
-  EXPECT_EQ(m.rs.data[2].nmem, 3);
-  EXPECT_EQ(m.rs.data[2].member(3, 3), 1);
-  EXPECT_EQ(m.rs.oldped, 7);
+  EXPECT_EQ(m.peds.ped, 2);
+  EXPECT_EQ(m.peds.data[1].pedno, 5);
+  EXPECT_EQ(m.peds.data[1].nmem, 2);
+  EXPECT_EQ(m.peds.data[2].pedno, 7);
+  EXPECT_EQ(m.peds.data[2].nmem, 3);
+  EXPECT_EQ(m.peds.data[2].member(3, 3), 1);
+  EXPECT_EQ(m.peds.oldped, 7);
   EXPECT_EQ(m.shown(), prompt + progress(5) + progress(7));
 }
 
 TEST(readpedigrees, returning_number_opens_a_new_entry) {
-  memrun m("0\n");
-  m.pedin(rec(5, 1, 0, 0, 1, 1) + rec(7, 1, 0, 0, 1, 1) + rec(5, 2, 0, 0, 1, 1));
-  readpedigrees(m.rs);
-  ASSERT_EQ(m.rs.ped, 3);
-  EXPECT_EQ(m.rs.data[3].pedno, 5);
-  EXPECT_EQ(m.rs.data[3].nmem, 1);
+  pedrun m("0\n");
+  m.read(rec(5, 1, 0, 0, 1, 1) + rec(7, 1, 0, 0, 1, 1) + rec(5, 2, 0, 0, 1, 1));
+  ASSERT_EQ(m.peds.ped, 3);
+  EXPECT_EQ(m.peds.data[3].pedno, 5);
+  EXPECT_EQ(m.peds.data[3].nmem, 1);
   EXPECT_EQ(m.shown(), prompt + progress(5) + progress(7) + progress(5));
 }
 
 TEST(readpedigrees, affected_test) {
-  memrun m("0\n");
-  m.pedin(rec(1, 10, 0, 0, 1, 2) +    // affected founder: not counted
+  pedrun m("0\n");
+  m.read(rec(1, 10, 0, 0, 1, 2) +    // affected founder: not counted
           rec(1, 11, 10, 0, 1, 2) +   // counted
           rec(1, 12, -3, 0, 2, 2) +   // any father but 0 counts
           rec(1, 13, 10, 0, 1, 1) +   // unaffected
           rec(1, 14, 10, 0, 1, 0) +   // unknown
           rec(1, 15, 10, 0, 1, 3) +
           rec(1, 16, 10, 0, 2, 2));
-  readpedigrees(m.rs);
-  const pedrec& r = m.rs.data[1];
+  const pedrec& r = m.peds.data[1];
   EXPECT_EQ(r.nmem, 7);
   ASSERT_EQ(r.naff, 3);
   EXPECT_EQ(r.affid[1], 11);
@@ -82,47 +71,43 @@ TEST(readpedigrees, affected_test) {
 }
 
 TEST(readpedigrees, allele_maxima) {
-  memrun m("3 markers, and some words\n");
-  m.pedin(rec(1, 1, 0, 0, 1, 1, {4, 2, 0, 0, -5, 1}) +
+  pedrun m("3 markers, and some words\n");
+  m.read(rec(1, 1, 0, 0, 1, 1, {4, 2, 0, 0, -5, 1}) +
           rec(1, 2, 0, 0, 2, 1, {1, 9, 0, 0, -1, -2}) +
           rec(2, 1, 0, 0, 1, 1, {3, 127, 0, 0, -7, 0}));
-  readpedigrees(m.rs);
-  EXPECT_EQ(m.rs.nmark, 3);
-  EXPECT_EQ(m.rs.markall[1], 127);
-  EXPECT_EQ(m.rs.markall[2], 0);   // all zero
-  EXPECT_EQ(m.rs.markall[3], 1);   // negative alleles never lower below 0
-  EXPECT_EQ(m.rs.data[1].member(2, 12), 9);
-  EXPECT_EQ(m.rs.data[2].member(1, 16), 0);
+  EXPECT_EQ(m.peds.nmark, 3);
+  EXPECT_EQ(m.peds.markall[1], 127);
+  EXPECT_EQ(m.peds.markall[2], 0);   // all zero
+  EXPECT_EQ(m.peds.markall[3], 1);   // negative alleles never lower below 0
+  EXPECT_EQ(m.peds.data[1].member(2, 12), 9);
+  EXPECT_EQ(m.peds.data[2].member(1, 16), 0);
 }
 
 TEST(readpedigrees, counts_integers_not_lines) {
-  memrun m("1\n");
+  pedrun m("1\n");
   // The first record runs over two lines; the second line's extra numbers
   // after the record are not the start of the next record.
-  m.pedin("3 1 0 0 0 0 0\n1 0 1 5 6 99 98\n3 2 0 0 0 0 0 2 0 1 7 8\n");
-  readpedigrees(m.rs);
-  EXPECT_EQ(m.rs.ped, 1);
-  EXPECT_EQ(m.rs.data[1].nmem, 2);
-  EXPECT_EQ(m.rs.data[1].member(1, 12), 6);
-  EXPECT_EQ(m.rs.data[1].member(2, 2), 2);
-  EXPECT_EQ(m.rs.markall[1], 8);
+  m.read("3 1 0 0 0 0 0\n1 0 1 5 6 99 98\n3 2 0 0 0 0 0 2 0 1 7 8\n");
+  EXPECT_EQ(m.peds.ped, 1);
+  EXPECT_EQ(m.peds.data[1].nmem, 2);
+  EXPECT_EQ(m.peds.data[1].member(1, 12), 6);
+  EXPECT_EQ(m.peds.data[1].member(2, 2), 2);
+  EXPECT_EQ(m.peds.markall[1], 8);
 }
 
 TEST(readpedigrees, file_end_with_or_without_line_end) {
   for (std::string end : {"\n", "", "\r\n"}) {
-    memrun m("0\n");
-    m.pedin("4 1 0 0 0 0 0 1 0 1\n4 2 0 0 0 0 0 2 0 1" + end);
-    readpedigrees(m.rs);
-    EXPECT_EQ(m.rs.data[1].nmem, 2) << end.size();
+    pedrun m("0\n");
+    m.read("4 1 0 0 0 0 0 1 0 1\n4 2 0 0 0 0 0 2 0 1" + end);
+    EXPECT_EQ(m.peds.data[1].nmem, 2) << end.size();
   }
 }
 
 TEST(readpedigrees, first_record_of_pedigree_zero_begins_an_entry) {
-  memrun m("0\n");
-  m.pedin(rec(0, 1, 0, 0, 1, 1) + rec(0, 2, 0, 0, 2, 1));
-  readpedigrees(m.rs);
-  EXPECT_EQ(m.rs.ped, 1);
-  EXPECT_EQ(m.rs.data[1].nmem, 2);
+  pedrun m("0\n");
+  m.read(rec(0, 1, 0, 0, 1, 1) + rec(0, 2, 0, 0, 2, 1));
+  EXPECT_EQ(m.peds.ped, 1);
+  EXPECT_EQ(m.peds.data[1].nmem, 2);
   EXPECT_EQ(m.shown(), prompt + progress(0));
 }
 
@@ -177,9 +162,8 @@ TEST(readpedigrees, failures) {
        prompt + progress(1) + progress(2)},
   };
   for (const auto& c : cases) {
-    memrun m(c.answers);
-    m.pedin(c.pedin);
-    EXPECT_EQ(failure(m), c.message);
+    pedrun m(c.answers);
+    EXPECT_EQ(failure([&] { m.read(c.pedin); }), c.message);
     EXPECT_EQ(m.shown(), c.shown) << c.message;
   }
 }

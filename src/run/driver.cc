@@ -45,12 +45,15 @@ void program(runstate& rs) {
   openwrite(rs.newpedfile, "pedfile.dat");
   openwrite(rs.datafile, "datafile.dat");
 
-  initgeno(rs);
-  readpedigrees(rs);
-  expandpairs(rs);
-  listmarkers(rs);
-  readorder(rs);
-  writedatafile(rs);
+  pedinput& peds = rs.peds;
+  locusmap& loci = rs.loci;
+  initgeno(rs.geno);
+  readpedigrees(rs.input, rs.output, rs.pedfile, peds);
+  expandpairs(peds, rs.geno, rs.output, rs.newpedfile, rs.pn);
+  listmarkers(peds.nmark, peds.markall, rs.output);
+  readorder(peds.nmark, rs.input, rs.output, loci.order);
+  writedatafile(peds.nmark, peds.markall, loci.order, rs.input, rs.output, rs.datafile, loci.male,
+                loci.female);
 
   // pedcount.dat is only touched once every byte of the other two files
   // and of the console has been taken by the system, so a failed run never

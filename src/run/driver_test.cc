@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/testing.h"
+#include "run/memrun.h"
 
 namespace sibexpand {
 namespace {
@@ -28,7 +28,7 @@ TEST(program, counts_pairs) {
   std::string message;
   ASSERT_EQ(m.run(&message), 0) << message;
   EXPECT_EQ(m.files.files["pedcount.dat"], "pedcount =          4\n");
-  EXPECT_EQ(m.rs.pn, 64);
+  EXPECT_EQ(m.io.pn, 64);
 }
 
 TEST(program, no_pair) {
@@ -85,29 +85,6 @@ TEST(program, written_text_survives_a_failure) {
   EXPECT_TRUE(m.console.ends_with(
       "   Enter 1 female recombination fractions for each interval shown by a = \n1 = 2   "))
       << m.console;
-}
-
-TEST(program, output_failures_leave_no_count) {
-  for (const char* file : {"pedfile.dat", "datafile.dat"}) {
-    memrun m(answers);
-    m.files.files["pedin.dat"] = family(1, {2, 2});
-    m.files.room[file] = 10;
-    std::string message;
-    EXPECT_EQ(m.run(&message), 1) << file;
-    EXPECT_EQ(message, std::string("sibexpand: ") + file + ": cannot write: No space left on device");
-    EXPECT_EQ(m.files.files.count("pedcount.dat"), 0u) << file;
-  }
-}
-
-TEST(program, pedcount_that_cannot_be_created) {
-  memrun m(answers);
-  m.files.files["pedin.dat"] = family(1, {2, 2});
-  m.files.unwritable["pedcount.dat"] = "Is a directory";
-  std::string message;
-  EXPECT_EQ(m.run(&message), 1);
-  EXPECT_EQ(message, "sibexpand: pedcount.dat: cannot create: Is a directory");
-  EXPECT_EQ(m.files.files["pedfile.dat"].size(), 16u * 4 * 72);
-  EXPECT_TRUE(m.files.files["datafile.dat"].ends_with("\n1   0.10000 1\n"));
 }
 
 }  // namespace

@@ -3,65 +3,13 @@
 // fail, and inputs that arrive in pieces of every size.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <map>
-#include <set>
 #include <string>
 
-#include "run/driver.h"
-#include "run/files.h"
-#include "run/runstate.h"
+#include "run/memrun.h"
 
 namespace sibexpand {
 namespace {
-
-// A source that yields `readable` bytes of text, then fails.
-class breakingsource : public source {
- public:
-  breakingsource(std::string text, std::size_t readable) : text_(std::move(text)), left_(readable) {}
-  long read(char* buf, std::size_t n, std::string* err) override {
-    if (left_ == 0) {
-      *err = std::strerror(EIO);
-      return -1;
-    }
-    std::size_t k = std::min({n, left_, text_.size() - pos_});
-    std::memcpy(buf, text_.data() + pos_, k);
-    pos_ += k;
-    left_ -= k;
-    return static_cast<long>(k);
-  }
-
- private:
-  std::string text_;
-  std::size_t left_, pos_ = 0;
-};
-
-// memfiles that can also fail the close of a file, fail the reading of a
-// file after some bytes, and hand out a file in pieces of a given size.
-class faultyfiles : public memfiles {
- public:
-  std::set<std::string> failclose;
-  std::map<std::string, std::size_t> readable;
-  std::map<std::string, std::size_t> chunk;
-
-  std::unique_ptr<source> openread(const std::string& name, std::string* err) override {
-    if (auto r = readable.find(name); r != readable.end() && files.count(name))
-      return std::make_unique<breakingsource>(files[name], r->second);
-    if (auto c = chunk.find(name); c != chunk.end() && files.count(name))
-      return memsource(files[name], c->second);
-    return memfiles::openread(name, err);
-  }
-  std::unique_ptr<sink> openwrite(const std::string& name, std::string* err) override {
-    if (!failclose.count(name) || unwritable.count(name)) return memfiles::openwrite(name, err);
-    std::string& body = files[name];
-    body.clear();
-    auto r = room.find(name);
-    return memsink(&body, r == room.end() ? std::string::npos : r->second, true);
-  }
-};
 
 struct outcome {
   int status;
@@ -69,13 +17,11 @@ struct outcome {
   std::string console;
 };
 
-// The whole run on fs. The console takes consoleroom bytes; the answers
-// arrive answerchunk bytes at a time (a terminal yields a line).
-outcome run(faultyfiles& fs, const std::string& answers,
-            std::size_t consoleroom = std::string::npos, std::size_t answerchunk = 1 << 16) {
+// The whole run on the files of m; the console takes what m allows.
+outcome run(memrun& m) {
   outcome o;
-  runstate rs(fs, memsource(answers, answerchunk), memsink(&o.console, consoleroom));
-  o.status = execute(rs, &o.message);
+  o.status = m.run(&o.message);
+  o.console = m.console;
   return o;
 }
 
@@ -88,18 +34,19 @@ const std::string oldcount = "pedcount =         99\n";
 // pedfile.dat: copy k gives sib 3 the set 1 3 1 3 and sib 4 row k of the
 // sharing table, each line ending in the original pedigree number.
 std::string expandedfile() {
-  static const int geno[17][4] = {{0, 0, 0, 0}, {2, 4, 2, 4}, {2, 4, 1, 4}, {2, 4, 2, 3},
-                                  {2, 4, 1, 3}, {1, 4, 2, 4}, {1, 4, 1, 4}, {1, 4, 2, 3},
-                                  {1, 4, 1, 3}, {2, 3, 2, 4}, {2, 3, 1, 4}, {2, 3, 2, 3},
-                                  {2, 3, 1, 3}, {1, 3, 2, 4}, {1, 3, 1, 4}, {1, 3, 2, 3},
-                                  {1, 3, 1, 3}};
+  static const int geno[17][4] = {
+      {0, 0, 0, 0}, {2, 4, 2, 4}, {2, 4, 1, 4}, {2, 4, 2, 3}, {2, 4, 1, 3}, {1, 4, 2, 4},
+      {1, 4, 1, 4}, {1, 4, 2, 3}, {1, 4, 1, 3}, {2, 3, 2, 4}, {2, 3, 1, 4}, {2, 3, 2, 3},
+      {2, 3, 1, 3}, {1, 3, 2, 4}, {1, 3, 1, 4}, {1, 3, 2, 3}, {1, 3, 1, 3}};
   std::string text;
   char line[128];
   for (int k = 1; k <= 16; ++k) {
-    std::snprintf(line, sizeof line, "%8d  3  1  2  0  0  0  1  0   1  3   1  3  Original ped no.      7\n", k);
+    std::snprintf(line, sizeof line,
+                  "%8d  3  1  2  0  0  0  1  0   1  3   1  3  Original ped no.      7\n", k);
     text += line;
-    std::snprintf(line, sizeof line, "%8d  4  1  2  0  0  0  2  0%4d%3d%4d%3d  Original ped no.      7\n",
-                  k, geno[k][0], geno[k][1], geno[k][2], geno[k][3]);
+    std::snprintf(line, sizeof line,
+                  "%8d  4  1  2  0  0  0  2  0%4d%3d%4d%3d  Original ped no.      7\n", k,
+                  geno[k][0], geno[k][1], geno[k][2], geno[k][3]);
     text += line;
   }
   return text;
@@ -137,21 +84,21 @@ const std::string console =
     "Enter 1 female recombination fractions for each interval shown by a = \n"
     "1 = 2   ";
 
-faultyfiles fixture() {
-  faultyfiles fs;
+// pedin.dat, and a pedcount.dat of an earlier run.
+void fixture(memfiles& fs) {
   fs.files["pedin.dat"] = pedin;
   fs.files["pedcount.dat"] = oldcount;
-  return fs;
 }
 
 TEST(faults, fixture_runs_whole) {
-  faultyfiles fs = fixture();
-  outcome o = run(fs, answers);
+  memrun m(answers);
+  fixture(m.files);
+  outcome o = run(m);
   ASSERT_EQ(o.status, 0) << o.message;
   EXPECT_EQ(o.console, console);
-  EXPECT_EQ(fs.files["pedfile.dat"], expandedfile());
-  EXPECT_EQ(fs.files["datafile.dat"], datafile);
-  EXPECT_EQ(fs.files["pedcount.dat"], "pedcount =          1\n");
+  EXPECT_EQ(m.files.files["pedfile.dat"], expandedfile());
+  EXPECT_EQ(m.files.files["datafile.dat"], datafile);
+  EXPECT_EQ(m.files.files["pedcount.dat"], "pedcount =          1\n");
 }
 
 // pedfile.dat or datafile.dat full after any number of bytes (every one of
@@ -167,14 +114,15 @@ TEST(faults, file_full_at_every_byte) {
     const std::string otherwhole = name == "pedfile.dat" ? datafile : expandedfile();
     const std::size_t step = whole.size() > 1000 ? 37 : 1;
     for (std::size_t room = 0; room < whole.size(); room += room < 80 ? 1 : step) {
-      faultyfiles fs = fixture();
-      fs.room[name] = room;
-      outcome o = run(fs, answers);
+      memrun m(answers);
+      fixture(m.files);
+      m.files.room[name] = room;
+      outcome o = run(m);
       EXPECT_EQ(o.status, 1) << name << " room " << room;
       EXPECT_EQ(o.message, "sibexpand: " + name + ": cannot write: No space left on device");
-      EXPECT_EQ(fs.files[name], whole.substr(0, room)) << name << " room " << room;
-      EXPECT_EQ(fs.files[other], otherwhole) << name << " room " << room;
-      EXPECT_EQ(fs.files["pedcount.dat"], oldcount) << name << " room " << room;
+      EXPECT_EQ(m.files.files[name], whole.substr(0, room)) << name << " room " << room;
+      EXPECT_EQ(m.files.files[other], otherwhole) << name << " room " << room;
+      EXPECT_EQ(m.files.files["pedcount.dat"], oldcount) << name << " room " << room;
       EXPECT_EQ(o.console, console) << name << " room " << room;
     }
   }
@@ -184,14 +132,15 @@ TEST(faults, file_full_at_every_byte) {
 TEST(faults, pedcount_full_at_every_byte) {
   const std::string count = "pedcount =          1\n";
   for (std::size_t room = 0; room < count.size(); ++room) {
-    faultyfiles fs = fixture();
-    fs.room["pedcount.dat"] = room;
-    outcome o = run(fs, answers);
+    memrun m(answers);
+    fixture(m.files);
+    m.files.room["pedcount.dat"] = room;
+    outcome o = run(m);
     EXPECT_EQ(o.status, 1) << room;
     EXPECT_EQ(o.message, "sibexpand: pedcount.dat: cannot write: No space left on device");
-    EXPECT_EQ(fs.files["pedcount.dat"], count.substr(0, room));
-    EXPECT_EQ(fs.files["pedfile.dat"], expandedfile());
-    EXPECT_EQ(fs.files["datafile.dat"], datafile);
+    EXPECT_EQ(m.files.files["pedcount.dat"], count.substr(0, room));
+    EXPECT_EQ(m.files.files["pedfile.dat"], expandedfile());
+    EXPECT_EQ(m.files.files["datafile.dat"], datafile);
   }
 }
 
@@ -202,12 +151,13 @@ TEST(faults, pedcount_full_at_every_byte) {
 TEST(faults, console_full_at_every_byte) {
   for (std::size_t chunk : {std::size_t{1} << 16, std::size_t{1}}) {
     for (std::size_t room = 0; room < console.size(); room += room < 80 ? 1 : 13) {
-      faultyfiles fs = fixture();
-      outcome o = run(fs, answers, room, chunk);
+      memrun m(answers, chunk, room);
+      fixture(m.files);
+      outcome o = run(m);
       EXPECT_EQ(o.status, 1) << "chunk " << chunk << " room " << room;
       EXPECT_EQ(o.message, "sibexpand: standard output: cannot write: No space left on device");
       EXPECT_EQ(o.console, console.substr(0, room)) << "chunk " << chunk << " room " << room;
-      EXPECT_EQ(fs.files["pedcount.dat"], oldcount) << "chunk " << chunk << " room " << room;
+      EXPECT_EQ(m.files.files["pedcount.dat"], oldcount) << "chunk " << chunk << " room " << room;
     }
   }
 }
@@ -225,25 +175,26 @@ TEST(faults, cannot_create) {
       {"pedcount.dat", console, true, true},
   };
   for (const auto& c : cases) {
-    faultyfiles fs = fixture();
-    fs.files.erase("pedcount.dat");
-    fs.unwritable[c.name] = "Permission denied";
-    outcome o = run(fs, answers);
+    memrun m(answers);
+    fixture(m.files);
+    m.files.files.erase("pedcount.dat");
+    m.files.unwritable[c.name] = "Permission denied";
+    outcome o = run(m);
     EXPECT_EQ(o.status, 1) << c.name;
     EXPECT_EQ(o.message, "sibexpand: " + c.name + ": cannot create: Permission denied");
     EXPECT_EQ(o.console, c.shown) << c.name;
-    EXPECT_EQ(fs.files.count("pedcount.dat"), 0u) << c.name;
+    EXPECT_EQ(m.files.files.count("pedcount.dat"), 0u) << c.name;
     if (c.name == "pedfile.dat") {
-      EXPECT_EQ(fs.files.count("datafile.dat"), 0u);
+      EXPECT_EQ(m.files.files.count("datafile.dat"), 0u);
     }
     if (c.name == "datafile.dat") {
-      EXPECT_EQ(fs.files["pedfile.dat"], "");
+      EXPECT_EQ(m.files.files["pedfile.dat"], "");
     }
     if (c.pedfile) {
-      EXPECT_EQ(fs.files["pedfile.dat"], expandedfile()) << c.name;
+      EXPECT_EQ(m.files.files["pedfile.dat"], expandedfile()) << c.name;
     }
     if (c.datafile) {
-      EXPECT_EQ(fs.files["datafile.dat"], datafile) << c.name;
+      EXPECT_EQ(m.files.files["datafile.dat"], datafile) << c.name;
     }
   }
 }
@@ -253,15 +204,16 @@ TEST(faults, cannot_create) {
 // pedcount.dat, which a run that failed leaves without one.
 TEST(faults, failing_close) {
   for (const std::string name : {"pedfile.dat", "datafile.dat", "pedcount.dat"}) {
-    faultyfiles fs = fixture();
-    fs.failclose.insert(name);
-    outcome o = run(fs, answers);
+    memrun m(answers);
+    fixture(m.files);
+    m.files.failclose.insert(name);
+    outcome o = run(m);
     EXPECT_EQ(o.status, 1) << name;
     EXPECT_EQ(o.message, "sibexpand: " + name + ": cannot write: Input/output error");
-    EXPECT_EQ(fs.files["pedfile.dat"], expandedfile()) << name;
-    EXPECT_EQ(fs.files["datafile.dat"], datafile) << name;
+    EXPECT_EQ(m.files.files["pedfile.dat"], expandedfile()) << name;
+    EXPECT_EQ(m.files.files["datafile.dat"], datafile) << name;
     if (name != "pedcount.dat") {
-      EXPECT_EQ(fs.files["pedcount.dat"], "") << name;
+      EXPECT_EQ(m.files.files["pedcount.dat"], "") << name;
     }
     EXPECT_EQ(o.console, console) << name;
   }
@@ -276,13 +228,14 @@ TEST(faults, pedin_read_error) {
       {30, "sibexpand: pedin.dat:2: cannot read: Input/output error"},
   };
   for (const auto& [readable, message] : cases) {
-    faultyfiles fs = fixture();
-    fs.readable["pedin.dat"] = readable;
-    outcome o = run(fs, answers);
+    memrun m(answers);
+    fixture(m.files);
+    m.files.readable["pedin.dat"] = readable;
+    outcome o = run(m);
     EXPECT_EQ(o.status, 1) << readable;
     EXPECT_EQ(o.message, message) << readable;
-    EXPECT_EQ(fs.files["pedfile.dat"], "") << readable;
-    EXPECT_EQ(fs.files["pedcount.dat"], oldcount) << readable;
+    EXPECT_EQ(m.files.files["pedfile.dat"], "") << readable;
+    EXPECT_EQ(m.files.files["pedcount.dat"], oldcount) << readable;
   }
 }
 
@@ -295,12 +248,13 @@ TEST(faults, pedin_in_pieces) {
   for (const std::string& text : {pedin, padded}) {
     for (std::size_t chunk : {1, 2, 3, 7, 4096, 65536}) {
       if (text.size() > 1000 && chunk < 4096) continue;
-      faultyfiles fs = fixture();
-      fs.files["pedin.dat"] = text;
-      fs.chunk["pedin.dat"] = chunk;
-      outcome o = run(fs, answers);
+      memrun m(answers);
+      fixture(m.files);
+      m.files.files["pedin.dat"] = text;
+      m.files.chunk = chunk;
+      outcome o = run(m);
       ASSERT_EQ(o.status, 0) << chunk << ": " << o.message;
-      EXPECT_EQ(fs.files["pedfile.dat"], expandedfile()) << chunk;
+      EXPECT_EQ(m.files.files["pedfile.dat"], expandedfile()) << chunk;
       EXPECT_EQ(o.console, console) << chunk;
     }
   }

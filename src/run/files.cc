@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -67,48 +66,6 @@ class fdout : public sink {
   bool owned_;
 };
 
-class memin : public source {
- public:
-  memin(std::string text, std::size_t chunk) : text_(std::move(text)), chunk_(chunk) {}
-  long read(char* buf, std::size_t n, std::string*) override {
-    std::size_t k = std::min({n, chunk_, text_.size() - pos_});
-    std::memcpy(buf, text_.data() + pos_, k);
-    pos_ += k;
-    return static_cast<long>(k);
-  }
-
- private:
-  std::string text_;
-  std::size_t chunk_;
-  std::size_t pos_ = 0;
-};
-
-class memout : public sink {
- public:
-  memout(std::string* out, std::size_t room, bool failclose)
-      : out_(out), room_(room), failclose_(failclose) {}
-  bool write(const char* buf, std::size_t n, std::string* err) override {
-    std::size_t k = std::min(n, room_);
-    out_->append(buf, k);
-    room_ -= k;
-    if (k < n) {
-      *err = std::strerror(ENOSPC);
-      return false;
-    }
-    return true;
-  }
-  bool close(std::string* err) override {
-    if (!failclose_) return true;
-    *err = std::strerror(EIO);
-    return false;
-  }
-
- private:
-  std::string* out_;
-  std::size_t room_;
-  bool failclose_;
-};
-
 }  // namespace
 
 std::unique_ptr<source> fdsource(int fd, bool owned) { return std::make_unique<fdin>(fd, owned); }
@@ -121,8 +78,9 @@ std::unique_ptr<source> diskfiles::openread(const std::string& name, std::string
     return nullptr;
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    *err = std::strerror(S_ISDIR(st.st_mode) ? EISDIR : errno);
+  const int why = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (why != 0) {
+    *err = std::strerror(why);
     ::close(fd);
     return nullptr;
   }
@@ -136,34 +94,6 @@ std::unique_ptr<sink> diskfiles::openwrite(const std::string& name, std::string*
     return nullptr;
   }
   return fdsink(fd, true);
-}
-
-std::unique_ptr<source> memsource(std::string text, std::size_t chunk) {
-  return std::make_unique<memin>(std::move(text), std::max<std::size_t>(chunk, 1));
-}
-
-std::unique_ptr<sink> memsink(std::string* out, std::size_t room, bool failclose) {
-  return std::make_unique<memout>(out, room, failclose);
-}
-
-std::unique_ptr<source> memfiles::openread(const std::string& name, std::string* err) {
-  auto it = files.find(name);
-  if (it == files.end()) {
-    *err = std::strerror(ENOENT);
-    return nullptr;
-  }
-  return memsource(it->second);
-}
-
-std::unique_ptr<sink> memfiles::openwrite(const std::string& name, std::string* err) {
-  if (auto bad = unwritable.find(name); bad != unwritable.end()) {
-    *err = bad->second;
-    return nullptr;
-  }
-  std::string& body = files[name];
-  body.clear();
-  auto r = room.find(name);
-  return memsink(&body, r == room.end() ? std::string::npos : r->second);
 }
 
 }  // namespace sibexpand

@@ -1,11 +1,10 @@
 // Where the text stream layer gets its bytes from and puts them: a source
 // to read, a sink to write, and a filesystem that opens them by file name.
-// The disk versions work on file descriptors; the memory versions serve the
-// tests and the fuzzer, and can be told to fail.
+// The versions here work on file descriptors and the working directory;
+// the tests and the fuzzer have versions in memory of their own.
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -47,28 +46,6 @@ std::unique_ptr<sink> fdsink(int fd, bool owned);
 // rather than on the first read.
 class diskfiles : public filesystem {
  public:
-  std::unique_ptr<source> openread(const std::string& name, std::string* err) override;
-  std::unique_ptr<sink> openwrite(const std::string& name, std::string* err) override;
-};
-
-// An in-memory byte source over a copy of text. chunk bounds how much one
-// read() yields, so tests can cut the input at every byte.
-std::unique_ptr<source> memsource(std::string text, std::size_t chunk = 1 << 16);
-
-// A sink appending to *out. After `room` bytes in all it fails every write
-// as a full disk does; failclose makes close() fail.
-std::unique_ptr<sink> memsink(std::string* out, std::size_t room = std::string::npos,
-                              bool failclose = false);
-
-// Files held in memory. A name missing from `files` cannot be opened for
-// reading; a name in `unwritable` cannot be created; a name in `room`
-// accepts that many bytes and then fails like a full disk.
-class memfiles : public filesystem {
- public:
-  std::map<std::string, std::string> files;
-  std::map<std::string, std::string> unwritable;  // name -> reason
-  std::map<std::string, std::size_t> room;
-
   std::unique_ptr<source> openread(const std::string& name, std::string* err) override;
   std::unique_ptr<sink> openwrite(const std::string& name, std::string* err) override;
 };

@@ -9,12 +9,9 @@
 namespace sibexpand {
 namespace {
 
-constexpr std::size_t inbufsize = 1 << 16;
-constexpr std::size_t pedinbufsize = 1 << 18;
+constexpr std::size_t consolebufsize = 1 << 16;
+constexpr std::size_t filebufsize = 1 << 18;
 
-// What messages call the console input; it also marks that stream as the
-// console, which gets a smaller buffer and ends as "the input".
-constexpr std::string_view consolein = "standard input";
 
 bool isblank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool isdigit(int c) { return c >= '0' && c <= '9'; }
@@ -23,7 +20,7 @@ bool isdigit(int c) { return c >= '0' && c <= '9'; }
 // next blank, quoted, with unprintable bytes escaped; or the end.
 std::string found(instream& s) {
   if (s.peek() < 0)
-    return s.label == consolein ? "the end of the input" : "the end of the file";
+    return s.console ? "the end of the input" : "the end of the file";
   constexpr std::size_t shown = 30;
   std::string text = "\"";
   std::size_t i = 0;
@@ -63,12 +60,15 @@ void skipblanks_refill(instream& s) {
 
 instream::instream(filesystem* fs) : fs_(fs) {}
 
-instream::instream(std::unique_ptr<source> src, std::string lbl) { bind(std::move(src), std::move(lbl)); }
+instream::instream(std::unique_ptr<source> src, std::string lbl, bool isconsole)
+    : console(isconsole) {
+  bind(std::move(src), std::move(lbl));
+}
 
 void instream::bind(std::unique_ptr<source> src, std::string lbl) {
   src_ = std::move(src);
   label = std::move(lbl);
-  cap_ = label == consolein ? inbufsize : pedinbufsize;
+  cap_ = console ? consolebufsize : filebufsize;
   buf_ = std::make_unique_for_overwrite<char[]>(cap_);
   pos_ = end_ = 0;
   eof_ = false;
@@ -185,10 +185,10 @@ void outstream::failwrite(const std::string& reason) {
 
 textlayer::textlayer(filesystem& fs, std::unique_ptr<source> console_in,
                      std::unique_ptr<sink> console_out)
-    : input(std::move(console_in), std::string(consolein)),
+    : input(std::move(console_in), "standard input", true),
       output(std::move(console_out), "standard output", 1 << 16),
       pedfile(&fs),
-      newpedfile(&fs, 1 << 20),
+      newpedfile(&fs, newpedfilebuf),
       datafile(&fs, 1 << 16),
       pedcnt(&fs, 1 << 12) {
   input.tie = &output;

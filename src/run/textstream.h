@@ -4,7 +4,7 @@
 // the line; no caller tests a result.
 #pragma once
 
-#include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,17 +26,43 @@ class runfailure : public std::runtime_error {
 
 class outstream;
 
+// Reads the optionally signed decimal number of one to nine digits that
+// begins at p, stores it in *out and returns the byte after its digits.
+// Returns null, storing nothing, where the bytes up to end cannot tell the
+// whole number: no digit at p (after the sign), ten digits or more, or
+// digits that run up to end, where more may follow. Reads nothing at or
+// after end.
+inline const char* parseint(const char* p, const char* end, int32_t* out) {
+  const bool minus = p < end && *p == '-';
+  if (minus || (p < end && *p == '+')) ++p;
+  const char* const first = p;
+  const char* const last = end - p > 9 ? p + 9 : end;
+  uint32_t n = 0;
+  for (; p < last; ++p) {
+    const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (d > 9) break;
+    n = n * 10 + d;
+  }
+  if (p == first || p == end || static_cast<unsigned char>(*p) - unsigned{'0'} <= 9)
+    return nullptr;
+  *out = minus ? -static_cast<int32_t>(n) : static_cast<int32_t>(n);
+  return p;
+}
+
 // A buffered text input stream over a source. Lines are counted from 1 so
 // that messages can say where a read failed.
 class instream {
  public:
   // A file stream that openread binds to a file of fs.
   explicit instream(filesystem* fs);
-  // A stream already open on src, called `label` in messages.
-  instream(std::unique_ptr<source> src, std::string label);
+  // A stream already open on src, called `label` in messages. The console
+  // is read as it comes, in a smaller buffer, and ends as "the input"
+  // rather than "the file".
+  instream(std::unique_ptr<source> src, std::string label, bool console = false);
 
   std::string name;           // the stream name, given by setname
   std::string label;          // the file name, or "standard input"
+  bool console = false;       // the user's answers rather than a file
   outstream* tie = nullptr;   // flushed before this stream waits for bytes
   long line = 1;              // the line the next unread byte stands in
   long tokenline = 0;         // the line where the last number read began
@@ -51,12 +77,11 @@ class instream {
   void take() {
     if (buf_[pos_++] == '\n') ++line;
   }
-  // readint's way for nearly every number: passes over blanks and line
-  // ends in the buffer, then reads an optionally signed number of at most
-  // nine digits if it and the byte after it are already buffered, and
-  // stores it in *v. False when the number is not there in full, longer,
-  // or not a number: the blanks are then passed but nothing else is taken.
-  // Reads nothing from the source.
+  // readint's way for nearly every number: passes over the blanks and line
+  // ends in the buffer, then reads with parseint a number that the buffer
+  // holds whole, and stores it in *v. False when parseint cannot: the
+  // blanks are then passed but nothing else is taken. Reads nothing from
+  // the source.
   bool quickint(int32_t* v) {
     const char* const b = buf_.get();
     std::size_t i = pos_;
@@ -71,46 +96,9 @@ class instream {
     pos_ = i;
     line += lines;
     tokenline = line;
-    const bool minus = i < end_ && b[i] == '-';
-    if (minus || (i < end_ && b[i] == '+')) ++i;
-    if constexpr (std::endian::native == std::endian::little) {
-      if (end_ - i >= 8) {
-        // Eight bytes at once: the digits are the bytes before the first
-        // that is not one, and their value is found without a branch per
-        // digit. Eight digits or more go the byte-wise way below.
-        uint64_t x;
-        std::memcpy(&x, b + i, 8);
-        const uint64_t d = x ^ 0x3030303030303030u;  // digits become 0 to 9
-        // Top bit of each byte above 9; a carry out of such a byte only
-        // reaches later bytes, so the first one found is right.
-        const uint64_t over = ((d + 0x7676767676767676u) | d) & 0x8080808080808080u;
-        if (over != 0) {
-          const int len = std::countr_zero(over) >> 3;
-          if (len == 0) return false;
-          // The digits to the top bytes, zeros in front, then pairs,
-          // fours and the eight combined.
-          uint64_t u = d << (64 - 8 * len);
-          u = u * 10 + (u >> 8);
-          u = ((u & 0x000000FF000000FFu) * (100 + (uint64_t{1000000} << 32)) +
-               ((u >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t{10000} << 32))) >>
-              32;
-          pos_ = i + static_cast<std::size_t>(len);
-          *v = minus ? -static_cast<int32_t>(u) : static_cast<int32_t>(u);
-          return true;
-        }
-      }
-    }
-    const std::size_t first = i, last = end_ - i > 9 ? i + 9 : end_;
-    uint32_t n = 0;
-    for (; i < last; ++i) {
-      const unsigned d = static_cast<unsigned char>(b[i]) - unsigned{'0'};
-      if (d > 9) break;
-      n = n * 10 + d;
-    }
-    if (i == first || i == end_ || static_cast<unsigned char>(b[i]) - unsigned{'0'} <= 9)
-      return false;
-    pos_ = i;
-    *v = minus ? -static_cast<int32_t>(n) : static_cast<int32_t>(n);
+    const char* const after = parseint(b + i, b + end_, v);
+    if (!after) return false;
+    pos_ = static_cast<std::size_t>(after - b);
     return true;
   }
 
@@ -169,13 +157,11 @@ class outstream {
     buf_[len_++] = c;
   }
   // Room for n more bytes at the end of the buffer, flushing what it holds
-  // first if they do not fit; null if n is more than the whole buffer. The
-  // caller fills them in place and then hands them on with commit(n).
+  // first if they do not fit; n is at most the buffer's size. The caller
+  // fills them in place and then hands them on with commit(n).
   char* room(std::size_t n) {
-    if (n > cap_ - len_) {
-      if (n > cap_) return nullptr;
-      flush();
-    }
+    assert(n <= cap_);
+    if (n > cap_ - len_) flush();
     return buf_.get() + len_;
   }
   void commit(std::size_t n) { len_ += n; }
@@ -193,7 +179,6 @@ class outstream {
   // True when the text written so far ends inside a line.
   bool midline() const { return (len_ > 0 ? buf_[len_ - 1] : last_) != '\n'; }
 
-  bool isopen() const { return dst_ != nullptr; }
   void bind(std::unique_ptr<sink> dst, std::string lbl);
   filesystem* files() const { return fs_; }
 
@@ -212,6 +197,9 @@ class outstream {
 // The six streams of the run: the console pair, open from the start, and
 // the four file streams, opened by the driver.
 struct textlayer {
+  // The buffer of pedfile.dat, which takes the bulk of every run's output.
+  static constexpr std::size_t newpedfilebuf = std::size_t{1} << 20;
+
   textlayer(filesystem& fs, std::unique_ptr<source> console_in,
             std::unique_ptr<sink> console_out);
 

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "run/memstreams.h"
+
 namespace sibexpand {
 namespace {
 
 instream over(const std::string& text, const char* label = "pedin.dat", std::size_t chunk = 1 << 16) {
-  return instream(memsource(text, chunk), label);
+  return instream(memsource(text, chunk), label, std::string_view(label) == "standard input");
 }
 
 // What is left unread, so a test sees where a read stopped.
@@ -19,15 +21,6 @@ std::string rest(instream& s) {
   std::string left;
   for (int c; (c = s.peek()) >= 0; s.take()) left += static_cast<char>(c);
   return left;
-}
-
-std::string failure(auto read) {
-  try {
-    read();
-  } catch (const runfailure& f) {
-    return f.what();
-  }
-  return "no failure";
 }
 
 struct intcase {
@@ -254,8 +247,7 @@ TEST(outstream, room_in_place) {
   ASSERT_NE(p, nullptr);
   std::memcpy(p, "ABCDEFGH", 8);
   s.commit(8);
-  EXPECT_EQ(s.room(17), nullptr);  // more than the whole buffer
-  p = s.room(8);                   // exactly what is left
+  p = s.room(8);  // exactly what is left
   ASSERT_NE(p, nullptr);
   std::memcpy(p, "abcdefgh", 8);
   s.commit(8);

@@ -1,0 +1,19 @@
+// The whole run in memory, as the tool does it on disk: for the driver's
+// tests, the fault tests and the fuzzer.
+#pragma once
+
+#include <string>
+
+#include "run/driver.h"
+#include "run/memstreams.h"
+#include "run/runstate.h"
+
+namespace sibexpand {
+
+struct memrun : inmemory<runstate> {
+  using inmemory::inmemory;
+  // The whole run; the failure message, if any, goes to *message.
+  int run(std::string* message) { return execute(io, message); }
+};
+
+}  // namespace sibexpand
