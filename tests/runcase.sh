@@ -5,6 +5,9 @@
 #   runcase.sh TOOL CASEDIR
 #
 # A case folder may hold:
+#   fixture        the name of a folder of tests/fixtures whose pedin.dat,
+#                  setup and answers the case uses where it has none of its
+#                  own
 #   pedin.dat      copied into the run directory (absent: no pedin.dat)
 #   answers        the console input (absent: empty input)
 #   args           arguments, one per line
@@ -29,14 +32,28 @@ exp=$case/expected
 fail=0
 say() { printf '%s\n' "$*" >&2; fail=1; }
 
-[ -f "$case/pedin.dat" ] && cp "$case/pedin.dat" "$work/"
-if [ -f "$case/setup" ]; then
-  (cd "$work" && CASE="$case" bash "$case/setup") || { echo "setup failed" >&2; exit 1; }
+# The case's own file NAME, or else its fixture's; nothing if neither has one.
+own() {
+  if [ -f "$case/$1" ]; then
+    echo "$case/$1"
+  elif [ -f "$case/fixture" ]; then
+    local f
+    f=$(dirname "$0")/fixtures/$(cat "$case/fixture")/$1
+    [ -f "$f" ] && realpath "$f"
+  fi
+}
+
+pedin=$(own pedin.dat)
+[ -n "$pedin" ] && cp "$pedin" "$work/"
+setup=$(own setup)
+if [ -n "$setup" ]; then
+  (cd "$work" && CASE="$case" bash "$setup") || { echo "setup failed" >&2; exit 1; }
 fi
 args=()
 [ -f "$case/args" ] && mapfile -t args < "$case/args"
 input=/dev/null
-[ -f "$case/answers" ] && input=$case/answers
+answers=$(own answers)
+[ -n "$answers" ] && input=$answers
 [ -f "$case/stdin-from" ] && input=$(cat "$case/stdin-from")
 stdout=$work/.stdout
 stderr=$work/.stderr
