@@ -27,10 +27,18 @@ void listmarkers(int8_t nmark, const markalltable& markall, outstream& out) {
   endline(out);
 }
 
-void readorder(int8_t nmark, instream& input, outstream& output, ordertable& order) {
+void readorder(int8_t nmark, instream& input, outstream& output, ordertable& order,
+               answerwatch* watch) {
   writetext(output, "Enter the order of the markers and susceptibility genes : ");
   const int nloci = nmark + 2;
-  for (int k = 1; k <= nloci; ++k) order[k] = readint(input);
+  long first = 0;
+  for (int k = 1; k <= nloci; ++k) {
+    order[k] = readint(input);
+    if (k == 1) first = input.tokenline;
+  }
+  // The blanks that the watch passes over are passed over by the next
+  // read too.
+  if (watch) watch->order(order, nloci, first, input.tokenline, numberfollows(input, true));
   endline(output);
 }
 

@@ -3,7 +3,7 @@
 namespace sibexpand {
 
 void readfractions(int8_t nmark, const ordertable& order, instream& input, outstream& out,
-                   sex who, fractiontable& table) {
+                   sex who, fractiontable& table, answerwatch* watch) {
   const int nint = nmark + 1;
   writetext(out, "Enter ");
   writeint(out, nint, 1);
@@ -19,6 +19,7 @@ void readfractions(int8_t nmark, const ordertable& order, instream& input, outst
     writeint(out, order[nint + 1], 1);
     writetext(out, "   ");
     table[i] = readreal(input);
+    if (watch) watch->fraction(who, i, table[i], input.tokenline, numberfollows(input, true));
     skipline(input);
   }
 }

@@ -14,7 +14,7 @@ void fractionline(outstream& out, const fractiontable& table, int nint) {
 
 void writedatafile(int8_t nmark, const markalltable& markall, const ordertable& order,
                    instream& input, outstream& output, outstream& out, fractiontable& male,
-                   fractiontable& female) {
+                   fractiontable& female, answerwatch* watch) {
 
   // Number of loci, then the fixed program-type fields.
   writeint(out, nmark + 2, 1);
@@ -52,8 +52,8 @@ void writedatafile(int8_t nmark, const markalltable& markall, const ordertable& 
             "\n"
             "2 0\n");
 
-  readfractions(nmark, order, input, output, sex::male, male);
-  readfractions(nmark, order, input, output, sex::female, female);
+  readfractions(nmark, order, input, output, sex::male, male, watch);
+  readfractions(nmark, order, input, output, sex::female, female, watch);
 
   fractionline(out, male, nmark + 1);
   fractionline(out, female, nmark + 1);

@@ -13,9 +13,10 @@ namespace sibexpand {
 // Writes `datafile` up to the line "2 0" from nmark, markall and order,
 // runs the male and then the female recombination fraction dialogue on
 // `input` and `output`, which fills `male` and `female`, and writes the two
-// fraction lines and the closing line.
+// fraction lines and the closing line. A watch, if given, is told of each
+// answer.
 void writedatafile(int8_t nmark, const markalltable& markall, const ordertable& order,
                    instream& input, outstream& output, outstream& datafile, fractiontable& male,
-                   fractiontable& female);
+                   fractiontable& female, answerwatch* watch = nullptr);
 
 }  // namespace sibexpand

@@ -4,15 +4,20 @@
 
 namespace sibexpand {
 
-void readpedigrees(instream& input, outstream& output, instream& pedfile, pedinput& peds) {
+void readpedigrees(instream& input, outstream& output, instream& pedfile, pedinput& peds,
+                   pedwatch* watch) {
   writetext(output, "Enter number of markers to be read in : ");
   int32_t typed = readint(input);
   if (typed < 0 || typed > maxmark)
     input.fail(input.tokenline, "expected a number of markers from 0 to " +
                                     std::to_string(maxmark) + ", found " + std::to_string(typed));
   peds.nmark = static_cast<int8_t>(typed);
+  if (watch) watch->markers(input.tokenline, numberfollows(input, false));
   skipline(input);
+  readrecords(pedfile, &output, peds, watch);
+}
 
+void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch* watch) {
   const int nmark = peds.nmark;
   const int ncol = 2 * nmark + 10;
   for (int m = 1; m <= nmark; ++m) peds.markall[m] = 0;
@@ -43,15 +48,18 @@ void readpedigrees(instream& input, outstream& output, instream& pedfile, pedinp
       at[c] = pedfile.tokenline;
     }
 
-    if (tmp[1] != peds.oldped || peds.ped == 0) {
+    const bool begins = tmp[1] != peds.oldped || peds.ped == 0;
+    if (begins) {
       if (peds.ped == maxped)
         pedfile.fail(at[1], "pedigree " + std::to_string(tmp[1]) + " is one too many: at most " +
                                 std::to_string(maxped) + " pedigrees are held");
       peds.oldped = tmp[1];
       ++peds.ped;
-      writetext(output, "Reading in pedigree number ");
-      writeint(output, tmp[1], 8);
-      endline(output);
+      if (output) {
+        writetext(*output, "Reading in pedigree number ");
+        writeint(*output, tmp[1], 8);
+        endline(*output);
+      }
       pedrec& fresh = peds.data[peds.ped];
       fresh.pedno = tmp[1];
       fresh.nmem = 0;
@@ -83,8 +91,10 @@ void readpedigrees(instream& input, outstream& output, instream& pedfile, pedinp
       }
     }
 
+    if (watch) watch->record(peds, begins, numberfollows(pedfile, false));
     if (!atend(pedfile)) skipline(pedfile);
   } while (!atend(pedfile));
+  if (watch) watch->end(peds);
 }
 
 }  // namespace sibexpand

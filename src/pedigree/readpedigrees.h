@@ -2,25 +2,56 @@
 // pedin.dat in one pass into the pedigree table.
 #pragma once
 
+#include <cstdint>
+
 #include "pedigree/pedtable.h"
 #include "run/textstream.h"
 
 namespace sibexpand {
 
+// Told what the reader reads, as it reads it: for checks that watch the
+// answers and pedin.dat go by. Nothing it does changes what the reader
+// does or writes.
+class pedwatch {
+ public:
+  virtual ~pedwatch() = default;
+  // The number of markers was typed at `line` of the answers; numberafter
+  // says a number stood after it on that line, which is discarded.
+  virtual void markers(long line, bool numberafter) = 0;
+  // The record in peds.tmp (entries 1 to 2*nmark+10, their lines in
+  // peds.tmpline) has been read whole and stored; `begins` says that it
+  // began a new pedigree, and so that the one before it is complete.
+  // numberafter says a number was the next field after its last integer.
+  virtual void record(const pedinput& peds, bool begins, bool numberafter) = 0;
+  // pedin.dat has been read to its end: the pedigree begun last is
+  // complete.
+  virtual void end(const pedinput& peds) = 0;
+};
+
 // Writes the number-of-markers prompt to `output`, reads nmark from
 // `input` and discards the rest of that line, then reads `pedfile` to its
-// end: consecutive records with the same column 1 form one pedigree, each
-// pedigree begun prints "Reading in pedigree number " and its number.
-// Fills every part of `peds`: nmark, markall, ped, oldped, tmp and data.
+// end with readrecords. Fills every part of `peds`: nmark, markall, ped,
+// oldped, tmp and data. A watch, if given, is told of each answer and
+// record.
 //
-// Refuses, by ending the run with a message located in the input, a number
-// of markers outside 0 to 5, a 10001st pedigree (before its progress line),
-// a 21st record in a pedigree, an 11th affected non-founder in a pedigree,
-// and an allele number above 127. The first record always begins a
-// pedigree, whatever its column 1 holds. The file ending inside a record
-// is reported at the record's first line with the count of integers it
-// holds and the count due; blanks or empty lines after the last record, at
-// the line where they begin.
-void readpedigrees(instream& input, outstream& output, instream& pedfile, pedinput& peds);
+// Refuses, by ending the run with a message located in the answers, a
+// number of markers outside 0 to 5.
+void readpedigrees(instream& input, outstream& output, instream& pedfile, pedinput& peds,
+                   pedwatch* watch = nullptr);
+
+// Reads `pedfile` to its end with peds.nmark markers a record: consecutive
+// records with the same column 1 form one pedigree, and each pedigree
+// begun prints "Reading in pedigree number " and its number on `output`,
+// if given. Fills markall, ped, oldped, tmp and data.
+//
+// Refuses, by ending the run with a message located in the input, a
+// 10001st pedigree (before its progress line), a 21st record in a
+// pedigree, an 11th affected non-founder in a pedigree, and an allele
+// number above 127. The first record always begins a pedigree, whatever
+// its column 1 holds. The file ending inside a record is reported at the
+// record's first line with the count of integers it holds and the count
+// due; blanks or empty lines after the last record, at the line where
+// they begin.
+void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch* watch);
 
 }  // namespace sibexpand

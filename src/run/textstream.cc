@@ -121,9 +121,11 @@ void outstream::bind(std::unique_ptr<sink> dst, std::string lbl) {
   label = std::move(lbl);
   len_ = 0;
   broken_ = false;
+  deferred_.clear();
 }
 
 void outstream::flush() {
+  if (!deferred_.empty()) failwrite(deferred_);
   if (len_ == 0 || !dst_) {
     len_ = 0;
     return;
@@ -133,6 +135,15 @@ void outstream::flush() {
   len_ = 0;
   last_ = buf_[n - 1];
   if (!dst_->write(buf_.get(), n, &err)) failwrite(err);
+}
+
+void outstream::flushquietly() noexcept {
+  if (!deferred_.empty() || len_ == 0 || !dst_) return;
+  std::string err;
+  const std::size_t n = len_;
+  len_ = 0;
+  last_ = buf_[n - 1];
+  if (!dst_->write(buf_.get(), n, &err)) deferred_ = err.empty() ? "unknown error" : err;
 }
 
 void outstream::putlong(const char* p, std::size_t n) {
@@ -159,7 +170,7 @@ void outstream::close() {
 void outstream::salvage() noexcept {
   if (!dst_) return;
   std::string err;
-  if (!broken_ && len_ > 0) {
+  if (!broken_ && deferred_.empty() && len_ > 0) {
     last_ = buf_[len_ - 1];
     dst_->write(buf_.get(), len_, &err);
   }
@@ -292,6 +303,13 @@ double readreal(instream& s) {
     s.fail(s.tokenline, "expected a number, found \"" + t + "\", which is too large");
   }
   return v;
+}
+
+bool numberfollows(instream& s, bool real) {
+  for (int c; (c = s.peek()) == ' ' || c == '\t' || c == '\r';) s.take();
+  const std::size_t sign = s.peek() == '+' || s.peek() == '-';
+  if (isdigit(s.peekat(sign))) return true;
+  return real && s.peekat(sign) == '.' && isdigit(s.peekat(sign + 1));
 }
 
 void skipline(instream& s) {

@@ -168,6 +168,10 @@ class outstream {
 
   // Hands everything held to the sink; a failing write ends the run.
   void flush();
+  // The same, for text that must be seen before a line on standard error:
+  // a failing write is kept, and ends the run at the next flush(), where
+  // the run would have met it had this not been called.
+  void flushquietly() noexcept;
   // Flushes and releases the sink; a failing close ends the run.
   void close();
   // Flushes what it can and releases the sink, saying nothing of errors:
@@ -191,6 +195,7 @@ class outstream {
   std::unique_ptr<char[]> buf_;
   std::size_t cap_, len_ = 0;
   bool broken_ = false;
+  std::string deferred_;  // the reason of a write that flushquietly saw fail
   char last_ = '\n';  // the last byte handed to the sink
 };
 
@@ -256,6 +261,10 @@ double readreal(instream& s);
 void skipline(instream& s);
 // True when not one byte remains.
 inline bool atend(instream& s) { return s.peek() < 0; }
+// Passes over the blanks before the next field of the current line, but
+// not over its line end; then tells whether that field begins a number
+// that readint (or, if real, readreal) would take there.
+bool numberfollows(instream& s, bool real);
 
 void writetext(outstream& s, std::string_view text);
 // Decimal, right-justified in `width` by blanks; a longer number is whole.
