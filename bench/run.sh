@@ -27,8 +27,9 @@
 # timed run, the tool's or the limit's, the outputs of both are removed and
 # the disk is synced, so that no run pays for another's write-back. Run i of
 # the tool and run i of the limit make pair i; the ratio of each pair is
-# taken, and the table shows the median of those ratios with their least
-# and greatest value.
+# taken, and the table shows the median of those ratios with their
+# interquartile range (the middle half of them); the ratio of every pair is
+# printed above it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -77,8 +78,12 @@ measure=$work/measure
 # measure.cc leaves "wall user sys maxrss-KiB status" in the file it is given.
 field() { awk -v n="$2" '{ print $n }' "$1"; }
 
-median() {
-  sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+# The P-quantile (0 to 1) of the numbers on standard input, interpolated
+# between the two nearest of them: 0.5 gives the median, 0.25 and 0.75 the
+# quartiles.
+quantile() {
+  sort -g | awk -v p="$1" '{ v[NR] = $1 }
+    END { h = (NR - 1) * p + 1; k = int(h); print k < NR ? v[k] + (h - k) * (v[k + 1] - v[k]) : v[k] }'
 }
 
 # The outputs of the tool and of the limits in directory $1 are removed
@@ -114,7 +119,7 @@ runlimit() {
   }
 }
 
-declare -A toolt limitt ratio ratiomin ratiomax rss lines
+declare -A toolt limitt ratio ratiolow ratiohigh rss lines
 cases=(wide many typical)
 for name in "${cases[@]}"; do
   dir=$work/$name
@@ -148,15 +153,15 @@ for name in "${cases[@]}"; do
   done
   runs_of() { awk -v f="$2" '{ printf " " f, $1 }' "$1"; }
   echo "  sibexpand:$(runs_of "$dir/tool.times" %.4f)"
-  toolt[$name]=$(median <"$dir/tool.times")
+  toolt[$name]=$(quantile 0.5 <"$dir/tool.times")
   rss[$name]=$(sort -n "$dir/tool.rss" | tail -1)
   if $haslimit; then
     echo "  limit:    $(runs_of "$dir/limit.times" %.4f)"
     echo "  ratio:    $(runs_of "$dir/ratios" %.2f)"
-    limitt[$name]=$(median <"$dir/limit.times")
-    ratio[$name]=$(median <"$dir/ratios")
-    ratiomin[$name]=$(sort -g "$dir/ratios" | head -1)
-    ratiomax[$name]=$(sort -g "$dir/ratios" | tail -1)
+    limitt[$name]=$(quantile 0.5 <"$dir/limit.times")
+    ratio[$name]=$(quantile 0.5 <"$dir/ratios")
+    ratiolow[$name]=$(quantile 0.25 <"$dir/ratios")
+    ratiohigh[$name]=$(quantile 0.75 <"$dir/ratios")
   fi
   clean "$dir"
 done
@@ -165,11 +170,11 @@ echo
 echo "sibexpand $("$tool" --version | awk '{ print $2 }'), $(nproc) processors," \
   "$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)"
 echo "Medians of $runs runs each; times in seconds; ratio: the median of the per-pair ratios"
-echo "tool / limit, with the least and the greatest; peak resident memory of the tool in MB"
-echo "(10^6 bytes), the greatest over its runs."
+echo "tool / limit, and their interquartile range (the middle half of them); peak resident"
+echo "memory of the tool in MB (10^6 bytes), the greatest over its runs."
 echo
-fmt='%-8s %11s %8s  %-22s %8s %6s %-11s %-12s %8s %-10s\n'
-printf "$fmt" case "pedfile.dat" tool limit "" ratio "min-max" target "peak RSS" target
+fmt='%-8s %11s %8s  %-22s %8s %6s %-11s %-12s %8s %s\n'
+printf "$fmt" case "pedfile.dat" tool limit "" ratio quartiles target "peak RSS" target
 printf "$fmt" "" lines s "" s "" "" "" MB ""
 for name in "${cases[@]}"; do
   mb=$(awk -v k="${rss[$name]}" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }')
@@ -181,7 +186,7 @@ for name in "${cases[@]}"; do
       r=${ratio[$name]}
       ok=$(awk -v r="$r" -v g="${target[$name]}" 'BEGIN { print r <= g ? "ok" : "MISSED" }')
       printf "$fmt" "$name" "${lines[$name]}" "$t" "$what" "$(printf %.4f "${limitt[$name]}")" \
-        "$(printf %.2f "$r")" "$(printf '%.2f-%.2f' "${ratiomin[$name]}" "${ratiomax[$name]}")" \
+        "$(printf %.2f "$r")" "$(printf '%.2f-%.2f' "${ratiolow[$name]}" "${ratiohigh[$name]}")" \
         "<=${target[$name]} $ok" "$mb" "<=$memtarget $memok"
       ;;
     *)
