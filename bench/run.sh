@@ -173,9 +173,9 @@ echo "Medians of $runs runs each; times in seconds; ratio: the median of the per
 echo "tool / limit, and their interquartile range (the middle half of them); peak resident"
 echo "memory of the tool in MB (10^6 bytes), the greatest over its runs."
 echo
-fmt='%-8s %11s %8s  %-22s %8s %6s %-11s %-12s %8s %s\n'
-printf "$fmt" case "pedfile.dat" tool limit "" ratio quartiles target "peak RSS" target
-printf "$fmt" "" lines s "" s "" "" "" MB ""
+row() { printf '%-8s %11s %8s  %-22s %8s %6s %-11s %-12s %8s %s\n' "$@"; }
+row case "pedfile.dat" tool limit "" ratio quartiles target "peak RSS" target
+row "" lines s "" s "" "" "" MB ""
 for name in "${cases[@]}"; do
   mb=$(awk -v k="${rss[$name]}" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }')
   memok=$(awk -v k="${rss[$name]}" -v m="$memtarget" 'BEGIN { print k * 1024 <= m * 1e6 ? "ok" : "OVER" }')
@@ -185,12 +185,12 @@ for name in "${cases[@]}"; do
       [ "$name" = wide ] && what="write(2), 1 MiB blocks" || what="read(2) and parse"
       r=${ratio[$name]}
       ok=$(awk -v r="$r" -v g="${target[$name]}" 'BEGIN { print r <= g ? "ok" : "MISSED" }')
-      printf "$fmt" "$name" "${lines[$name]}" "$t" "$what" "$(printf %.4f "${limitt[$name]}")" \
+      row "$name" "${lines[$name]}" "$t" "$what" "$(printf %.4f "${limitt[$name]}")" \
         "$(printf %.2f "$r")" "$(printf '%.2f-%.2f' "${ratiolow[$name]}" "${ratiohigh[$name]}")" \
         "<=${target[$name]} $ok" "$mb" "<=$memtarget $memok"
       ;;
     *)
-      printf "$fmt" "$name" "${lines[$name]}" "$t" "-" "-" "-" "" "" "$mb" "<=$memtarget $memok"
+      row "$name" "${lines[$name]}" "$t" "-" "-" "-" "" "" "$mb" "<=$memtarget $memok"
       ;;
   esac
 done
