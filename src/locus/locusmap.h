@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "pedigree/pedtable.h"
+#include "run/textstream.h"
 
 namespace sibexpand {
 
@@ -27,15 +28,15 @@ enum class sex { male, female };
 class answerwatch {
  public:
   virtual ~answerwatch() = default;
-  // Entries 1 to nloci of `order` have been read, the first at firstline
-  // of the answers and the last at lastline; numberafter says a number was
-  // the next field after the last on its line (the first fraction read).
-  virtual void order(const ordertable& order, int nloci, long firstline, long lastline,
-                     bool numberafter) = 0;
-  // The fraction of interval i of the dialogue for `who` has been read at
-  // `line`; numberafter says a number stood after it on that line, which
-  // is discarded.
-  virtual void fraction(sex who, int i, double value, long line, bool numberafter) = 0;
+  // Entries 1 to nloci of `order` have been read from `input`, the first
+  // at line `first`; input stands right after the last. The watch may pass
+  // over blanks there, which the next read passes over too, and no more.
+  virtual void order(const ordertable& order, int nloci, long first, instream& input) = 0;
+  // The fraction of interval i of the dialogue for `who` has been read
+  // from `input`, which stands right after it; the rest of that line is
+  // discarded next. The watch may read on in the line, but not its line
+  // end.
+  virtual void fraction(sex who, int i, double value, instream& input) = 0;
 };
 
 }  // namespace sibexpand

@@ -36,9 +36,7 @@ void readorder(int8_t nmark, instream& input, outstream& output, ordertable& ord
     order[k] = readint(input);
     if (k == 1) first = input.tokenline;
   }
-  // The blanks that the watch passes over are passed over by the next
-  // read too.
-  if (watch) watch->order(order, nloci, first, input.tokenline, numberfollows(input, true));
+  if (watch) watch->order(order, nloci, first, input);
   endline(output);
 }
 

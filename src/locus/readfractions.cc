@@ -19,7 +19,7 @@ void readfractions(int8_t nmark, const ordertable& order, instream& input, outst
     writeint(out, order[nint + 1], 1);
     writetext(out, "   ");
     table[i] = readreal(input);
-    if (watch) watch->fraction(who, i, table[i], input.tokenline, numberfollows(input, true));
+    if (watch) watch->fraction(who, i, table[i], input);
     skipline(input);
   }
 }

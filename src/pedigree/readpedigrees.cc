@@ -12,7 +12,7 @@ void readpedigrees(instream& input, outstream& output, instream& pedfile, pedinp
     input.fail(input.tokenline, "expected a number of markers from 0 to " +
                                     std::to_string(maxmark) + ", found " + std::to_string(typed));
   peds.nmark = static_cast<int8_t>(typed);
-  if (watch) watch->markers(input.tokenline, numberfollows(input, false));
+  if (watch) watch->markers(input);
   skipline(input);
   readrecords(pedfile, &output, peds, watch);
 }
@@ -91,7 +91,7 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
       }
     }
 
-    if (watch) watch->record(peds, begins, numberfollows(pedfile, false));
+    if (watch) watch->record(peds, begins, pedfile);
     if (!atend(pedfile)) skipline(pedfile);
   } while (!atend(pedfile));
   if (watch) watch->end(peds);

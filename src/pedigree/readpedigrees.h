@@ -15,14 +15,17 @@ namespace sibexpand {
 class pedwatch {
  public:
   virtual ~pedwatch() = default;
-  // The number of markers was typed at `line` of the answers; numberafter
-  // says a number stood after it on that line, which is discarded.
-  virtual void markers(long line, bool numberafter) = 0;
+  // The number of markers has been read from `input`, which stands right
+  // after it; the rest of that line is discarded next. The watch may read
+  // on in the line, but not its line end.
+  virtual void markers(instream& input) = 0;
   // The record in peds.tmp (entries 1 to 2*nmark+10, their lines in
   // peds.tmpline) has been read whole and stored; `begins` says that it
   // began a new pedigree, and so that the one before it is complete.
-  // numberafter says a number was the next field after its last integer.
-  virtual void record(const pedinput& peds, bool begins, bool numberafter) = 0;
+  // `pedfile` stands right after the record's last integer, and the rest
+  // of its line is discarded next: the watch may read on in the line, but
+  // not its line end.
+  virtual void record(const pedinput& peds, bool begins, instream& pedfile) = 0;
   // pedin.dat has been read to its end: the pedigree begun last is
   // complete.
   virtual void end(const pedinput& peds) = 0;
