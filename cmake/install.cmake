@@ -1,14 +1,17 @@
-# Installation and packaging: the tool, its manual page and the examples;
-# `cpack -G DEB` builds a Debian package of the same files.
+# Installation and packaging: the tool, its manual page, the examples, the
+# copyright file with the licence and the changelog; `cpack -G DEB` builds a
+# Debian package of the same files.
 include(GNUInstallDirs)
 
 install(TARGETS sibexpand RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/doc/sibexpand.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
+              ${CMAKE_SOURCE_DIR}/packaging/changelog
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         PATTERN pedfile.dat EXCLUDE PATTERN datafile.dat EXCLUDE PATTERN pedcount.dat EXCLUDE)
 
-set(SIBEXPAND_PACKAGE_CONTACT "sibexpand developers <sibexpand@example.org>"
+set(SIBEXPAND_PACKAGE_CONTACT "The sibexpand developers <maintainers@sibexpand.org>"
     CACHE STRING "Maintainer named in the Debian package")
 
 set(CPACK_PACKAGE_NAME sibexpand)
@@ -32,7 +35,9 @@ if(SIBEXPAND_DPKG_SHLIBDEPS)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
 endif()
-# Debian ships manual pages compressed.
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/gzipmanpages.cmake)
+# Debian ships manual pages and changelogs compressed, and executables
+# without the sections that only the build needs.
+set(CPACK_SIBEXPAND_STRIP "${CMAKE_STRIP}")
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/debfiles.cmake)
 
 include(CPack)

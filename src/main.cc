@@ -20,8 +20,10 @@ void holdstandardstreams() {
 
 int main(int argc, char** argv) {
   holdstandardstreams();
-  // A file size limit then fails the write, which is reported, instead of
-  // killing the process.
+  // A file size limit, and standard output a pipe whose reader has gone,
+  // then fail the write, which is reported (and the files keep what was
+  // written), instead of killing the process.
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   return sibexpand::real_main(argc, argv);
 }

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the build with CPack, in a scratch
-# directory, and checks that it holds the tool and its compressed manual
-# page.
+# directory, checks that it holds the tool, its compressed manual page,
+# its copyright file and a changelog whose latest entry is the package's
+# version, then has lintian check it: any error or warning fails, and so
+# does any informational tag but the one named below.
 #
 #   checkpackage.sh BUILDDIR
 #
-# Exits 77 (skipped) when dpkg-deb is not installed.
+# Exits 77 (skipped) when dpkg-deb is not installed, and when lintian is
+# not once the package's own checks have passed.
 set -u
 build=$1
 command -v dpkg-deb >/dev/null || { echo "dpkg-deb is not installed" >&2; exit 77; }
@@ -16,9 +19,33 @@ fail=0
 (cd "$build" && cpack -G DEB -B "$work" > "$work/log" 2>&1) || { cat "$work/log" >&2; exit 1; }
 debs=("$work"/*.deb)
 [ -f "${debs[0]}" ] || { echo "no package was made" >&2; cat "$work/log" >&2; exit 1; }
-list=$(dpkg-deb -c "${debs[0]}")
-for f in ./usr/bin/sibexpand ./usr/share/man/man1/sibexpand.1.gz; do
+deb=${debs[0]}
+list=$(dpkg-deb -c "$deb")
+doc=./usr/share/doc/sibexpand
+for f in ./usr/bin/sibexpand ./usr/share/man/man1/sibexpand.1.gz $doc/copyright $doc/changelog.gz; do
   grep -q " $f\$" <<<"$list" || { echo "the package lacks $f" >&2; fail=1; }
 done
-[ $fail = 0 ] || printf '%s\n' "$list" >&2
-exit $fail
+[ $fail = 0 ] || { printf '%s\n' "$list" >&2; exit 1; }
+
+version=$(dpkg-deb -f "$deb" Version)
+mkdir "$work/root"
+dpkg-deb -x "$deb" "$work/root"
+latest=$(gzip -dc "$work/root/$doc/changelog.gz" | head -n 1)
+case $latest in
+  "sibexpand ($version) "*) ;;
+  *) echo "the changelog's latest entry is \"$latest\", not version $version" >&2; exit 1 ;;
+esac
+
+command -v lintian >/dev/null || { echo "lintian is not installed" >&2; exit 77; }
+# Informational tags fail too, all but one: the checked variants of the C
+# library's functions come with g++ and Debian 12's C library; with
+# clang++ 14 that library checks none of the calls the tool makes, and the
+# sanitizer builds go without them.
+lintian --fail-on error,warning --display-info "$deb" > "$work/lintian" 2>&1
+status=$?
+if [ $status != 0 ] || grep -v ': hardening-no-fortify-functions ' "$work/lintian" | grep -q '^[EWI]: '; then
+  echo "lintian (exit status $status) finds errors, warnings or information:" >&2
+  cat "$work/lintian" >&2
+  exit 1
+fi
+exit 0

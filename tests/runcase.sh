@@ -15,7 +15,11 @@
 #   limits         bash sourced in the tool's own shell (ulimit)
 #   stdout-to      a path that standard output goes to instead of being
 #                  kept (/dev/full, say), or "closed" to start the tool with
-#                  it closed; expected/stdout is then not used
+#                  it closed, or "broken-pipe" for a pipe whose reader has
+#                  closed before the tool starts, or "pipe-read-once" for a
+#                  pipe whose reader takes the first write (the first
+#                  prompt) and closes, the answers being sent through a pipe
+#                  only after that; expected/stdout is then not used
 #   stderr-to      the same for standard error
 #   stdin-from     a path that standard input comes from instead of
 #                  answers, or "closed"
@@ -60,15 +64,48 @@ stderr=$work/.stderr
 [ -f "$case/stdout-to" ] && stdout=$(cat "$case/stdout-to")
 [ -f "$case/stderr-to" ] && stderr=$(cat "$case/stderr-to")
 
-(
+# The pipes of broken-pipe and pipe-read-once are named ones, in a folder
+# of their own, so that each end is opened on its own.
+pipes=$(mktemp -d)
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work" "$pipes"' EXIT
+mkfifo "$pipes/out" "$pipes/in"
+readonce=
+if [ "$stdout" = pipe-read-once ]; then
+  readonce=$input
+  exec 5<> "$pipes/in"  # the answers' pipe, held open until they are sent
+  input=$pipes/in
+  stdout=$pipes/out
+fi
+
+# The tool, in its own shell, with the streams the case asks for.
+launch() {
   cd "$work" || exit 99
   [ -f "$case/limits" ] && source "$case/limits"
   if [ "$input" = closed ]; then exec <&-; else exec < "$input"; fi
-  if [ "$stdout" = closed ]; then exec >&-; else exec > "$stdout"; fi
+  if [ "$stdout" = closed ]; then
+    exec >&-
+  elif [ "$stdout" = broken-pipe ]; then
+    # Opened for reading and writing first, so that opening the writing end
+    # does not wait for a reader; then that only reader is closed.
+    exec 3<> "$pipes/out" > "$pipes/out" 3<&-
+  else
+    exec > "$stdout"
+  fi
   if [ "$stderr" = closed ]; then exec 2>&-; else exec 2> "$stderr"; fi
-  exec "$tool" "${args[@]}"
-)
-status=$?
+  exec 5>&- "$tool" "${args[@]}"
+}
+if [ -z "$readonce" ]; then
+  (launch)
+  status=$?
+else
+  (launch) &
+  pid=$!
+  head -c 1 < "$pipes/out" > /dev/null
+  cat "$readonce" >&5
+  exec 5>&-
+  wait "$pid"
+  status=$?
+fi
 
 want=0
 [ -f "$exp/status" ] && want=$(cat "$exp/status")

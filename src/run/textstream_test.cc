@@ -203,7 +203,7 @@ TEST(writeint, widths) {
       {-2147483648LL, 3, "-2147483648"}, {1, 10, "         1"},
   };
   for (const auto& [value, width, text] : cases)
-    EXPECT_EQ(written([&](outstream& s) { writeint(s, value, width); }), text);
+    EXPECT_EQ(written([v = value, w = width](outstream& s) { writeint(s, v, w); }), text);
 }
 
 TEST(writefixed, widths) {
@@ -220,7 +220,7 @@ TEST(writefixed, widths) {
       {0.000004, 9, "  0.00000"},
   };
   for (const auto& [value, width, text] : cases)
-    EXPECT_EQ(written([&](outstream& s) { writefixed(s, value, width); }), text);
+    EXPECT_EQ(written([v = value, w = width](outstream& s) { writefixed(s, v, w); }), text);
 }
 
 TEST(outstream, holds_text_longer_than_its_buffer) {
