@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
+#include "check/modes.h"
 #include "expand/expandpairs.h"
 #include "expand/initgeno.h"
 #include "locus/markers.h"
@@ -18,21 +20,39 @@
 namespace sibexpand {
 namespace {
 
-constexpr std::string_view usage =
-    "Usage: sibexpand [--help | --version]\n"
+constexpr std::string_view usageline =
+    "Usage: sibexpand [-q | --check [--markers N] | --fill-links [--markers N] | --help | "
+    "--version]\n";
+
+constexpr std::string_view help =
     "\n"
     "Expands every pair of affected sibs in pedin.dat into sixteen pedigrees\n"
     "that carry two dummy loci for two susceptibility genes, one sharing\n"
-    "configuration per copy. Run it in the directory that holds pedin.dat;\n"
-    "it asks for the number of markers, the locus order and the male and\n"
-    "female recombination fractions, and writes pedfile.dat, datafile.dat\n"
-    "and pedcount.dat there. The answers may be typed or redirected from a\n"
-    "file: sibexpand < answers.txt\n"
+    "configuration per copy; every two affected non-founders of a pedigree\n"
+    "form a pair. Run it in the directory that holds pedin.dat; it asks for\n"
+    "the number of markers, the locus order and the male and female\n"
+    "recombination fractions, and writes pedfile.dat, datafile.dat and\n"
+    "pedcount.dat there. The answers may be typed or redirected from a file:\n"
+    "sibexpand < answers.txt\n"
     "\n"
-    "  -h, --help     show this text and exit\n"
-    "      --version  show the version and exit\n";
+    "A run warns on standard error of faults in pedin.dat and the answers that\n"
+    "the linkage programs would reject or misread (\"sibexpand: pedin.dat:14:\n"
+    "warning: ...\"); the warnings change nothing the run writes.\n"
+    "\n"
+    "  -q, --quiet       run without the warnings\n"
+    "      --check       check pedin.dat without a run: list every finding, then\n"
+    "                    what a run would hold and write; exit 0 when there is\n"
+    "                    no finding, 1 when there are, 2 when it cannot check\n"
+    "      --fill-links  write pedin.dat to standard output with the pedigree\n"
+    "                    links (columns 5 to 7) filled in from columns 2 to 4:\n"
+    "                    sibexpand --fill-links > pedin.new && mv pedin.new pedin.dat\n"
+    "      --markers N   the number of markers of a record, for --check and\n"
+    "                    --fill-links (0 to 5; by default worked out from the\n"
+    "                    first line of pedin.dat)\n"
+    "  -h, --help        show this text and exit\n"
+    "      --version     show the version and exit\n";
 
-void put(std::FILE* f, std::string_view text) { std::fwrite(text.data(), 1, text.size(), f); }
+void put(std::FILE* f, const std::string& text) { std::fwrite(text.data(), 1, text.size(), f); }
 
 }  // namespace
 
@@ -47,13 +67,15 @@ void program(runstate& rs) {
 
   pedinput& peds = rs.peds;
   locusmap& loci = rs.loci;
+  checker* const checks = rs.checks.get();
   initgeno(rs.geno);
-  readpedigrees(rs.input, rs.output, rs.pedfile, peds);
+  readpedigrees(rs.input, rs.output, rs.pedfile, peds, checks);
   expandpairs(peds, rs.geno, rs.output, rs.newpedfile, rs.pn);
   listmarkers(peds.nmark, peds.markall, rs.output);
-  readorder(peds.nmark, rs.input, rs.output, loci.order);
+  readorder(peds.nmark, rs.input, rs.output, loci.order, checks);
   writedatafile(peds.nmark, peds.markall, loci.order, rs.input, rs.output, rs.datafile, loci.male,
-                loci.female);
+                loci.female, checks);
+  if (checks) checks->answersdone();
 
   // pedcount.dat is only touched once every byte of the other two files
   // and of the console has been taken by the system, so a failed run never
@@ -78,6 +100,8 @@ int execute(runstate& rs, std::string* message) {
   } catch (const runfailure& f) {
     *message = f.what();
   }
+  // The warnings about what was read come before the failure message.
+  if (rs.checks) rs.checks->stop();
   rs.output.salvage();
   rs.newpedfile.salvage();
   rs.datafile.salvage();
@@ -88,28 +112,88 @@ int execute(runstate& rs, std::string* message) {
   return 1;
 }
 
+namespace {
+
+enum class mode { run, quiet, help, version, check, filllinks };
+
+// What the command line asks for, and for --check and --fill-links the
+// number of markers (-1: work it out). False, with *why, for anything else.
+bool parseargs(int argc, char** argv, mode* m, int* markers, std::string* why) {
+  *m = mode::run;
+  *markers = -1;
+  bool given = false;
+  int words = 0;  // arguments other than --markers and its number
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--markers") {
+      if (given) return *why = "--markers is given twice", false;
+      if (i + 1 == argc) return *why = "--markers needs a number from 0 to 5", false;
+      const std::string_view n = argv[++i];
+      if (n.size() != 1 || n[0] < '0' || n[0] > '0' + maxmark)
+        return *why = "--markers needs a number from 0 to 5, not \"" + std::string(n) + "\"", false;
+      *markers = n[0] - '0';
+      given = true;
+      continue;
+    }
+    mode said;
+    if (arg == "-h" || arg == "--help")
+      said = mode::help;
+    else if (arg == "--version")
+      said = mode::version;
+    else if (arg == "-q" || arg == "--quiet")
+      said = mode::quiet;
+    else if (arg == "--check")
+      said = mode::check;
+    else if (arg == "--fill-links")
+      said = mode::filllinks;
+    else
+      return *why = "unknown argument \"" + std::string(arg) + "\"", false;
+    if (++words > 1) {
+      if ((said == mode::check && *m == mode::filllinks) ||
+          (said == mode::filllinks && *m == mode::check))
+        return *why = "--check and --fill-links do not go together", false;
+      return *why = "too many arguments", false;
+    }
+    *m = said;
+  }
+  if (given && *m != mode::check && *m != mode::filllinks)
+    return *why = "--markers goes with --check or --fill-links", false;
+  return true;
+}
+
+// Writes text to standard output: 0 when it all got there, else `failed`.
+int report(const std::string& text, int failed) {
+  put(stdout, text);
+  return std::fflush(stdout) == 0 ? 0 : failed;
+}
+
+}  // namespace
+
 int real_main(int argc, char** argv) {
-  if (argc > 1) {
-    std::string_view arg = argv[1];
-    if (argc == 2 && (arg == "--help" || arg == "-h")) {
-      put(stdout, usage);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    if (argc == 2 && arg == "--version") {
-      put(stdout, "sibexpand " SIBEXPAND_VERSION "\n");
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    std::string text = argc == 2 ? "sibexpand: unknown argument \"" + std::string(arg) + "\"\n"
-                                 : std::string("sibexpand: too many arguments\n");
-    text += "Usage: sibexpand [--help | --version]\n";
-    put(stderr, text);
+  mode m;
+  int markers;
+  std::string why;
+  if (!parseargs(argc, argv, &m, &markers, &why)) {
+    put(stderr, "sibexpand: " + why + "\n" + std::string(usageline));
     return 2;
   }
+  if (m == mode::help) return report(std::string(usageline) + std::string(help), 1);
+  if (m == mode::version) return report("sibexpand " SIBEXPAND_VERSION "\n", 1);
 
   diskfiles disk;
-  runstate rs(disk, fdsource(STDIN_FILENO, false), fdsink(STDOUT_FILENO, false));
   std::string message;
-  int status = execute(rs, &message);
+  int status;
+  if (m == mode::check || m == mode::filllinks) {
+    outstream out(fdsink(STDOUT_FILENO, false), "standard output", 1 << 16);
+    status = m == mode::check ? checkstudy(disk, out, markers, &message)
+                              : filllinks(disk, out, markers, &message);
+    if (status != 0 && !message.empty()) put(stderr, message + "\n");
+    return status;
+  }
+
+  runstate rs(disk, fdsource(STDIN_FILENO, false), fdsink(STDOUT_FILENO, false));
+  if (m != mode::quiet) rs.warnto(fdsink(STDERR_FILENO, false));
+  status = execute(rs, &message);
   if (status != 0) {
     // At a terminal the message would otherwise follow an unanswered
     // prompt on its line.

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "check/checker.h"
+#include "check/report.h"
 #include "expand/initgeno.h"
 #include "locus/locusmap.h"
 #include "pedigree/pedtable.h"
@@ -19,6 +22,17 @@ struct runstate : textlayer {
   genotable geno{};  // filled by initgeno
   int32_t pn = 0;    // expanded pedigrees written, counted by expandpairs
   locusmap loci;     // the order typed and the recombination fractions
+
+  // The checks of the answers and pedin.dat, and the warnings they write;
+  // none for a run with --quiet.
+  std::unique_ptr<warnings> warn;
+  std::unique_ptr<checker> checks;
+
+  // Checks the run, with its warnings written to err.
+  void warnto(std::unique_ptr<sink> err) {
+    warn = std::make_unique<warnings>(std::move(err), output);
+    checks = std::make_unique<checker>(*warn, "pedin.dat", input.label);
+  }
 };
 
 }  // namespace sibexpand

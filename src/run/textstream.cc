@@ -92,7 +92,7 @@ bool instream::fill(std::size_t want) {
     if (tie) tie->flush();
     std::string err;
     long got = src_->read(buf_.get() + end_, cap_ - end_, &err);
-    if (got < 0) fail(line, "cannot read: " + err);
+    if (got < 0) fail(line, "cannot read: " + err, true);
     if (got == 0) {
       eof_ = true;
       return false;
@@ -102,8 +102,8 @@ bool instream::fill(std::size_t want) {
   return true;
 }
 
-void instream::fail(long at, const std::string& what) const {
-  throw runfailure("sibexpand: " + label + ":" + std::to_string(at) + ": " + what);
+void instream::fail(long at, const std::string& what, bool bysystem) const {
+  throw runfailure("sibexpand: " + label + ":" + std::to_string(at) + ": " + what, bysystem);
 }
 
 // ---- outstream
@@ -189,7 +189,7 @@ void outstream::discard() noexcept {
 
 void outstream::failwrite(const std::string& reason) {
   broken_ = true;
-  throw runfailure("sibexpand: " + label + ": cannot write: " + reason);
+  throw runfailure("sibexpand: " + label + ": cannot write: " + reason, true);
 }
 
 // ---- the layer
@@ -211,14 +211,14 @@ void setname(outstream& s, std::string_view name) { s.name = name; }
 void openread(instream& s, const std::string& file) {
   std::string err;
   auto src = s.files()->openread(file, &err);
-  if (!src) throw runfailure("sibexpand: " + file + ": cannot open for reading: " + err);
+  if (!src) throw runfailure("sibexpand: " + file + ": cannot open for reading: " + err, true);
   s.bind(std::move(src), file);
 }
 
 void openwrite(outstream& s, const std::string& file) {
   std::string err;
   auto dst = s.files()->openwrite(file, &err);
-  if (!dst) throw runfailure("sibexpand: " + file + ": cannot create: " + err);
+  if (!dst) throw runfailure("sibexpand: " + file + ": cannot create: " + err, true);
   s.bind(std::move(dst), file);
 }
 

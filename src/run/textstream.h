@@ -21,7 +21,11 @@ namespace sibexpand {
 // "sibexpand: pedin.dat:3: expected an integer, found \"x1\"".
 class runfailure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit runfailure(const std::string& what, bool bysystem = false)
+      : std::runtime_error(what), system(bysystem) {}
+  // The system failed to open, read, write or close a file, as against
+  // input that the run cannot take.
+  bool system;
 };
 
 class outstream;
@@ -117,8 +121,8 @@ class instream {
   void close();
   filesystem* files() const { return fs_; }
 
-  // Ends the run with "label:line: what".
-  [[noreturn]] void fail(long at, const std::string& what) const;
+  // Ends the run with "label:line: what"; bysystem as for runfailure.
+  [[noreturn]] void fail(long at, const std::string& what, bool bysystem = false) const;
 
  private:
   // Makes at least `want` bytes available from pos_; false at the end.

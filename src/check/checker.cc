@@ -1,0 +1,223 @@
+#include "check/checker.h"
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <span>
+#include <utility>
+
+namespace sibexpand {
+namespace {
+
+// The next field of the stream's line, as typed, without taking it.
+std::string nextfield(instream& s) {
+  std::string text;
+  for (std::size_t i = 0; i < 30; ++i) {
+    const int c = s.peekat(i);
+    if (c < 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n') return text;
+    text += static_cast<char>(c);
+  }
+  return text + "...";
+}
+
+// The width that writeint gives value in a field of at least `width`.
+int64_t shown(int64_t value, int width) {
+  int64_t n = value < 0 ? 2 : 1;
+  for (int64_t v = value < 0 ? -value : value; v >= 10; v /= 10) ++n;
+  return std::max<int64_t>(n, width);
+}
+
+std::string real(double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string who(const checkrec& r) {
+  return "pedigree " + std::to_string(r.col[1]) + ", person " + std::to_string(r.col[2]);
+}
+
+const char* sexname(sex s) { return s == sex::male ? "male" : "female"; }
+
+}  // namespace
+
+checker::checker(findingsink& out, std::string pedin, std::string answers)
+    : out_(out), pedin_(std::move(pedin)), answers_(std::move(answers)) {
+  found_.reserve(64);
+  own_.reserve(2 * checkmaxrecs);
+  seen_.reserve(maxped);
+}
+
+void checker::answer(long line, std::string text) {
+  out_.take(answers_, finding{line, findingkind::answers, std::move(text)});
+}
+
+void checker::markers(instream& input) {
+  if (numberfollows(input, true))
+    answer(input.tokenline, "a number (" + nextfield(input) +
+                                ") follows the number of markers on this line; it is dropped");
+}
+
+void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
+  nmark_ = peds.nmark;
+  const int ncol = 2 * nmark_ + 10;
+  if (begins) {
+    finishpedigree();
+    const int32_t pedno = peds.tmp[1];
+    auto at = seen_.empty() || seen_.back() < pedno ? seen_.end()
+                                                    : std::lower_bound(seen_.begin(), seen_.end(), pedno);
+    if (at != seen_.end() && *at == pedno)
+      own_.push_back({peds.tmpline[1], findingkind::pedigrees,
+                      "pedigree " + std::to_string(pedno) +
+                          " comes back after other pedigrees: the run begins a new pedigree "
+                          "here, and the linkage programs see two pedigrees of that number; keep "
+                          "the records of a pedigree together"});
+    else
+      seen_.insert(at, pedno);
+  }
+
+  assert(nrec_ < checkmaxrecs);  // the reader refuses a 21st record first
+  checkrec& r = recs_[static_cast<std::size_t>(nrec_++)];
+  for (int c = 1; c <= ncol; ++c) r.col[c] = peds.tmp[c];
+  r.line = peds.tmpline[1];
+
+  const long last = peds.tmpline[ncol];
+  if (last != r.line)
+    own_.push_back({r.line, findingkind::layout,
+                    who(r) + ": the record runs over lines " + std::to_string(r.line) + " to " +
+                        std::to_string(last) +
+                        "; a record short of columns takes numbers from the next line, so "
+                        "check this record and the number of markers"});
+  else if (numberfollows(pedfile, false))
+    own_.push_back({last, findingkind::layout,
+                    who(r) + ": a number (" + nextfield(pedfile) + ") follows the record's " +
+                        std::to_string(ncol) +
+                        " integers on this line and is dropped; a long record or a wrong number "
+                        "of markers misreads the records after it"});
+}
+
+void checker::finishpedigree() {
+  if (nrec_ == 0) return;
+  const std::span<const checkrec> recs(recs_.data(), static_cast<std::size_t>(nrec_));
+  found_.clear();
+  checkpedigree(recs, nmark_, 16 * counts_.pairs + 1, &found_);
+
+  // The reader's findings and the pedigree's, in line order; at one line
+  // in the order of the kinds, which puts the reader's first.
+  auto a = own_.begin(), b = found_.begin();
+  while (a != own_.end() || b != found_.end()) {
+    const bool owns = b == found_.end() ||
+                      (a != own_.end() && (a->line < b->line ||
+                                           (a->line == b->line && a->kind <= b->kind)));
+    out_.take(pedin_, owns ? *a++ : *b++);
+  }
+  own_.clear();
+
+  // What a run makes of the pedigree: each pair of affected non-founders
+  // gives sixteen copies of every member line.
+  std::array<int32_t, checkmaxrecs> aff{};
+  int naff = 0;
+  for (const checkrec& r : recs)
+    if (r.col[3] != 0 && r.col[10] == 2) aff[static_cast<std::size_t>(naff++)] = r.col[2];
+  ++counts_.pedigrees;
+  counts_.records += nrec_;
+  counts_.affected += naff;
+  counts_.pairs += naff * (naff - 1) / 2;
+  if (naff >= 2) {
+    std::array<int64_t, checkmaxrecs> fixed{};  // a line without its dummy sets
+    for (int n = 0; n < nrec_; ++n) {
+      const checkrec& r = recs[static_cast<std::size_t>(n)];
+      int64_t w = 8 + 19 + shown(r.col[1], 6) + 1;
+      for (int c = 2; c <= 9; ++c) w += shown(r.col[c], 3);
+      for (int m = 1; m <= nmark_; ++m) w += shown(r.col[9 + 2 * m], 4) + shown(r.col[10 + 2 * m], 3);
+      fixed[static_cast<std::size_t>(n)] = w;
+    }
+    for (int i = 0; i < naff; ++i) {
+      for (int j = i + 1; j < naff; ++j) {
+        const int32_t first = aff[static_cast<std::size_t>(i)], second = aff[static_cast<std::size_t>(j)];
+        int64_t copy = 0;
+        for (int n = 0; n < nrec_; ++n) {
+          const checkrec& r = recs[static_cast<std::size_t>(n)];
+          const bool founder = r.col[3] == 0;
+          const int sets = (founder && r.col[8] == 1) + (founder && r.col[8] == 2) +
+                           (r.col[2] == first) + (r.col[2] == second) +
+                           (!founder && r.col[2] != first && r.col[2] != second);
+          copy += fixed[static_cast<std::size_t>(n)] + 14 * sets;
+        }
+        counts_.bytes += 16 * copy;
+        counts_.lines += 16 * nrec_;
+      }
+    }
+  }
+  nrec_ = 0;
+}
+
+void checker::end(const pedinput&) {
+  finishpedigree();
+  pedindone_ = true;
+  out_.done(pedin_, false);
+}
+
+void checker::order(const ordertable& order, int nloci, long first, instream& input) {
+  std::array<int, maxmark + 3> times{};
+  bool once = true;
+  std::string typed, missing, twice, strays;
+  for (int k = 1; k <= nloci; ++k) {
+    const int32_t l = order[static_cast<std::size_t>(k)];
+    typed += (k > 1 ? " " : "") + std::to_string(l);
+    if (l < 1 || l > nloci) {
+      strays += (strays.empty() ? "" : ", ") + std::to_string(l);
+      once = false;
+    } else if (++times[static_cast<std::size_t>(l)] == 2) {
+      twice += (twice.empty() ? "" : ", ") + std::to_string(l);
+      once = false;
+    }
+  }
+  for (int l = 1; l <= nloci; ++l)
+    if (times[static_cast<std::size_t>(l)] == 0)
+      missing += (missing.empty() ? "" : ", ") + std::to_string(l);
+  if (!once) {
+    std::string what;
+    if (!missing.empty()) what += "; missing: " + missing;
+    if (!twice.empty()) what += "; twice: " + twice;
+    if (!strays.empty()) what += "; no such locus: " + strays;
+    answer(first, "the locus order " + typed + " does not name the loci 1 to " +
+                      std::to_string(nloci) + " once each" + what +
+                      "; datafile.dat carries it as typed, and the linkage programs read a wrong "
+                      "map from it");
+  }
+  if (numberfollows(input, true))
+    answer(input.tokenline,
+           "a number (" + nextfield(input) + ") follows the " + std::to_string(nloci) +
+               " loci of the order on this line: it is read as the first male recombination "
+               "fraction, and every fraction after it moves by one");
+}
+
+void checker::fraction(sex s, int i, double value, instream& input) {
+  const std::string what = std::string("the ") + sexname(s) + " recombination fraction of interval " +
+                           std::to_string(i);
+  if (!(value >= 0 && value <= 0.5))
+    answer(input.tokenline, what + " is " + real(value) +
+                                ", outside 0 to 0.5; datafile.dat carries it as typed, and the "
+                                "linkage programs refuse it or compute on a wrong map");
+  if (numberfollows(input, true))
+    answer(input.tokenline, "a number (" + nextfield(input) + ") follows " + what +
+                                " on this line; it is dropped");
+}
+
+void checker::answersdone() {
+  if (answersdone_) return;
+  answersdone_ = true;
+  out_.done(answers_, true);
+}
+
+void checker::stop() {
+  if (!pedindone_) {
+    finishpedigree();
+    pedindone_ = true;
+    out_.done(pedin_, false);
+  }
+  answersdone();
+}
+
+}  // namespace sibexpand

@@ -1,0 +1,58 @@
+// The checks of a run and of `sibexpand --check`: they watch the answers
+// and pedin.dat go by, check each pedigree once it is read whole, and hand
+// what they find to a findingsink. They never change what the run does.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "check/finding.h"
+#include "check/pedcheck.h"
+#include "check/report.h"
+#include "locus/locusmap.h"
+#include "pedigree/readpedigrees.h"
+
+namespace sibexpand {
+
+// What a run on the file read would hold and write.
+struct studycounts {
+  int64_t pedigrees = 0, records = 0, affected = 0, pairs = 0;
+  int64_t lines = 0, bytes = 0;  // of pedfile.dat
+};
+
+class checker : public pedwatch, public answerwatch {
+ public:
+  // pedin and answers: the names that findings give the two inputs.
+  checker(findingsink& out, std::string pedin, std::string answers);
+
+  void markers(instream& input) override;
+  void record(const pedinput& peds, bool begins, instream& pedfile) override;
+  void end(const pedinput& peds) override;
+  void order(const ordertable& order, int nloci, long first, instream& input) override;
+  void fraction(sex who, int i, double value, instream& input) override;
+
+  // Every answer has been read.
+  void answersdone();
+  // The run has ended early: what was read is checked and counted.
+  void stop();
+
+  const studycounts& counts() const { return counts_; }
+
+ private:
+  void finishpedigree();
+  void answer(long line, std::string text);
+
+  findingsink& out_;
+  std::string pedin_, answers_;
+  int nmark_ = 0;
+  std::array<checkrec, checkmaxrecs> recs_{};
+  int nrec_ = 0;
+  std::vector<finding> found_, own_;  // of the pedigree being read
+  std::vector<int32_t> seen_;         // pedigree numbers begun, kept sorted
+  bool pedindone_ = false, answersdone_ = false;
+  studycounts counts_;
+};
+
+}  // namespace sibexpand

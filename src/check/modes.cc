@@ -1,0 +1,211 @@
+#include "check/modes.h"
+
+#include <optional>
+#include <span>
+
+#include "check/checker.h"
+#include "check/filllinks.h"
+#include "check/report.h"
+#include "pedigree/readpedigrees.h"
+
+namespace sibexpand {
+namespace {
+
+constexpr const char* pedinname = "pedin.dat";
+
+bool isblank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Passes over the field at the read position; true when all of it is an
+// integer: an optional sign and digits.
+bool takeinteger(instream& s) {
+  bool digits = false, whole = true;
+  for (int i = 0, c; (c = s.peek()) >= 0 && !isblank(c); ++i, s.take()) {
+    if (c >= '0' && c <= '9')
+      digits = true;
+    else if (!(i == 0 && (c == '+' || c == '-')))
+      whole = false;
+  }
+  return digits && whole;
+}
+
+// True when the field at the read position is all an integer, of no more
+// digits than a number of the file can have; takes nothing.
+bool integerfield(instream& s) {
+  std::size_t i = s.peek() == '+' || s.peek() == '-';
+  const std::size_t first = i;
+  while (i < 40 && s.peekat(i) >= '0' && s.peekat(i) <= '9') ++i;
+  const int c = s.peekat(i);
+  return i > first && (c < 0 || isblank(c));
+}
+
+// How many markers the first line of pedin.dat that is not blank tells:
+// the integers it begins with, 10 and two for each marker. Empty where it
+// cannot, with *why the message.
+std::optional<int> workoutmarkers(filesystem& fs, std::string* why) {
+  instream s(&fs);
+  openread(s, pedinname);
+  skipblanks(s);
+  const long line = s.line;
+  int n = 0;
+  while (s.peek() >= 0 && s.peek() != '\n' && takeinteger(s)) {
+    ++n;
+    for (int c; (c = s.peek()) == ' ' || c == '\t' || c == '\r';) s.take();
+  }
+  if (n % 2 == 0 && n >= 10 && n <= 2 * maxmark + 10) return (n - 10) / 2;
+  *why = "sibexpand: pedin.dat:" + std::to_string(line) +
+         ": cannot tell the number of markers: the first line begins with " + std::to_string(n) +
+         (n == 1 ? " integer" : " integers") +
+         ", not an even number from 10 to 20; give it with --markers N";
+  return std::nullopt;
+}
+
+void line(outstream& out, const std::string& text) {
+  writetext(out, text);
+  endline(out);
+}
+
+std::string plural(int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The pedigree links of each pedigree filled in as it is read, and the
+// records written again into `text`.
+class linkfiller : public pedwatch {
+ public:
+  explicit linkfiller(std::string& text) : text_(text) {}
+  void markers(instream&) override {}
+  void record(const pedinput& peds, bool begins, instream& pedfile) override {
+    if (begins) flushpedigree();
+    const int ncol = 2 * peds.nmark + 10;
+    ncol_ = ncol;
+    checkrec& r = recs_[static_cast<std::size_t>(nrec_)];
+    for (int c = 1; c <= ncol; ++c) r.col[c] = peds.tmp[c];
+    r.line = peds.tmpline[1];
+    // Integers after the last column are dropped; the text after them,
+    // to the end of the line, is kept.
+    std::string& tail = trailer_[static_cast<std::size_t>(nrec_)];
+    tail.clear();
+    for (;;) {
+      for (int c; (c = pedfile.peek()) == ' ' || c == '\t' || c == '\r';) pedfile.take();
+      if (pedfile.peek() < 0 || pedfile.peek() == '\n') break;
+      if (!integerfield(pedfile)) {
+        while (pedfile.peek() >= 0 && pedfile.peek() != '\n') {
+          tail += static_cast<char>(pedfile.peek());
+          pedfile.take();
+        }
+        break;
+      }
+      takeinteger(pedfile);
+    }
+    while (!tail.empty() && (tail.back() == ' ' || tail.back() == '\t' || tail.back() == '\r'))
+      tail.pop_back();
+    ++nrec_;
+  }
+  void end(const pedinput&) override { flushpedigree(); }
+
+ private:
+  void flushpedigree() {
+    if (nrec_ == 0) return;
+    const std::span<checkrec> recs(recs_.data(), static_cast<std::size_t>(nrec_));
+    long at = 0;
+    std::string why;
+    if (!sibexpand::filllinks(recs, &at, &why))
+      throw runfailure("sibexpand: pedin.dat:" + std::to_string(at) + ": " + why);
+    for (int n = 0; n < nrec_; ++n) {
+      const checkrec& r = recs[static_cast<std::size_t>(n)];
+      for (int c = 1; c <= ncol_; ++c) {
+        if (c > 1) text_ += ' ';
+        text_ += std::to_string(r.col[c]);
+      }
+      const std::string& tail = trailer_[static_cast<std::size_t>(n)];
+      if (!tail.empty()) text_ += ' ' + tail;
+      text_ += '\n';
+    }
+    nrec_ = 0;
+  }
+
+  std::string& text_;
+  std::array<checkrec, checkmaxrecs> recs_{};
+  std::array<std::string, checkmaxrecs> trailer_;
+  int nrec_ = 0, ncol_ = 10;
+};
+
+}  // namespace
+
+int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message) {
+  listing found(out);
+  checker checks(found, pedinname, "standard input");
+  try {
+    const bool given = markers >= 0;
+    if (!given) {
+      std::optional<int> n = workoutmarkers(fs, message);
+      if (!n) return 2;
+      markers = *n;
+    }
+    instream pedfile(&fs);
+    openread(pedfile, pedinname);
+    pedinput peds;
+    peds.nmark = static_cast<int8_t>(markers);
+    readrecords(pedfile, nullptr, peds, &checks);
+
+    const studycounts& n = checks.counts();
+    line(out, "pedin.dat: " + plural(n.pedigrees, "pedigree", "pedigrees") + ", " +
+                  plural(n.records, "record", "records") + ", " +
+                  plural(n.affected, "affected non-founder", "affected non-founders") + ", " +
+                  plural(n.pairs, "sib pair", "sib pairs"));
+    line(out, "a run writes " + plural(16 * n.pairs, "expanded pedigree", "expanded pedigrees") +
+                  " to pedfile.dat: " + plural(n.lines, "line", "lines") + ", " +
+                  plural(n.bytes, "byte", "bytes"));
+    line(out, plural(markers, "marker", "markers") +
+                  (given ? ", as --markers gives" : ", worked out from the first line"));
+    for (int m = 1; m <= markers; ++m) {
+      writetext(out, "marker ");
+      writeint(out, m, 2);
+      writetext(out, " has ");
+      writeint(out, peds.markall[static_cast<std::size_t>(m)], 2);
+      writetext(out, " alleles");
+      endline(out);
+    }
+    line(out, found.count == 0 ? "no findings" : plural(found.count, "finding", "findings"));
+    out.flush();
+    return found.count == 0 ? 0 : 1;
+  } catch (const runfailure& f) {
+    *message = f.what();
+    if (f.system) return 2;
+  }
+  // A fault of the data ends the reading: what was read before it is
+  // reported first.
+  try {
+    checks.stop();
+    out.flush();
+  } catch (const runfailure& f) {
+    *message = f.what();
+    return 2;
+  }
+  return 1;
+}
+
+int filllinks(filesystem& fs, outstream& out, int markers, std::string* message) {
+  try {
+    if (markers < 0) {
+      std::optional<int> n = workoutmarkers(fs, message);
+      if (!n) return 2;
+      markers = *n;
+    }
+    instream pedfile(&fs);
+    openread(pedfile, pedinname);
+    pedinput peds;
+    peds.nmark = static_cast<int8_t>(markers);
+    std::string text;
+    linkfiller filler(text);
+    readrecords(pedfile, nullptr, peds, &filler);
+    writetext(out, text);
+    out.flush();
+    return 0;
+  } catch (const runfailure& f) {
+    *message = f.what();
+    return 1;
+  }
+}
+
+}  // namespace sibexpand

@@ -1,0 +1,54 @@
+#include "check/report.h"
+
+#include <utility>
+
+namespace sibexpand {
+namespace {
+
+// The kinds that come from the answers rather than from pedin.dat.
+bool fromanswers(findingkind k) { return k == findingkind::answers; }
+
+}  // namespace
+
+std::string warningline(std::string_view file, const finding& f) {
+  std::string line = "sibexpand: ";
+  line += file;
+  line += ':';
+  line += std::to_string(f.line);
+  line += ": warning: ";
+  line += f.text;
+  return line;
+}
+
+warnings::warnings(std::unique_ptr<sink> err, outstream& console)
+    : err_(std::move(err)), console_(console) {}
+
+void warnings::say(const std::string& line) {
+  console_.flushquietly();
+  std::string why;
+  err_->write(line.data(), line.size(), &why);
+}
+
+void warnings::take(std::string_view file, const finding& f) {
+  if (++seen_[static_cast<std::size_t>(f.kind)] > cap) return;
+  say(warningline(file, f) + '\n');
+}
+
+void warnings::done(std::string_view file, bool answers) {
+  for (std::size_t k = 0; k < seen_.size(); ++k) {
+    const auto kind = static_cast<findingkind>(k);
+    if (fromanswers(kind) != answers || seen_[k] <= cap) continue;
+    say("sibexpand: " + std::string(file) + ": warning: " + std::to_string(seen_[k] - cap) +
+        " more " + std::string(kindname(kind)) + " warnings not shown" +
+        (answers ? "" : " (sibexpand --check lists them all)") + "\n");
+    seen_[k] = cap;
+  }
+}
+
+void listing::take(std::string_view file, const finding& f) {
+  ++count;
+  writetext(out_, warningline(file, f));
+  endline(out_);
+}
+
+}  // namespace sibexpand

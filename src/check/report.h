@@ -1,0 +1,63 @@
+// Where findings go: in a run, to standard error as warnings, at most ten
+// of each kind; for `sibexpand --check`, every one to standard output.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "check/finding.h"
+#include "run/files.h"
+#include "run/textstream.h"
+
+namespace sibexpand {
+
+class findingsink {
+ public:
+  virtual ~findingsink() = default;
+  // A finding at a line of `file` (pedin.dat, or standard input for the
+  // answers).
+  virtual void take(std::string_view file, const finding& f) = 0;
+  // `file` has been read whole, or the run has ended before: no more
+  // findings come from it. answers: it is the answers, not pedin.dat.
+  virtual void done(std::string_view file, bool answers) = 0;
+};
+
+// The warnings of a run: "sibexpand: FILE:LINE: warning: TEXT", each line
+// written at once to `err`, the console text written so far handed on
+// first. Ten of each kind at most; once the file is read, one line counts
+// the rest of each kind. A line that cannot be written is dropped.
+class warnings : public findingsink {
+ public:
+  warnings(std::unique_ptr<sink> err, outstream& console);
+  void take(std::string_view file, const finding& f) override;
+  void done(std::string_view file, bool answers) override;
+
+  static constexpr int cap = 10;
+
+ private:
+  void say(const std::string& line);
+
+  std::unique_ptr<sink> err_;
+  outstream& console_;
+  std::array<int64_t, 9> seen_{};  // findings of each kind so far
+};
+
+// The findings of `sibexpand --check`: every one, on `out`.
+class listing : public findingsink {
+ public:
+  explicit listing(outstream& out) : out_(out) {}
+  void take(std::string_view file, const finding& f) override;
+  void done(std::string_view, bool) override {}
+  int64_t count = 0;
+
+ private:
+  outstream& out_;
+};
+
+// "sibexpand: FILE:LINE: warning: TEXT", without a line end.
+std::string warningline(std::string_view file, const finding& f);
+
+}  // namespace sibexpand
