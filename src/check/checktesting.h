@@ -1,0 +1,45 @@
+// Test helpers for the pedigree checks: records written as text, one
+// record a line.
+#pragma once
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/pedcheck.h"
+
+namespace sibexpand {
+
+// One record per line of text, its integers as columns 1, 2, ...; the n-th
+// line (from 1) is line firstline + n - 1 of pedin.dat. Blank lines are
+// skipped but counted.
+inline std::vector<checkrec> parserecs(std::string_view text, long firstline = 1) {
+  std::vector<checkrec> recs;
+  std::istringstream in{std::string(text)};
+  std::string l;
+  for (long line = firstline; std::getline(in, l); ++line) {
+    std::istringstream fields(l);
+    checkrec r;
+    r.line = line;
+    int c = 0;
+    for (long v; c < checkcols && fields >> v;) r.col[++c] = static_cast<int32_t>(v);
+    if (c > 0) recs.push_back(r);
+  }
+  return recs;
+}
+
+// The text with its n-th line (from 1) replaced, for each (n, line) given.
+inline std::string editlines(std::string_view text, std::vector<std::pair<int, std::string>> edits) {
+  std::istringstream in{std::string(text)};
+  std::string out, l;
+  for (int n = 1; std::getline(in, l); ++n) {
+    for (const auto& [at, with] : edits)
+      if (at == n) l = with;
+    out += l + "\n";
+  }
+  return out;
+}
+
+}  // namespace sibexpand

@@ -1,0 +1,72 @@
+#include "check/filllinks.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace sibexpand {
+namespace {
+
+using std::size_t;
+
+// The first record from index `from` on whose column c is x, or -1.
+long find(std::span<const checkrec> recs, size_t from, int c, int32_t x) {
+  for (size_t j = from; j < recs.size(); ++j)
+    if (recs[j].col[c] == x) return static_cast<long>(j);
+  return -1;
+}
+
+// The first record before index `to` whose column c is x, or -1.
+long findbefore(std::span<const checkrec> recs, size_t to, int c, int32_t x) {
+  for (size_t j = 0; j < to; ++j)
+    if (recs[j].col[c] == x) return static_cast<long>(j);
+  return -1;
+}
+
+bool refuse(const checkrec& r, const std::string& what, long* line, std::string* why) {
+  *line = r.line;
+  *why = "pedigree " + std::to_string(r.col[1]) + ", person " + std::to_string(r.col[2]) + ": " + what +
+         "; the links cannot be filled";
+  return false;
+}
+
+}  // namespace
+
+bool filllinks(std::span<checkrec> recs, long* line, std::string* why) {
+  const std::span<const checkrec> rs = recs;
+  for (size_t i = 0; i < rs.size(); ++i) {
+    const checkrec& r = rs[i];
+    const int32_t id = r.col[2], f = r.col[3], m = r.col[4];
+    if (id <= 0) return refuse(r, "an individual number must be above 0", line, why);
+    if (const long j = findbefore(rs, i, 2, id); j >= 0)
+      return refuse(r, "the same individual number as the record at line " + std::to_string(rs[j].line), line, why);
+    if (f != 0 && find(rs, 0, 2, f) < 0)
+      return refuse(r, "the father column names " + std::to_string(f) + ", who is not in the pedigree", line, why);
+    if (m != 0 && find(rs, 0, 2, m) < 0)
+      return refuse(r, "the mother column names " + std::to_string(m) + ", who is not in the pedigree", line, why);
+    if (f != 0 && f == m)
+      return refuse(r, "the father and mother columns both name " + std::to_string(f), line, why);
+    if (const long j = f != 0 ? findbefore(rs, i, 4, f) : -1; j >= 0)
+      return refuse(r, "the father column names " + std::to_string(f) + ", who is named as a mother at line " +
+                           std::to_string(rs[j].line),
+                    line, why);
+    if (const long j = m != 0 ? findbefore(rs, i, 3, m) : -1; j >= 0)
+      return refuse(r, "the mother column names " + std::to_string(m) + ", who is named as a father at line " +
+                           std::to_string(rs[j].line),
+                    line, why);
+  }
+  for (size_t i = 0; i < recs.size(); ++i) {
+    checkrec& r = recs[i];
+    const int32_t id = r.col[2], f = r.col[3], m = r.col[4];
+    long first = -1;
+    for (size_t j = 0; j < rs.size() && first < 0; ++j)
+      if (rs[j].col[3] == id || rs[j].col[4] == id) first = static_cast<long>(j);
+    r.col[5] = first < 0 ? 0 : rs[first].col[2];
+    const long nf = f != 0 ? find(rs, i + 1, 3, f) : -1;
+    r.col[6] = nf < 0 ? 0 : rs[nf].col[2];
+    const long nm = m != 0 ? find(rs, i + 1, 4, m) : -1;
+    r.col[7] = nm < 0 ? 0 : rs[nm].col[2];
+  }
+  return true;
+}
+
+}  // namespace sibexpand

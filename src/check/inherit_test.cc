@@ -1,0 +1,133 @@
+#include "check/inherit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace sibexpand {
+namespace {
+
+inheritperson founder(int a1, int a2) { return {true, -1, -1, a1, a2}; }
+inheritperson child(int f, int m, int a1 = 0, int a2 = 0) { return {false, f, m, a1, a2}; }
+
+TEST(inheritable, small_cases) {
+  struct {
+    const char* name;
+    std::vector<inheritperson> people;
+    bool ok;
+  } cases[] = {
+      {"nobody", {}, true},
+      {"child of its parents' alleles", {founder(1, 2), founder(3, 4), child(0, 1, 3, 1)}, true},
+      {"child with an allele from nowhere", {founder(1, 2), founder(3, 4), child(0, 1, 2, 2)}, false},
+      {"both alleles from the father alone", {founder(1, 2), founder(3, 4), child(0, 1, 1, 2)}, false},
+      {"unknown parent gives anything", {founder(0, 0), founder(3, 4), child(0, 1, 2, 3)}, true},
+      {"unconstrained mother", {founder(1, 2), child(0, -1, 4, 1)}, true},
+      {"unconstrained mother, father fails", {founder(1, 2), child(0, -1, 3, 4)}, false},
+      // Grandparents 1 2 and 3 4 above an unknown father; the mother is 3 4.
+      // The father holds 1 or 2 with 3 or 4, so a child's allele from him
+      // may be any of 1 to 4, but two children cannot take 1 and 2 from him.
+      {"three generations, possible",
+       {founder(1, 2), founder(3, 4), child(0, 1), founder(3, 4), child(2, 3, 1, 3), child(2, 3, 4, 4)},
+       true},
+      {"three generations, impossible",
+       {founder(1, 2), founder(3, 4), child(0, 1), founder(3, 4), child(2, 3, 1, 3), child(2, 3, 2, 4)},
+       false},
+      // A father who is his own father carries what he passes on: any
+      // genotype holding one allele of the mother fits.
+      {"own father", {child(0, 1, 1, 3), founder(3, 4)}, true},
+      {"own father without the mother's allele", {child(0, 1, 1, 1), founder(3, 4)}, false},
+      // Two persons each the father of the other, both unknown, with a
+      // typed child: the loop can carry any allele.
+      {"parents in a loop", {child(1, 3), child(0, 3), founder(2, 2), child(0, 2, 1, 2)}, true},
+      {"parents in a loop, mother fails", {child(1, 3), child(0, 3), founder(2, 2), child(0, 2, 1, 3)}, false},
+      // A loop: a woman (0) has a son (2) by a man (1), and two children
+      // (3, 4) by her son. 3 is 3 4 and 4 is 1 2: she must hold one of 3 4
+      // and one of 1 2, and her son the other two, which leaves him no
+      // allele from her. Elimination family by family keeps genotypes for
+      // everyone; only the search finds that none fit together.
+      {"mother and son, impossible",
+       {founder(0, 0), founder(0, 0), child(1, 0), child(2, 0, 3, 4), child(2, 0, 1, 2)},
+       false},
+      // With 1 3 for the second child she can be 1 3 and her son 1 4.
+      {"mother and son, possible",
+       {founder(0, 0), founder(0, 0), child(1, 0), child(2, 0, 3, 4), child(2, 0, 1, 3)},
+       true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(inheritable(c.people), c.ok) << c.name;
+}
+
+TEST(inheritable, guesses_only_round_loops) {
+  long nodes = 0;
+  // Three generations without a loop: elimination alone decides.
+  EXPECT_FALSE(inheritable(
+      {{founder(1, 2), founder(3, 4), child(0, 1), founder(3, 4), child(2, 3, 1, 3), child(2, 3, 2, 4)}}, &nodes));
+  EXPECT_EQ(nodes, 1);
+  nodes = 0;
+  EXPECT_FALSE(
+      inheritable({{founder(0, 0), founder(0, 0), child(1, 0), child(2, 0, 3, 4), child(2, 0, 1, 2)}}, &nodes));
+  EXPECT_GT(nodes, 1);
+}
+
+// Every genotype assignment of the unknown persons, tried one by one.
+bool bruteforce(const std::vector<inheritperson>& people) {
+  const int n = static_cast<int>(people.size());
+  std::vector<int> unknown;
+  for (int i = 0; i < n; ++i)
+    if (people[i].a1 == 0) unknown.push_back(i);
+  std::vector<int> g1(n), g2(n);
+  for (int i = 0; i < n; ++i) g1[i] = people[i].a1, g2[i] = people[i].a2;
+  long total = 1;
+  for (size_t u = 0; u < unknown.size(); ++u) total *= 16;
+  for (long code = 0; code < total; ++code) {
+    long c = code;
+    for (int u : unknown) {
+      g1[u] = static_cast<int>(c % 4) + 1;
+      g2[u] = static_cast<int>(c / 4 % 4) + 1;
+      c /= 16;
+    }
+    auto has = [&](int p, int a) { return p < 0 || g1[p] == a || g2[p] == a; };
+    bool ok = true;
+    for (int i = 0; i < n && ok; ++i) {
+      const inheritperson& p = people[i];
+      if (p.founder) continue;
+      ok = (has(p.father, g1[i]) && has(p.mother, g2[i])) || (has(p.father, g2[i]) && has(p.mother, g1[i]));
+    }
+    if (ok) return true;
+  }
+  return false;
+}
+
+// Random pedigrees of up to seven persons, parents anywhere (loops, own
+// parents, a father who is also the mother), against the exhaustive answer.
+TEST(inheritable, agrees_with_exhaustive_search) {
+  std::mt19937 rng(12345);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  int feasible = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int n = 1 + pick(7);
+    std::vector<inheritperson> people(n);
+    int unknown = 0;
+    for (auto& p : people) {
+      p.founder = pick(3) == 0;
+      p.father = pick(n + 1) - 1;
+      p.mother = pick(n + 1) - 1;
+      if (unknown < 4 && pick(2)) {
+        ++unknown;
+      } else {
+        p.a1 = 1 + pick(4);
+        p.a2 = 1 + pick(4);
+      }
+    }
+    const bool want = bruteforce(people);
+    feasible += want;
+    ASSERT_EQ(inheritable(people), want) << "trial " << trial;
+  }
+  // Both answers occur often enough for the comparison to mean something.
+  EXPECT_GT(feasible, 300);
+  EXPECT_LT(feasible, 2700);
+}
+
+}  // namespace
+}  // namespace sibexpand

@@ -1,0 +1,424 @@
+// Each check walks the records in file order and appends its findings; the
+// findings of one pedigree are then sorted by line. The texts share one
+// form: "pedigree P, person I: what is wrong; what follows downstream".
+#include "check/pedcheck.h"
+
+#include <algorithm>
+#include <bit>
+#include <string>
+#include <utility>
+
+#include "check/inherit.h"
+
+namespace sibexpand {
+namespace {
+
+// The pedigree as the checks see it, worked out once per pedigree.
+struct pedview {
+  std::span<const checkrec> r;
+  int n = 0;
+  int nmark = 0;
+  std::array<int8_t, checkmaxrecs> first{};      // the first record with this one's individual number
+  std::array<int8_t, checkmaxrecs> fa{}, mo{};   // whom columns 3 and 4 name; -1 for 0 or nobody
+  std::array<uint32_t, checkmaxrecs> fakids{}, mokids{};  // the records naming this one in column 3, 4
+
+  int32_t col(int i, int c) const { return r[i].col[c]; }
+  int32_t id(int i) const { return r[i].col[2]; }
+  bool founder(int i) const { return r[i].col[3] == 0; }
+  // The person that a parent or link column names: the first record with
+  // that individual number; -1 for 0 or a number that nobody has.
+  int personof(int32_t x) const {
+    if (x == 0) return -1;
+    for (int i = 0; i < n; ++i)
+      if (id(i) == x) return i;
+    return -1;
+  }
+  bool typed(int i, int m) const { return col(i, 2 * m + 9) > 0 && col(i, 2 * m + 10) > 0; }
+  bool holds(int i, int m, int32_t allele) const {
+    return col(i, 2 * m + 9) == allele || col(i, 2 * m + 10) == allele;
+  }
+};
+
+void build(pedview& p, std::span<const checkrec> recs, int nmark) {
+  p.r = recs;
+  p.n = recs.size() < checkmaxrecs ? static_cast<int>(recs.size()) : checkmaxrecs;
+  p.nmark = nmark;
+  for (int i = 0; i < p.n; ++i) {
+    int f = 0;
+    while (p.id(f) != p.id(i)) ++f;
+    p.first[i] = static_cast<int8_t>(f);
+    p.fa[i] = static_cast<int8_t>(p.personof(p.col(i, 3)));
+    p.mo[i] = static_cast<int8_t>(p.personof(p.col(i, 4)));
+    if (p.fa[i] >= 0) p.fakids[p.fa[i]] |= 1u << i;
+    if (p.mo[i] >= 0) p.mokids[p.mo[i]] |= 1u << i;
+  }
+}
+
+std::string num(int64_t v) { return std::to_string(v); }
+
+std::string person(const pedview& p, int i) {
+  return "pedigree " + num(p.col(i, 1)) + ", person " + num(p.id(i)) + ": ";
+}
+
+std::string genotype(const pedview& p, int i, int m) {
+  return num(p.col(i, 2 * m + 9)) + "/" + num(p.col(i, 2 * m + 10));
+}
+
+void add(const pedview& p, int i, findingkind k, std::string text, std::vector<finding>* out) {
+  out->push_back({p.r[i].line, k, std::move(text)});
+}
+
+constexpr const char* refuse = "; the linkage programs will refuse the pedigree";
+constexpr const char* linkstail = "; the linkage programs follow these links and will crash or misread the pedigree";
+
+// Individuals: the individual number, at its record; the affection status.
+void individuals(const pedview& p, std::vector<finding>* out) {
+  for (int i = 0; i < p.n; ++i) {
+    if (p.id(i) <= 0)
+      add(p, i, findingkind::individuals,
+          person(p, i) + "an individual number must be above 0; the linkage programs will refuse or misread the pedigree",
+          out);
+    else if (p.first[i] != i)
+      add(p, i, findingkind::individuals,
+          person(p, i) + "the same individual number as the record at line " + num(p.r[p.first[i]].line) +
+              "; parents and links name only the first, and the linkage programs will refuse or misread the pedigree",
+          out);
+    const int32_t a = p.col(i, 10);
+    if (a != 0 && a != 1 && a != 2)
+      add(p, i, findingkind::individuals,
+          person(p, i) + "affection status " + num(a) +
+              " is not 0 (unknown), 1 (unaffected) or 2 (affected); the run takes the person as unaffected, in no pair",
+          out);
+  }
+}
+
+// Parents, at the child's record.
+void parents(const pedview& p, std::vector<finding>* out) {
+  for (int i = 0; i < p.n; ++i) {
+    const int32_t f = p.col(i, 3), m = p.col(i, 4);
+    if (f != 0 && p.fa[i] < 0)
+      add(p, i, findingkind::parents,
+          person(p, i) + "the father column names " + num(f) +
+              ", who is not in the pedigree; the linkage programs will refuse it",
+          out);
+    if (m != 0 && p.mo[i] < 0)
+      add(p, i, findingkind::parents,
+          person(p, i) + "the mother column names " + num(m) +
+              ", who is not in the pedigree; the linkage programs will refuse it",
+          out);
+    if (f == 0 && m != 0)
+      add(p, i, findingkind::parents,
+          person(p, i) + "the father column is 0 but the mother column is " + num(m) +
+              "; the run takes the person as a founder, and the linkage programs need both parents or neither",
+          out);
+    if (f != 0 && m == 0)
+      add(p, i, findingkind::parents,
+          person(p, i) + "the mother column is 0 but the father column is " + num(f) +
+              "; the run takes the person as a non-founder, and the linkage programs need both parents or neither",
+          out);
+  }
+}
+
+// Sexes: the code itself at its record; a parent's sex at the parent's
+// record, once per parent.
+void sexes(const pedview& p, std::vector<finding>* out) {
+  for (int i = 0; i < p.n; ++i) {
+    const int32_t s = p.col(i, 8);
+    if (s != 1 && s != 2) {
+      if (p.founder(i))
+        add(p, i, findingkind::sexes,
+            person(p, i) + "sex " + num(s) +
+                " is not 1 or 2, so this founder gets no dummy genotype: its lines in pedfile.dat are four fields "
+                "short and the linkage programs will misread them",
+            out);
+      else
+        add(p, i, findingkind::sexes,
+            person(p, i) + "sex " + num(s) + " is not 1 (male) or 2 (female); the linkage programs will refuse it",
+            out);
+    }
+    const uint32_t fk = p.fakids[i], mk = p.mokids[i];
+    if (fk && mk)
+      add(p, i, findingkind::sexes,
+          person(p, i) + "named as a father by person " + num(p.id(std::countr_zero(fk))) +
+              " and as a mother by person " + num(p.id(std::countr_zero(mk))) + refuse,
+          out);
+    else if (fk && s != 1)
+      add(p, i, findingkind::sexes,
+          person(p, i) + "named as a father by person " + num(p.id(std::countr_zero(fk))) + " but of sex " + num(s) +
+              refuse,
+          out);
+    else if (mk && s != 2)
+      add(p, i, findingkind::sexes,
+          person(p, i) + "named as a mother by person " + num(p.id(std::countr_zero(mk))) + " but of sex " + num(s) +
+              refuse,
+          out);
+  }
+}
+
+// Links. As a parent (once per record): column 5 names one of the
+// person's children, and from it column 6 (for a child that names the
+// person as its father) or column 7 (as its mother) leads through each
+// child once and ends in 0; without children column 5 is 0. As a child: a
+// zero parent column has 0 in its sib link (column 6 for the father, 7
+// for the mother), which makes 0 in both for a founder. A person named
+// only in column 4 while its own column 3 is 0 is thus still linked into
+// its mother's chain by column 7. The chain walk marks each child it
+// passes, so it ends within the number of records.
+void links(const pedview& p, std::vector<finding>* out) {
+  for (int i = 0; i < p.n; ++i) {
+    const uint32_t kids = p.fakids[i] | p.mokids[i];
+    const int32_t c5 = p.col(i, 5);
+    std::string what;
+    if (!kids) {
+      if (c5 != 0) what = "column 5 is " + num(c5) + ", but the person has no children";
+    } else if (c5 == 0) {
+      what = "column 5 is 0, but the person has children (first: person " + num(p.id(std::countr_zero(kids))) + ")";
+    } else if (const int x = p.personof(c5); x < 0) {
+      what = "column 5 names " + num(c5) + ", who is not in the pedigree";
+    } else if (!(kids >> x & 1)) {
+      what = "column 5 names " + num(c5) + ", who is not a child of this person";
+    } else {
+      uint32_t seen = 0;
+      for (int cur = x;;) {
+        seen |= 1u << cur;
+        const int k = p.fakids[i] >> cur & 1 ? 6 : 7;
+        const int32_t next = p.col(cur, k);
+        auto at = [&] { return "column " + num(k) + " of child " + num(p.id(cur)) + " names " + num(next); };
+        if (next == 0) {
+          if (seen != kids) {
+            const int miss = std::countr_zero(kids & ~seen);
+            what = "the chain of children from column 5 ends at child " + num(p.id(cur)) + " without reaching child " +
+                   num(p.id(miss)) + " (line " + num(p.r[miss].line) + ")";
+          }
+          break;
+        }
+        const int y = p.personof(next);
+        if (y < 0) {
+          what = at() + ", who is not in the pedigree";
+          break;
+        }
+        if (!(kids >> y & 1)) {
+          what = at() + ", who is not a child of this person";
+          break;
+        }
+        if (seen >> y & 1) {
+          what = at() + ", who is already in the chain of children";
+          break;
+        }
+        cur = y;
+      }
+    }
+    if (!what.empty()) add(p, i, findingkind::links, person(p, i) + what + linkstail, out);
+
+    const int32_t c6 = p.col(i, 6), c7 = p.col(i, 7);
+    const bool nof = p.col(i, 3) == 0, nom = p.col(i, 4) == 0;
+    what.clear();
+    if (nof && nom) {
+      if (c6 != 0 && c7 != 0)
+        what = "columns 6 and 7 are " + num(c6) + " and " + num(c7) + ", but a founder has 0 in both";
+      else if (c6 != 0)
+        what = "column 6 is " + num(c6) + ", but a founder has 0 in columns 6 and 7";
+      else if (c7 != 0)
+        what = "column 7 is " + num(c7) + ", but a founder has 0 in columns 6 and 7";
+    } else if (nof && c6 != 0) {
+      what = "column 6 is " + num(c6) + ", but the person has no father";
+    } else if (nom && c7 != 0) {
+      what = "column 7 is " + num(c7) + ", but the person has no mother";
+    }
+    if (!what.empty()) add(p, i, findingkind::links, person(p, i) + what + linkstail, out);
+  }
+}
+
+// Genotypes, at the record, once per marker: a malformed genotype, or a
+// typed one that the typed parents cannot have passed on.
+void genotypes(const pedview& p, std::vector<finding>* out) {
+  for (int i = 0; i < p.n; ++i) {
+    for (int m = 1; m <= p.nmark; ++m) {
+      const int32_t a = p.col(i, 2 * m + 9), b = p.col(i, 2 * m + 10);
+      auto head = [&] { return person(p, i) + "marker " + num(m) + " genotype " + genotype(p, i, m); };
+      if (a < 0 || b < 0) {
+        add(p, i, findingkind::genotypes,
+            head() + " has an allele below 0; the linkage programs will refuse it",
+            out);
+        continue;
+      }
+      if ((a == 0) != (b == 0)) {
+        add(p, i, findingkind::genotypes,
+            head() +
+                " has one allele 0, where untyped is 0/0; the linkage programs will refuse or misread it",
+            out);
+        continue;
+      }
+      if (a == 0) continue;
+      const int f = p.fa[i], mo = p.mo[i];
+      const bool ft = f >= 0 && p.typed(f, m), mt = mo >= 0 && p.typed(mo, m);
+      const bool fok = !ft || p.holds(f, m, a) || p.holds(f, m, b);
+      const bool mok = !mt || p.holds(mo, m, a) || p.holds(mo, m, b);
+      const bool joint =
+          !ft || !mt || (p.holds(f, m, a) && p.holds(mo, m, b)) || (p.holds(f, m, b) && p.holds(mo, m, a));
+      if (fok && mok && joint) continue;
+      // A parent that holds neither allele is named alone; two parents that
+      // each hold one but not one each are named together.
+      const bool namef = !fok || mok, namem = !mok || fok;
+      std::string from;
+      if (namef) from = "the father " + num(p.id(f)) + " (" + genotype(p, f, m) + ")";
+      if (namef && namem) from += " and ";
+      if (namem) from += "the mother " + num(p.id(mo)) + " (" + genotype(p, mo, m) + ")";
+      add(p, i, findingkind::genotypes,
+          head() + " cannot come from " + from +
+              "; the linkage programs will reject the pedigree as incompatible",
+          out);
+    }
+  }
+}
+
+// Numbers in ascending order as a compact list: "81-85, 87, 89-93, 95".
+std::string numberlist(const int64_t* v, int count) {
+  std::string s;
+  for (int i = 0; i < count;) {
+    int j = i;
+    while (j + 1 < count && v[j + 1] == v[j] + 1) ++j;
+    if (!s.empty()) s += ", ";
+    s += num(v[i]);
+    if (j - i >= 2) {
+      s += "-" + num(v[j]);
+    } else if (j > i) {
+      s += ", " + num(v[j]);
+    }
+    i = j + 1;
+  }
+  return s;
+}
+
+// The dummy genotype that the expansion writes for record i at one dummy
+// locus in the copies of the pair (s1, s2), the second sib carrying x y
+// there. Of the five tests the first that holds gives it: a line that
+// meets several carries several sets, and a linkage program reads the
+// first where the locus stands. A line that meets none (a founder of
+// another sex) carries no set and is taken as unknown.
+void dummy(const pedview& p, int i, int s1, int s2, int x, int y, inheritperson* q) {
+  const int32_t sex = p.col(i, 8);
+  if (p.founder(i) && sex == 1) {
+    q->a1 = 1, q->a2 = 2;
+  } else if (p.founder(i) && sex == 2) {
+    q->a1 = 3, q->a2 = 4;
+  } else if (p.id(i) == p.id(s1)) {
+    q->a1 = 1, q->a2 = 3;
+  } else if (p.id(i) == p.id(s2)) {
+    q->a1 = x, q->a2 = y;
+  } else {
+    q->a1 = 0, q->a2 = 0;
+  }
+}
+
+// The copies of the pair (s1, s2), bit k-1 for copy k, that cannot be
+// inherited at one dummy locus or the other.
+uint16_t impossible(const pedview& p, int s1, int s2) {
+  std::array<inheritperson, checkmaxrecs> people{};
+  for (int i = 0; i < p.n; ++i) {
+    people[i].founder = p.founder(i);
+    if (!people[i].founder) {
+      people[i].father = p.fa[i];
+      people[i].mother = p.mo[i];
+    }
+  }
+  // Every dummy set but the second sib's is the same at both dummy loci,
+  // so one answer per genotype x y of the second sib serves both.
+  bool can[3][5] = {};
+  for (int x = 1; x <= 2; ++x)
+    for (int y = 3; y <= 4; ++y) {
+      for (int i = 0; i < p.n; ++i) dummy(p, i, s1, s2, x, y, &people[i]);
+      can[x][y] = inheritable(std::span(people.data(), p.n));
+    }
+  uint16_t mask = 0;
+  for (int k = 1; k <= 16; ++k) {
+    // Row k of the sharing table: k-1 = 8a + 4b + 2c + d gives (2-b, 4-a, 2-d, 4-c).
+    const int bits = k - 1, a = bits >> 3 & 1, b = bits >> 2 & 1, c = bits >> 1 & 1, d = bits & 1;
+    if (!can[2 - b][4 - a] || !can[2 - d][4 - c]) mask = static_cast<uint16_t>(mask | 1u << (k - 1));
+  }
+  return mask;
+}
+
+// Why the pair (s1, s2) is not two children of the same two founders, or
+// an empty string when it is.
+std::string pairfault(const pedview& p, int s1, int s2) {
+  const int32_t f1 = p.col(s1, 3), f2 = p.col(s2, 3), m1 = p.col(s1, 4), m2 = p.col(s2, 4);
+  if (f1 != f2) return "fathers differ (" + num(f1) + " and " + num(f2) + ")";
+  if (m1 != m2) return "mothers differ (" + num(m1) + " and " + num(m2) + ")";
+  const int f = p.fa[s1], m = p.mo[s1];
+  if (f < 0) return "father " + num(f1) + " is not in the pedigree";
+  if (m1 == 0) return "mother column is 0";
+  if (m < 0) return "mother " + num(m1) + " is not in the pedigree";
+  if (f == m) return "father and mother are the same person " + num(f1);
+  if (p.col(f, 3) != 0 || p.col(f, 4) != 0) return "father " + num(f1) + " is not a founder";
+  if (p.col(m, 3) != 0 || p.col(m, 4) != 0) return "mother " + num(m1) + " is not a founder";
+  return {};
+}
+
+bool goodpair(const pedview& p, int s1, int s2) {
+  const int f = p.fa[s1], m = p.mo[s1];
+  return p.col(s1, 3) == p.col(s2, 3) && p.col(s1, 4) == p.col(s2, 4) && f >= 0 && m >= 0 && f != m &&
+         p.col(f, 3) == 0 && p.col(f, 4) == 0 && p.col(m, 3) == 0 && p.col(m, 4) == 0;
+}
+
+// Pairs, at the pedigree's first record, once per pair, in the order in
+// which the expansion writes them.
+void pairs(const pedview& p, int64_t firstcopy, std::vector<finding>* out) {
+  std::array<int, checkmaxrecs> aff{};
+  int naff = 0;
+  for (int i = 0; i < p.n; ++i)
+    if (p.col(i, 3) != 0 && p.col(i, 10) == 2) aff[naff++] = i;
+  int64_t copy = firstcopy;
+  for (int n1 = 0; n1 < naff; ++n1) {
+    for (int n2 = n1 + 1; n2 < naff; ++n2, copy += 16) {
+      const int s1 = aff[n1], s2 = aff[n2];
+      if (goodpair(p, s1, s2)) continue;
+
+      const uint16_t mask = impossible(p, s1, s2);
+      int64_t bad[16];
+      int nbad = 0;
+      for (int k = 1; k <= 16; ++k)
+        if (mask >> (k - 1) & 1) bad[nbad++] = copy + k - 1;
+      const std::string range = num(copy) + "-" + num(copy + 15);
+      std::string text = "pedigree " + num(p.col(0, 1)) + ", persons " + num(p.id(s1)) + " and " + num(p.id(s2)) +
+                         ": an affected pair whose " + pairfault(p, s1, s2) + "; ";
+      if (nbad == 0)
+        text += "its copies " + range +
+                " can all be inherited, and the linkage programs compute them as though the two were full sibs";
+      else if (nbad == 16)
+        text += "none of its copies " + range + " can be inherited: the linkage programs reject them all";
+      else
+        text += "of its copies " + range + ", " + numberlist(bad, nbad) +
+                " cannot be inherited: the linkage programs reject those and compute the rest as though the two "
+                "were full sibs";
+      add(p, 0, findingkind::pairs, std::move(text), out);
+    }
+  }
+}
+
+}  // namespace
+
+uint16_t impossiblecopies(std::span<const checkrec> recs, int s1, int s2) {
+  pedview p;
+  build(p, recs, 0);
+  if (s1 < 0 || s2 < 0 || s1 >= p.n || s2 >= p.n) return 0;
+  return impossible(p, s1, s2);
+}
+
+void checkpedigree(std::span<const checkrec> recs, int nmark, int64_t firstcopy, std::vector<finding>* out) {
+  if (recs.empty()) return;
+  pedview p;
+  build(p, recs, nmark);
+  const std::size_t start = out->size();
+  individuals(p, out);
+  parents(p, out);
+  sexes(p, out);
+  links(p, out);
+  genotypes(p, out);
+  pairs(p, firstcopy, out);
+  if (out->size() - start > 1)
+    std::stable_sort(out->begin() + static_cast<std::ptrdiff_t>(start), out->end(),
+                     [](const finding& x, const finding& y) { return x.line < y.line; });
+}
+
+}  // namespace sibexpand
