@@ -8,6 +8,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/doc/sibexpand.1 DESTINATION ${CMAKE_INSTALL_MA
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
               ${CMAKE_SOURCE_DIR}/packaging/changelog
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME sibexpand)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         PATTERN pedfile.dat EXCLUDE PATTERN datafile.dat EXCLUDE PATTERN pedcount.dat EXCLUDE)
 

@@ -6,8 +6,8 @@
 #
 # A case folder may hold:
 #   fixture        the name of a folder of tests/fixtures whose pedin.dat,
-#                  setup and answers the case uses where it has none of its
-#                  own
+#                  setup, answers and args the case uses where it has none
+#                  of its own
 #   pedin.dat      copied into the run directory (absent: no pedin.dat)
 #   answers        the console input (absent: empty input)
 #   args           arguments, one per line
@@ -54,7 +54,8 @@ if [ -n "$setup" ]; then
   (cd "$work" && CASE="$case" bash "$setup") || { echo "setup failed" >&2; exit 1; }
 fi
 args=()
-[ -f "$case/args" ] && mapfile -t args < "$case/args"
+argfile=$(own args)
+[ -n "$argfile" ] && mapfile -t args < "$argfile"
 input=/dev/null
 answers=$(own answers)
 [ -n "$answers" ] && input=$answers

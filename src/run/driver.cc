@@ -24,7 +24,7 @@ constexpr std::string_view usageline =
     "Usage: sibexpand [-q | --check [--markers N] | --fill-links [--markers N] | --help | "
     "--version]\n";
 
-constexpr std::string_view help =
+constexpr std::string_view helptext =
     "\n"
     "Expands every pair of affected sibs in pedin.dat into sixteen pedigrees\n"
     "that carry two dummy loci for two susceptibility genes, one sharing\n"
@@ -177,7 +177,7 @@ int real_main(int argc, char** argv) {
     put(stderr, "sibexpand: " + why + "\n" + std::string(usageline));
     return 2;
   }
-  if (m == mode::help) return report(std::string(usageline) + std::string(help), 1);
+  if (m == mode::help) return report(std::string(usageline) + std::string(helptext), 1);
   if (m == mode::version) return report("sibexpand " SIBEXPAND_VERSION "\n", 1);
 
   diskfiles disk;
