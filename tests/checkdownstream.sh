@@ -12,7 +12,7 @@
 # when no line of unknown's output holds "Incompatibility" or "ERROR",
 # linkmap exits 0, and outfile.dat gives every copy of the chunk a finite
 # ln-likelihood above -1e10 (linkmap writes -1e20 for a copy whose
-# genotypes cannot be inherited).
+# genotypes cannot be inherited). The chunks are checked side by side.
 #
 # Exit status: 0 accepted, 1 not (each failing copy is named with the
 # pedigree it came from), 77 when unknown or linkmap is not installed.
@@ -63,33 +63,30 @@ END {
 }' "$work/pedfile.dat"
 [ -s "$work/chunks.txt" ] || { echo "pedfile.dat holds no copy: nothing to hand over" >&2; exit 1; }
 
-fail=0
-copies=0
-nchunks=0
-while read -r name first last; do
-  cd "$work/$name" || exit 1
+# Checks the chunk in directory $1 (copies $2 to $3); the findings go to
+# its file "report", and it returns 1 when there is one.
+checkchunk() {
+  local status
+  cd "$work/$1" || return 1
   cp "$work/datafile.dat" .
-  nchunks=$((nchunks + 1))
-  copies=$((copies + last - first + 1))
+  exec > report 2>&1
   # unknown stops at each fault with "Press <Enter> to continue": the
   # empty input lets it run on, so that every fault is listed.
   unknown < /dev/null > unknown.out 2>&1
   if grep -q -E 'Incompatibility|ERROR' unknown.out; then
-    echo "copies $first to $last: unknown reports:" >&2
-    grep -E 'Incompatibility|ERROR' unknown.out | sed 's/.*UNKNOWN//' | sort | uniq -c | head -10 >&2
-    fail=1
+    echo "copies $2 to $3: unknown reports (with the number of lines):"
+    grep -E 'Incompatibility|ERROR' unknown.out | sed 's/.*UNKNOWN//' | sort | uniq -c | head -10
   fi
   linkmap < /dev/null > linkmap.out 2>&1
   status=$?
   if [ $status -ne 0 ]; then
-    echo "copies $first to $last: linkmap exits with status $status:" >&2
-    tail -5 linkmap.out >&2
-    fail=1
-    continue
+    echo "copies $2 to $3: linkmap exits with status $status:"
+    tail -5 linkmap.out
+    return 1
   fi
   # outfile.dat: after "PEDIGREE |  LN LIKE  | LOG 10 LIKE" and a rule, one
   # line per copy (its number, ln and log10 likelihood), up to a rule.
-  awk -v first="$first" -v last="$last" '
+  awk -v first="$2" -v last="$3" '
   FILENAME == "pedfile.dat" { ped[$1] = $NF; next }
   /^PEDIGREE \|/ { table = 1; getline; next }
   table && /^---/ { table = 0; next }
@@ -103,8 +100,24 @@ while read -r name first last; do
     for (c = first; c <= last; c++)
       if (!(c in seen)) { printf "copy %d (pedigree %s): no likelihood in outfile.dat\n", c, ped[c]; bad = 1 }
     exit bad
-  }' pedfile.dat outfile.dat >&2 || fail=1
+  }' pedfile.dat outfile.dat || return 1
+  ! grep -q -E 'Incompatibility|ERROR' unknown.out
+}
+
+# The chunks run side by side; their reports are shown in file order.
+copies=0
+nchunks=0
+while read -r name first last; do
+  checkchunk "$name" "$first" "$last" < /dev/null &
+  echo "$name $!" >> "$work/jobs.txt"
+  nchunks=$((nchunks + 1))
+  copies=$((copies + last - first + 1))
 done < "$work/chunks.txt"
+fail=0
+while read -r name pid; do
+  wait "$pid" || fail=1
+  cat "$work/$name/report" >&2
+done < "$work/jobs.txt"
 
 if [ $fail -ne 0 ]; then
   echo "$(basename "$dir"): the linkage program does not accept every copy" >&2
