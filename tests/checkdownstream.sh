@@ -5,8 +5,12 @@
 #
 #   checkdownstream.sh TOOL EXAMPLEDIR
 #
+# TOOL is a path, or a name looked up in PATH; EXAMPLEDIR holds pedin.dat
+# and answers.txt.
+#
 # The Debian build of fastlink holds at most 150 pedigrees and 1000 persons
-# in one run and 25 alleles per locus, so pedfile.dat is handed over in
+# in one run and 25 alleles per locus (and was seen to crash with 5
+# markers), so pedfile.dat is handed over in
 # chunks of whole pairs (16 consecutive copies) that fit, each chunk in a
 # directory of its own with datafile.dat beside it. A chunk is accepted
 # when no line of unknown's output holds "Incompatibility" or "ERROR",
@@ -18,7 +22,10 @@
 # pedigree it came from), 77 when unknown or linkmap is not installed.
 set -u
 [ $# -eq 2 ] || { echo "usage: checkdownstream.sh TOOL EXAMPLEDIR" >&2; exit 2; }
-tool=$(realpath "$1")
+case $1 in
+  */*) tool=$(realpath "$1") ;;
+  *) tool=$(command -v "$1") || { echo "$1: not found" >&2; exit 2; } ;;
+esac
 dir=$(realpath "$2")
 for prog in unknown linkmap; do
   command -v "$prog" > /dev/null || { echo "$prog is not installed (Debian package fastlink): skipped"; exit 77; }
@@ -32,6 +39,10 @@ trap 'rm -rf "$work"' EXIT
 cp "$dir/pedin.dat" "$work/"
 (cd "$work" && "$tool" < "$dir/answers.txt" > /dev/null) || { echo "the run failed" >&2; exit 1; }
 
+# The first field of datafile.dat is the number of loci, the markers and
+# the two genes; the Debian build was seen to crash with 5 markers.
+nloci=$(awk 'NR == 1 { print $1 + 0 }' "$work/datafile.dat")
+[ "$nloci" -le 6 ] || { echo "$((nloci - 2)) markers: the linkage program was seen to crash with 5; keep an example to 4" >&2; exit 1; }
 # The marker lines of datafile.dat: "3 NN # marker no: M".
 too_many=$(awk -v max=$maxalleles '/# marker no:/ && $2 > max { printf "marker %s has %s alleles; ", $NF, $2 }' "$work/datafile.dat")
 [ -z "$too_many" ] || { echo "${too_many}the linkage program holds $maxalleles per locus" >&2; exit 1; }
