@@ -47,11 +47,12 @@ nloci=$(awk 'NR == 1 { print $1 + 0 }' "$work/datafile.dat")
 too_many=$(awk -v max=$maxalleles '/# marker no:/ && $2 > max { printf "marker %s has %s alleles; ", $NF, $2 }' "$work/datafile.dat")
 [ -z "$too_many" ] || { echo "${too_many}the linkage program holds $maxalleles per locus" >&2; exit 1; }
 
-# Split pedfile.dat: the copies of pair q are 16(q-1)+1 to 16q. chunks.txt
-# gets one line per chunk: its directory name and its first and last copy.
+# Split pedfile.dat: the copies of pair q are 16(q-1)+1 to 16q; buf holds
+# the lines of the pair being read. chunks.txt gets one line per chunk:
+# its directory name and its first and last copy.
 awk -v work="$work" -v maxped=$maxped -v maxind=$maxind '
 function close_pair() {
-  if (npair == 0) return
+  if (!held) return
   if (nchunk == 0 || peds + 16 > maxped || persons + plines > maxind) {
     if (nchunk > 0) { close(file); print name, first, last > (work "/chunks.txt") }
     nchunk++; name = sprintf("chunk%03d", nchunk); file = work "/" name "/pedfile.dat"
@@ -60,12 +61,12 @@ function close_pair() {
   }
   printf "%s", buf > file
   peds += 16; persons += plines; last = plast
-  buf = ""; plines = 0; npair = 0
+  buf = ""; plines = 0; held = 0
 }
 {
   q = int(($1 - 1) / 16)
-  if (npair > 0 && q != pair) close_pair()
-  if (npair == 0) { pair = q; pfirst = $1; npair = 1 }
+  if (held && q != pair) close_pair()
+  if (!held) { pair = q; pfirst = $1; held = 1 }
   buf = buf $0 "\n"; plines++; plast = $1
 }
 END {
@@ -93,6 +94,7 @@ checkchunk() {
   if [ $status -ne 0 ]; then
     echo "copies $2 to $3: linkmap exits with status $status:"
     tail -5 linkmap.out
+    echo
     return 1
   fi
   # outfile.dat: after "PEDIGREE |  LN LIKE  | LOG 10 LIKE" and a rule, one
