@@ -16,7 +16,7 @@
 # when no line of unknown's output holds "Incompatibility" or "ERROR",
 # linkmap exits 0, and outfile.dat gives every copy of the chunk a finite
 # ln-likelihood above -1e10 (linkmap writes -1e20 for a copy whose
-# genotypes cannot be inherited). The chunks are checked side by side.
+# genotypes cannot be inherited). Up to four chunks are checked at once.
 #
 # Exit status: 0 accepted, 1 not (each failing copy is named with the
 # pedigree it came from), 77 when unknown or linkmap is not installed.
@@ -117,20 +117,22 @@ checkchunk() {
   ! grep -q -E 'Incompatibility|ERROR' unknown.out
 }
 
-# The chunks run side by side; their reports are shown in file order.
+# The chunks run side by side, four at a time (linkmap takes some 400 MB
+# for the study's); their reports are shown in file order.
 copies=0
 nchunks=0
 while read -r name first last; do
-  checkchunk "$name" "$first" "$last" < /dev/null &
-  echo "$name $!" >> "$work/jobs.txt"
+  while [ "$(jobs -rp | wc -l)" -ge 4 ]; do wait -n; done
+  { checkchunk "$name" "$first" "$last"; echo $? > "$work/$name/status"; } < /dev/null &
   nchunks=$((nchunks + 1))
   copies=$((copies + last - first + 1))
 done < "$work/chunks.txt"
+wait
 fail=0
-while read -r name pid; do
-  wait "$pid" || fail=1
+while read -r name first last; do
   cat "$work/$name/report" >&2
-done < "$work/jobs.txt"
+  [ "$(cat "$work/$name/status")" = 0 ] || fail=1
+done < "$work/chunks.txt"
 
 if [ $fail -ne 0 ]; then
   echo "$(basename "$dir"): the linkage program does not accept every copy" >&2
