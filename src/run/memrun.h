@@ -12,6 +12,10 @@ namespace sibexpand {
 
 struct memrun : inmemory<runstate> {
   using inmemory::inmemory;
+  std::string errors;  // the warnings, as standard error shows them
+
+  // Checks the run, as the tool does without --quiet.
+  void warn() { io.warnto(memsink(&errors)); }
   // The whole run; the failure message, if any, goes to *message.
   int run(std::string* message) { return execute(io, message); }
 };
