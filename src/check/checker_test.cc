@@ -1,0 +1,192 @@
+// The checks as a run makes them: whole runs in memory with the warnings
+// on, for the findings that the reader and the dialogue see (the layout of
+// the records, a pedigree that comes back, the answers), the cap of ten,
+// and that the warnings change nothing else.
+#include "check/checker.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "run/memrun.h"
+
+namespace sibexpand {
+namespace {
+
+// Two founders and their two affected children, typed at one marker, with
+// links, proband and genotypes all as they should be.
+std::string family(int ped) {
+  const std::string p = std::to_string(ped);
+  return p + " 1 0 0 3 0 0 1 0 1  1 2\n" +  //
+         p + " 2 0 0 3 0 0 2 0 1  3 4\n" +  //
+         p + " 3 1 2 0 4 4 1 1 2  1 3\n" +  //
+         p + " 4 1 2 0 0 0 2 0 2  2 4\n";
+}
+
+const std::string answers = "1\n1 3 2\n0.1\n0.2\n0.1\n0.2\n";
+
+struct outcome {
+  int status;
+  std::string message, errors, console;
+  std::map<std::string, std::string> files;
+};
+
+outcome run(const std::string& pedin, const std::string& typed, bool warn) {
+  memrun m(typed);
+  m.files.files["pedin.dat"] = pedin;
+  if (warn) m.warn();
+  outcome o;
+  o.status = m.run(&o.message);
+  o.errors = m.errors;
+  o.console = m.console;
+  o.files = m.files.files;
+  return o;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  for (std::size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+    out.push_back(text.substr(at, nl - at));
+  EXPECT_EQ(at, text.size()) << "unended last line";
+  return out;
+}
+
+TEST(checks, clean_study_draws_none) {
+  outcome o = run(family(1) + family(2), answers, true);
+  ASSERT_EQ(o.status, 0) << o.message;
+  EXPECT_EQ(o.errors, "");
+}
+
+// One fault each, and the one warning it draws: where, and a word of it.
+TEST(checks, each_fault_at_its_place) {
+  struct faultcase {
+    const char* what;
+    std::string pedin, answers, place, words;
+  };
+  const std::string f1 = family(1);
+  const faultcase cases[] = {
+      {"record over two lines", "1 1 0 0 3 0 0 1 0 1\n 1 2\n" + family(1).substr(family(1).find('\n') + 1),
+       answers, "pedin.dat:1:", "runs over lines 1 to 2"},
+      {"number after the last column", "1 1 0 0 3 0 0 1 0 1  1 2 7\n" + f1.substr(f1.find('\n') + 1),
+       answers, "pedin.dat:1:", "a number (7) follows"},
+      {"text after the last column is normal", "1 1 0 0 3 0 0 1 0 1  1 2  Ped: 1 Per: 1\n" +
+       f1.substr(f1.find('\n') + 1), answers, "", ""},
+      {"pedigree that comes back", family(1) + family(2) + family(1), answers, "pedin.dat:9:",
+       "pedigree 1 comes back"},
+      {"number after the number of markers", family(1), "1 2\n1 3 2\n0.1\n0.2\n0.1\n0.2\n",
+       "standard input:1:", "a number (2) follows the number of markers"},
+      {"order not a permutation", family(1), "1\n1 3 3\n0.1\n0.2\n0.1\n0.2\n", "standard input:2:",
+       "does not name the loci 1 to 3 once each; missing: 2; twice: 3"},
+      {"order naming no locus", family(1), "1\n1 2\n4\n0.1\n0.2\n0.1\n0.2\n", "standard input:2:",
+       "no such locus: 4"},
+      {"number after the order", family(1), "1\n1 3 2 0.05\n0.2\n0.1\n0.2\n", "standard input:2:",
+       "a number (0.05) follows the 3 loci of the order"},
+      {"fraction above 0.5", family(1), "1\n1 3 2\n0.1\n0.7\n0.1\n0.2\n", "standard input:4:",
+       "male recombination fraction of interval 2 is 0.7, outside 0 to 0.5"},
+      {"fraction below 0", family(1), "1\n1 3 2\n0.1\n0.2\n-0.1\n0.2\n", "standard input:5:",
+       "female recombination fraction of interval 1 is -0.1"},
+      {"number after a fraction", family(1), "1\n1 3 2\n0.1 .2\n0.2\n0.1\n0.2\n",
+       "standard input:3:", "a number (.2) follows the male recombination fraction of interval 1"},
+  };
+  for (const auto& c : cases) {
+    outcome o = run(c.pedin, c.answers, true);
+    EXPECT_EQ(o.status, 0) << c.what << ": " << o.message;
+    const std::vector<std::string> got = lines(o.errors);
+    if (c.place.empty()) {
+      EXPECT_TRUE(got.empty()) << c.what << ": " << o.errors;
+      continue;
+    }
+    ASSERT_EQ(got.size(), 1u) << c.what << ": " << o.errors;
+    EXPECT_EQ(got[0].rfind("sibexpand: " + c.place + " warning: ", 0), 0u) << c.what << ": " << got[0];
+    EXPECT_NE(got[0].find(c.words), std::string::npos) << c.what << ": " << got[0];
+  }
+}
+
+// Ten lines of a kind at most; the rest counted once the file is read,
+// before anything of the answers.
+TEST(checks, ten_of_a_kind_then_a_count) {
+  std::string pedin;
+  for (int p = 1; p <= 13; ++p) {
+    std::string f = family(p);
+    pedin += f.substr(0, f.find('\n')) + " 9\n" + f.substr(f.find('\n') + 1);
+  }
+  outcome o = run(pedin, "1 5\n1 3 2\n0.1\n0.2\n0.1\n0.2\n", true);
+  ASSERT_EQ(o.status, 0) << o.message;
+  const std::vector<std::string> got = lines(o.errors);
+  ASSERT_EQ(got.size(), 12u) << o.errors;
+  EXPECT_EQ(got[0].rfind("sibexpand: standard input:1: warning: ", 0), 0u) << got[0];
+  for (int i = 1; i <= 10; ++i)
+    EXPECT_EQ(got[i].rfind("sibexpand: pedin.dat:" + std::to_string(4 * i - 3) + ": warning: ", 0), 0u)
+        << got[i];
+  EXPECT_EQ(got[11],
+            "sibexpand: pedin.dat: warning: 3 more Layout warnings not shown (sibexpand --check "
+            "lists them all)");
+}
+
+// The console, the files and the status of a run are those of the same
+// run without the checks, faults or none, complete or failed.
+TEST(checks, change_nothing_of_the_run) {
+  std::string faulty = family(1) + "1 5 9 9 0 0 0 3 0 2 1 7\n" + family(2);
+  const std::pair<std::string, std::string> runs[] = {
+      {family(1), answers},
+      {faulty, "1 9\n1 3 2 4\n0.1\n0.9\n0.1\n0.2\n"},
+      {faulty, "1\n1 3 2\n0.1\n"},
+      {faulty + "3 1 0 0", answers},
+  };
+  for (const auto& [pedin, typed] : runs) {
+    outcome quiet = run(pedin, typed, false), checked = run(pedin, typed, true);
+    EXPECT_EQ(checked.status, quiet.status) << typed;
+    EXPECT_EQ(checked.message, quiet.message) << typed;
+    EXPECT_EQ(checked.console, quiet.console) << typed;
+    EXPECT_EQ(checked.files, quiet.files) << typed;
+    EXPECT_EQ(quiet.errors, "");
+    for (const std::string& l : lines(checked.errors))
+      EXPECT_EQ(l.rfind("sibexpand: ", 0), 0u) << l;
+  }
+}
+
+// A failure of the run: what was read before it is checked and reported
+// first, the pedigree that was being read included.
+TEST(checks, before_a_failure) {
+  outcome o = run(family(1) + family(2) + family(1) + "7 1 0 0", answers, true);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.message,
+            "sibexpand: pedin.dat:13: expected 12 integers in this record (10, and 2 for each of 1 "
+            "markers), found 4 before the end of the file");
+  const std::vector<std::string> got = lines(o.errors);
+  ASSERT_EQ(got.size(), 1u) << o.errors;
+  EXPECT_EQ(got[0].rfind("sibexpand: pedin.dat:9: warning: pedigree 1 comes back", 0), 0u) << got[0];
+}
+
+// The console text written before a warning is out before the warning.
+TEST(checks, console_first) {
+  struct snapshot : sink {
+    const std::string* console;
+    std::string seen;  // what the console had when the warning came
+    bool write(const char*, std::size_t, std::string*) override {
+      seen = *console;
+      return true;
+    }
+    bool close(std::string*) override { return true; }
+  };
+  memrun m(answers);
+  m.files.files["pedin.dat"] = family(1) + family(2) + family(1);
+  auto err = std::make_unique<snapshot>();
+  err->console = &m.console;
+  snapshot& shot = *err;
+  m.io.warnto(std::move(err));
+  std::string message;
+  ASSERT_EQ(m.run(&message), 0) << message;
+  EXPECT_EQ(shot.seen,
+            "Enter number of markers to be read in : "
+            "Reading in pedigree number        1\n"
+            "Reading in pedigree number        2\n"
+            "Reading in pedigree number        1\n");
+}
+
+}  // namespace
+}  // namespace sibexpand
