@@ -1,0 +1,165 @@
+#include "check/modes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run/memfiles.h"
+
+namespace sibexpand {
+namespace {
+
+// Two founders and their two affected children, typed at one marker,
+// links filled in.
+std::string family(int ped) {
+  const std::string p = std::to_string(ped);
+  return p + " 1 0 0 3 0 0 1 0 1  1 2\n" +  //
+         p + " 2 0 0 3 0 0 2 0 1  3 4\n" +  //
+         p + " 3 1 2 0 4 4 1 1 2  1 3\n" +  //
+         p + " 4 1 2 0 0 0 2 0 2  2 4\n";
+}
+
+struct outcome {
+  int status;
+  std::string out, message;
+  bool untouched;  // no file created or changed
+};
+
+template <class Mode>
+outcome run(Mode mode, const std::string& pedin, int markers,
+            std::size_t room = std::string::npos) {
+  memfiles fs;
+  fs.files["pedin.dat"] = pedin;
+  const auto before = fs.files;
+  outcome o;
+  outstream out(memsink(&o.out, room), "standard output", 1 << 16);
+  o.status = mode(fs, out, markers, &o.message);
+  o.untouched = fs.files == before;
+  return o;
+}
+
+outcome check(const std::string& pedin, int markers = -1, std::size_t room = std::string::npos) {
+  return run(checkstudy, pedin, markers, room);
+}
+outcome fill(const std::string& pedin, int markers = -1) {
+  return run(filllinks, pedin, markers);
+}
+
+// Each copy line: pn 8, columns 2 to 9 at 3 each, one marker at 4 and 3,
+// one dummy set of 14, the label of 19, the pedigree number in 6 and the
+// line end: 79 bytes; 16 copies of 4 lines for each of 2 pairs.
+TEST(checkstudy, clean_study) {
+  outcome o = check(family(1) + family(2));
+  EXPECT_EQ(o.status, 0) << o.message;
+  EXPECT_EQ(o.out,
+            "pedin.dat: 2 pedigrees, 8 records, 4 affected non-founders, 2 sib pairs\n"
+            "a run writes 32 expanded pedigrees to pedfile.dat: 128 lines, 10112 bytes\n"
+            "1 marker, worked out from the first line\n"
+            "marker  1 has  4 alleles\n"
+            "no findings\n");
+  EXPECT_TRUE(o.untouched);
+}
+
+TEST(checkstudy, findings_then_summary) {
+  // Person 4's mother is 5, who is not there; the pair is then not two
+  // children of one couple of founders.
+  std::string pedin = family(1);
+  pedin.replace(pedin.find("1 4 1 2"), 7, "1 4 1 5");
+  outcome o = check(pedin, 1);
+  EXPECT_EQ(o.status, 1);
+  ASSERT_EQ(o.out.rfind("sibexpand: pedin.dat:", 0), 0u) << o.out;
+  EXPECT_NE(o.out.find("sibexpand: pedin.dat:4: warning: "), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("1 marker, as --markers gives\n"), std::string::npos) << o.out;
+  EXPECT_TRUE(o.out.ends_with(" findings\n")) << o.out;
+}
+
+TEST(checkstudy, cannot_check) {
+  struct failcase {
+    std::string pedin;
+    int markers;
+    std::size_t room;
+    std::string message;
+  };
+  const failcase cases[] = {
+      {"\n\n1 1 0 0 0 0 0 1 0 1 5\n", -1, std::string::npos,
+       "sibexpand: pedin.dat:3: cannot tell the number of markers: the first line begins with 11 "
+       "integers, not an even number from 10 to 20; give it with --markers N"},
+      {"", -1, std::string::npos,
+       "sibexpand: pedin.dat:1: cannot tell the number of markers: the first line begins with 0 "
+       "integers, not an even number from 10 to 20; give it with --markers N"},
+      {family(1), 1, 10, "sibexpand: standard output: cannot write: No space left on device"},
+  };
+  for (const auto& c : cases) {
+    outcome o = check(c.pedin, c.markers, c.room);
+    EXPECT_EQ(o.status, 2) << c.message;
+    EXPECT_EQ(o.message, c.message);
+  }
+  memfiles none;
+  std::string out, message;
+  outstream s(memsink(&out), "standard output", 1 << 16);
+  EXPECT_EQ(checkstudy(none, s, 1, &message), 2);
+  EXPECT_EQ(message, "sibexpand: pedin.dat: cannot open for reading: No such file or directory");
+}
+
+TEST(checkstudy, data_that_would_end_a_run) {
+  outcome o = check(family(1) + family(2) + family(1) + "7 1 0 0");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.message,
+            "sibexpand: pedin.dat:13: expected 12 integers in this record (10, and 2 for each of 1 "
+            "markers), found 4 before the end of the file");
+  // What was read before it is reported, and no summary.
+  EXPECT_EQ(o.out.rfind("sibexpand: pedin.dat:9: warning: pedigree 1 comes back", 0), 0u) << o.out;
+  EXPECT_EQ(o.out.find("pedigrees,"), std::string::npos) << o.out;
+}
+
+TEST(filllinks, fills_columns_5_to_7) {
+  // Parents 1 and 2 with children 3 and 5, 4 a child of 1 by 6; the links
+  // all 0 or wrong. Extra integers after the last column go, a text
+  // trailer stays, a record over two lines comes out on one.
+  const std::string pedin =
+      "8 1 0 0 0 0 0 1 0 1  1 2  Ped: 8 Per: 1\n"
+      "8 2 0 0 9 9 9 2 0 1  3 4\n"
+      "8 3 1 2 0 0 0 1 1 2  1 3 77 78\n"
+      "8 4 1 6 0 0 0 2 0 2\n  2 4 x\n"
+      "8 5 1 2 0 0 0 1 0 2  1 4\r\n"
+      "8 6 0 0 0 0 0 2 0 1  5 6\n";
+  outcome o = fill(pedin, 1);
+  ASSERT_EQ(o.status, 0) << o.message;
+  EXPECT_EQ(o.out,
+            "8 1 0 0 3 0 0 1 0 1 1 2 Ped: 8 Per: 1\n"
+            "8 2 0 0 3 0 0 2 0 1 3 4\n"
+            "8 3 1 2 0 4 5 1 1 2 1 3\n"
+            "8 4 1 6 0 5 0 2 0 2 2 4 x\n"
+            "8 5 1 2 0 0 0 1 0 2 1 4\n"
+            "8 6 0 0 4 0 0 2 0 1 5 6\n");
+  EXPECT_TRUE(o.untouched);
+  // Read back, it draws no finding of its links.
+  outcome again = check(o.out, 1);
+  EXPECT_EQ(again.out.find("column"), std::string::npos) << again.out;
+}
+
+TEST(filllinks, refuses_writing_nothing) {
+  struct refusal {
+    std::string pedin, message;
+  };
+  const refusal cases[] = {
+      {"1 1 0 0 0 0 0 1 0 1\n1 2 1 7 0 0 0 1 0 1\n", "sibexpand: pedin.dat:2: "},
+      {"1 0 0 0 0 0 0 1 0 1\n", "sibexpand: pedin.dat:1: "},
+      {"1 1 0 0 0 0 0 1 0 1\n1 1 0 0 0 0 0 2 0 1\n", "sibexpand: pedin.dat:2: "},
+      {"1 1 0 0 0 0 0 1 0 1\n1 2 0 0 0 0 0 2 0 1\n1 3 1 2 0 0 0 1 0 1\n1 4 2 1 0 0 0 1 0 1\n",
+       "sibexpand: pedin.dat:4: "},
+      {"1 1 0 0 0 0 0 1 0\n", "sibexpand: pedin.dat:1: expected 10 integers"},
+  };
+  for (const auto& c : cases) {
+    outcome o = fill(c.pedin, 0);
+    EXPECT_EQ(o.status, 1) << c.pedin;
+    EXPECT_EQ(o.message.rfind(c.message, 0), 0u) << o.message;
+    EXPECT_EQ(o.out, "") << c.pedin;
+  }
+  outcome o = fill("1 1 0 0 0 0 0 1 0 1 5\n");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "");
+}
+
+}  // namespace
+}  // namespace sibexpand
