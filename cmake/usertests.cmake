@@ -10,7 +10,7 @@ set_tests_properties(manpage package PROPERTIES SKIP_RETURN_CODE 77)
 # Both install from the build tree, which notes what it installed there.
 set_tests_properties(install package PROPERTIES RESOURCE_LOCK buildtree)
 
-# Every example carries consistent pedigree links, the tool's pedfile.dat
+# Every example draws no finding from `sibexpand --check`, the tool's pedfile.dat
 # for it is the one derived by tests/refexpand.awk, and a real linkage
 # program (fastlink's unknown and linkmap; skipped where they are missing)
 # accepts every copy. A folder holding a file named `mistakes` shows faults
@@ -19,8 +19,7 @@ file(GLOB examples LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/examples/*)
 foreach(example IN LISTS examples)
   if(IS_DIRECTORY ${example} AND NOT EXISTS ${example}/mistakes)
     get_filename_component(name ${example} NAME)
-    add_test(NAME example.${name}.links
-             COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checklinks.sh ${example}/pedin.dat)
+    add_test(NAME example.${name}.check COMMAND sibexpand --check WORKING_DIRECTORY ${example})
     add_test(NAME example.${name}.pedfile
              COMMAND bash ${CMAKE_SOURCE_DIR}/tests/refcheck.sh $<TARGET_FILE:sibexpand> ${example})
     add_test(NAME example.${name}.downstream
