@@ -20,13 +20,14 @@ std::string warningline(std::string_view file, const finding& f) {
   return line;
 }
 
-warnings::warnings(std::unique_ptr<sink> err, outstream& console)
-    : err_(std::move(err)), console_(console) {}
+warnings::warnings(std::unique_ptr<sink> err, outstream& console, bool terminal)
+    : err_(std::move(err)), console_(console), terminal_(terminal) {}
 
 void warnings::say(const std::string& line) {
   console_.flushquietly();
+  const std::string text = terminal_ && console_.midline() ? "\n" + line : line;
   std::string why;
-  err_->write(line.data(), line.size(), &why);
+  err_->write(text.data(), text.size(), &why);
 }
 
 void warnings::take(std::string_view file, const finding& f) {

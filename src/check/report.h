@@ -28,10 +28,12 @@ class findingsink {
 // The warnings of a run: "sibexpand: FILE:LINE: warning: TEXT", each line
 // written at once to `err`, the console text written so far handed on
 // first. Ten of each kind at most; once the file is read, one line counts
-// the rest of each kind. A line that cannot be written is dropped.
+// the rest of each kind. A line that cannot be written is dropped. At a
+// terminal (both console and err one), a warning that would follow an
+// unanswered prompt on its line starts a line of its own.
 class warnings : public findingsink {
  public:
-  warnings(std::unique_ptr<sink> err, outstream& console);
+  warnings(std::unique_ptr<sink> err, outstream& console, bool terminal = false);
   void take(std::string_view file, const finding& f) override;
   void done(std::string_view file, bool answers) override;
 
@@ -42,6 +44,7 @@ class warnings : public findingsink {
 
   std::unique_ptr<sink> err_;
   outstream& console_;
+  bool terminal_;
   std::array<int64_t, 9> seen_{};  // findings of each kind so far
 };
 

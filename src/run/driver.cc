@@ -192,7 +192,8 @@ int real_main(int argc, char** argv) {
   }
 
   runstate rs(disk, fdsource(STDIN_FILENO, false), fdsink(STDOUT_FILENO, false));
-  if (m != mode::quiet) rs.warnto(fdsink(STDERR_FILENO, false));
+  if (m != mode::quiet)
+    rs.warnto(fdsink(STDERR_FILENO, false), isatty(STDOUT_FILENO) && isatty(STDERR_FILENO));
   status = execute(rs, &message);
   if (status != 0) {
     // At a terminal the message would otherwise follow an unanswered

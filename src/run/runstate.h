@@ -28,9 +28,10 @@ struct runstate : textlayer {
   std::unique_ptr<warnings> warn;
   std::unique_ptr<checker> checks;
 
-  // Checks the run, with its warnings written to err.
-  void warnto(std::unique_ptr<sink> err) {
-    warn = std::make_unique<warnings>(std::move(err), output);
+  // Checks the run, with its warnings written to err; terminal as for
+  // warnings.
+  void warnto(std::unique_ptr<sink> err, bool terminal = false) {
+    warn = std::make_unique<warnings>(std::move(err), output, terminal);
     checks = std::make_unique<checker>(*warn, "pedin.dat", input.label);
   }
 };
