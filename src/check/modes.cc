@@ -130,6 +130,24 @@ class linkfiller : public pedwatch {
   int nrec_ = 0, ncol_ = 10;
 };
 
+// Reads pedin.dat to its end for `watch`, with `markers` markers a
+// record, or as many as its first line tells if markers is -1. False,
+// with *message, where that cannot be worked out; a fault of the file ends
+// it as it ends a run.
+bool readpedin(filesystem& fs, int markers, pedinput& peds, pedwatch& watch,
+               std::string* message) {
+  if (markers < 0) {
+    std::optional<int> n = workoutmarkers(fs, message);
+    if (!n) return false;
+    markers = *n;
+  }
+  instream pedfile(&fs);
+  openread(pedfile, pedinname);
+  peds.nmark = static_cast<int8_t>(markers);
+  readrecords(pedfile, nullptr, peds, &watch);
+  return true;
+}
+
 }  // namespace
 
 int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message) {
@@ -137,16 +155,9 @@ int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message
   checker checks(found, pedinname, "standard input");
   try {
     const bool given = markers >= 0;
-    if (!given) {
-      std::optional<int> n = workoutmarkers(fs, message);
-      if (!n) return 2;
-      markers = *n;
-    }
-    instream pedfile(&fs);
-    openread(pedfile, pedinname);
     pedinput peds;
-    peds.nmark = static_cast<int8_t>(markers);
-    readrecords(pedfile, nullptr, peds, &checks);
+    if (!readpedin(fs, markers, peds, checks, message)) return 2;
+    markers = peds.nmark;
 
     const studycounts& n = checks.counts();
     line(out, "pedin.dat: " + plural(n.pedigrees, "pedigree", "pedigrees") + ", " +
@@ -187,18 +198,10 @@ int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message
 
 int filllinks(filesystem& fs, outstream& out, int markers, std::string* message) {
   try {
-    if (markers < 0) {
-      std::optional<int> n = workoutmarkers(fs, message);
-      if (!n) return 2;
-      markers = *n;
-    }
-    instream pedfile(&fs);
-    openread(pedfile, pedinname);
     pedinput peds;
-    peds.nmark = static_cast<int8_t>(markers);
     std::string text;
     linkfiller filler(text);
-    readrecords(pedfile, nullptr, peds, &filler);
+    if (!readpedin(fs, markers, peds, filler, message)) return 2;
     writetext(out, text);
     out.flush();
     return 0;
