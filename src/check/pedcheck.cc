@@ -380,15 +380,15 @@ void pairs(const pedview& p, int64_t firstcopy, std::vector<finding>* out) {
       for (int k = 1; k <= 16; ++k)
         if (mask >> (k - 1) & 1) bad[nbad++] = copy + k - 1;
       const std::string range = num(copy) + "-" + num(copy + 15);
-      std::string text = "pedigree " + num(p.col(0, 1)) + ", persons " + num(p.id(s1)) + " and " + num(p.id(s2)) +
-                         ": an affected pair whose " + pairfault(p, s1, s2) + "; ";
+      std::string text = "pedigree " + num(p.col(0, 1)) + ", affected pair " + num(p.id(s1)) + " and " +
+                         num(p.id(s2)) + ": their " + pairfault(p, s1, s2) + "; ";
       if (nbad == 0)
-        text += "its copies " + range +
+        text += "their copies " + range +
                 " can all be inherited, and the linkage programs compute them as though the two were full sibs";
       else if (nbad == 16)
-        text += "none of its copies " + range + " can be inherited: the linkage programs reject them all";
+        text += "none of their copies " + range + " can be inherited: the linkage programs reject them all";
       else
-        text += "of its copies " + range + ", " + numberlist(bad, nbad) +
+        text += "of their copies " + range + ", " + numberlist(bad, nbad) +
                 " cannot be inherited: the linkage programs reject those and compute the rest as though the two "
                 "were full sibs";
       add(p, 0, findingkind::pairs, std::move(text), out);
