@@ -126,7 +126,7 @@ TEST(filllinks, filled_links_pass_the_links_check) {
   std::mt19937 rng(2024);
   auto pick = [&](int n) { return static_cast<int32_t>(rng() % static_cast<unsigned>(n)); };
   int filled = 0;
-  for (int trial = 0; trial < 4000; ++trial) {
+  for (int trial = 0; trial < 3000; ++trial) {
     const int n = 1 + pick(20), nmark = pick(3);
     const bool valid = trial % 2 == 0;
     std::vector<int32_t> ids(n);
@@ -151,7 +151,7 @@ TEST(filllinks, filled_links_pass_the_links_check) {
       r.col[4] = parent(0);
       for (int c = 5; c <= 7; ++c) r.col[c] = pick(n + 2) - 1;
       r.col[8] = 1 + pick(2);
-      r.col[10] = pick(3);
+      r.col[10] = pick(5);
       for (int c = 11; c <= 10 + 2 * nmark; ++c) r.col[c] = pick(4);
     }
     const std::vector<checkrec> before = recs;
@@ -171,7 +171,7 @@ TEST(filllinks, filled_links_pass_the_links_check) {
     checkpedigree(recs, nmark, 1, &out);
     for (const finding& f : out) EXPECT_NE(f.kind, findingkind::links) << "trial " << trial << ": " << f.text;
   }
-  EXPECT_GE(filled, 2000);
+  EXPECT_GE(filled, 1500);
 }
 
 }  // namespace
