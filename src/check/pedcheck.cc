@@ -44,7 +44,7 @@ struct pedview {
 void build(pedview& p, std::span<const checkrec> recs, int nmark) {
   p.r = recs;
   p.n = recs.size() < checkmaxrecs ? static_cast<int>(recs.size()) : checkmaxrecs;
-  p.nmark = nmark;
+  p.nmark = std::clamp(nmark, 0, (checkcols - 10) / 2);
   p.byid.fill(-1);
   for (int i = 0; i < p.n; ++i) {
     const int32_t x = p.id(i);
