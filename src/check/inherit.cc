@@ -1,5 +1,5 @@
 // Genotype elimination over nuclear families, then a search that guesses
-// one person's genotype at a time and eliminates again.
+// the genotype of one person on a loop at a time and eliminates again.
 //
 // A genotype is one of the ten unordered pairs of alleles 1 to 4; a set of
 // genotypes is a 10-bit mask. Only the persons that bind something take
@@ -12,11 +12,15 @@
 // Elimination keeps a father's genotype only if some genotype of the
 // mother lets every child of the two keep one of its own, and likewise for
 // the mother and each child. It only removes genotypes that no solution
-// uses, so an empty set proves that there is none. Without loops the
-// genotypes left after elimination all belong to solutions, and the search
-// descends without ever going back. With loops it can go back; every
-// assignment it reaches with one genotype per person is checked against
-// every child exactly.
+// uses, so an empty set proves that there is none. Where the undecided
+// persons and their families form no loop, every genotype left belongs to
+// a solution (each family constraint is then satisfied as a whole, and the
+// families hang together as a tree), so the answer is yes. Otherwise the
+// search guesses a person on a loop, which cuts it. Each guess removes
+// one person from the loops, so the depth is at most the number of
+// persons, and on the pedigrees that the checks meet the search visits a
+// few nodes (at most some hundreds on random pedigrees of 20 persons whose
+// parents are drawn at random, loops everywhere).
 #include "check/inherit.h"
 
 #include <array>
@@ -77,6 +81,7 @@ struct problem {
   std::array<bool, inheritmax> child{};  // a non-founder that takes part
   std::array<family, inheritmax> fams{};
   int nfam = 0;
+  std::array<uint32_t, inheritmax> famsof{};  // the families that hold person i, bit f for family f
 };
 
 using domains = std::array<gset, inheritmax>;
@@ -84,11 +89,12 @@ using domains = std::array<gset, inheritmax>;
 // The genotypes that an index stands for: its domain, or anyparent.
 inline gset parentset(const domains& d, int p) { return p < 0 ? gset(1u << anyparent) : d[p]; }
 
-// Narrows the domains of one family's members; false when one empties.
-bool revise(const family& fm, domains& d, bool* changed) {
+// Narrows the domains of one family's members to the genotypes that some
+// genotypes of the others allow; adds to *changed the persons narrowed.
+// False when one is left with none.
+bool revise(const family& fm, domains& d, uint32_t* changed) {
   const gset fset = parentset(d, fm.father), mset = parentset(d, fm.mother);
-  gset fkeep = 0, mkeep = 0;
-  std::array<gset, inheritmax> kkeep{};
+  gset fkeep = 0, mkeep = 0, kidkeep = 0;
   for (gset fs = fset; fs; fs &= fs - 1) {
     const int gf = std::countr_zero(fs);
     for (gset ms = mset; ms; ms &= ms - 1) {
@@ -96,39 +102,39 @@ bool revise(const family& fm, domains& d, bool* changed) {
       if (fm.father >= 0 && fm.father == fm.mother && gf != gm) continue;
       const gset c = tab.child[gf][gm];
       bool ok = true;
-      for (uint32_t ks = fm.kids; ks && ok; ks &= ks - 1)
-        ok = (d[std::countr_zero(ks)] & c) != 0;
+      for (uint32_t ks = fm.kids; ks && ok; ks &= ks - 1) ok = (d[std::countr_zero(ks)] & c) != 0;
       if (!ok) continue;
       fkeep = static_cast<gset>(fkeep | 1u << gf);
       mkeep = static_cast<gset>(mkeep | 1u << gm);
-      for (uint32_t ks = fm.kids; ks; ks &= ks - 1) {
-        const int k = std::countr_zero(ks);
-        kkeep[k] = static_cast<gset>(kkeep[k] | (d[k] & c));
-      }
+      kidkeep = static_cast<gset>(kidkeep | c);
     }
   }
   auto narrow = [&](int p, gset keep) {
     const gset now = static_cast<gset>(d[p] & keep);
     if (now != d[p]) {
       d[p] = now;
-      *changed = true;
+      *changed |= 1u << p;
     }
     return now != 0;
   };
+  if (!kidkeep) return false;
   if (fm.father >= 0 && !narrow(fm.father, fkeep)) return false;
   if (fm.mother >= 0 && !narrow(fm.mother, mkeep)) return false;
-  for (uint32_t ks = fm.kids; ks; ks &= ks - 1) {
-    const int k = std::countr_zero(ks);
-    if (!narrow(k, kkeep[k])) return false;
-  }
+  for (uint32_t ks = fm.kids; ks; ks &= ks - 1)
+    if (!narrow(std::countr_zero(ks), kidkeep)) return false;
   return true;
 }
 
+// Revises families until none changes, each again whenever one of its
+// members has been narrowed.
 bool eliminate(const problem& pr, domains& d) {
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (int f = 0; f < pr.nfam; ++f)
-      if (!revise(pr.fams[f], d, &changed)) return false;
+  uint32_t pending = pr.nfam >= 32 ? ~0u : (1u << pr.nfam) - 1;
+  while (pending) {
+    const int f = std::countr_zero(pending);
+    pending &= pending - 1;
+    uint32_t changed = 0;
+    if (!revise(pr.fams[f], d, &changed)) return false;
+    for (; changed; changed &= changed - 1) pending |= pr.famsof[std::countr_zero(changed)];
   }
   return true;
 }
@@ -140,8 +146,8 @@ bool eliminate(const problem& pr, domains& d) {
 // holds a person, has no cycle. Elimination is complete on a forest, so
 // no guess is needed there. Otherwise *pick is the person to guess: of
 // the cycles' core (what is left once persons and families joined to at
-// most one other are stripped, again and again), the one in most
-// families, fewest genotypes first among equals.
+// most one other are stripped, again and again), the one with the fewest
+// genotypes left per family that it is in.
 bool forest(const problem& pr, const domains& d, int* pick) {
   auto open = [&](int p) { return p >= 0 && std::popcount(d[p]) > 1; };
   std::array<std::array<uint8_t, inheritmax>, inheritmax> holds{};  // [family][person]: times held
@@ -175,9 +181,7 @@ bool forest(const problem& pr, const domains& d, int* pick) {
   *pick = -1;
   for (uint32_t ps = persons; ps; ps &= ps - 1) {
     const int i = std::countr_zero(ps);
-    if (*pick < 0 || degree[i] > degree[*pick] ||
-        (degree[i] == degree[*pick] && std::popcount(d[i]) < std::popcount(d[*pick])))
-      *pick = i;
+    if (*pick < 0 || std::popcount(d[i]) * degree[*pick] < std::popcount(d[*pick]) * degree[i]) *pick = i;
   }
   return false;
 }
@@ -235,6 +239,12 @@ bool inheritable(std::span<const inheritperson> people, long* nodes) {
     while (f < pr.nfam && (pr.fams[f].father != pr.father[i] || pr.fams[f].mother != pr.mother[i])) ++f;
     if (f == pr.nfam) pr.fams[pr.nfam++] = {pr.father[i], pr.mother[i], 0};
     pr.fams[f].kids |= 1u << i;
+  }
+  for (int f = 0; f < pr.nfam; ++f) {
+    const family& fm = pr.fams[f];
+    if (fm.father >= 0) pr.famsof[fm.father] |= 1u << f;
+    if (fm.mother >= 0) pr.famsof[fm.mother] |= 1u << f;
+    for (uint32_t ks = fm.kids; ks; ks &= ks - 1) pr.famsof[std::countr_zero(ks)] |= 1u << f;
   }
   long count = 0;
   const bool ok = search(pr, d, &count);

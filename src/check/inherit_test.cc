@@ -78,14 +78,15 @@ bool bruteforce(const std::vector<inheritperson>& people) {
     if (people[i].a1 == 0) unknown.push_back(i);
   std::vector<int> g1(n), g2(n);
   for (int i = 0; i < n; ++i) g1[i] = people[i].a1, g2[i] = people[i].a2;
+  static const int pairs[10][2] = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 2}, {2, 3}, {2, 4}, {3, 3}, {3, 4}, {4, 4}};
   long total = 1;
-  for (size_t u = 0; u < unknown.size(); ++u) total *= 16;
+  for (size_t u = 0; u < unknown.size(); ++u) total *= 10;
   for (long code = 0; code < total; ++code) {
     long c = code;
     for (int u : unknown) {
-      g1[u] = static_cast<int>(c % 4) + 1;
-      g2[u] = static_cast<int>(c / 4 % 4) + 1;
-      c /= 16;
+      g1[u] = pairs[c % 10][0];
+      g2[u] = pairs[c % 10][1];
+      c /= 10;
     }
     auto has = [&](int p, int a) { return p < 0 || g1[p] == a || g2[p] == a; };
     bool ok = true;
@@ -99,34 +100,60 @@ bool bruteforce(const std::vector<inheritperson>& people) {
   return false;
 }
 
-// Random pedigrees of up to seven persons, parents anywhere (loops, own
-// parents, a father who is also the mother), against the exhaustive answer.
+// Random pedigrees against the exhaustive answer. Half have parents
+// anywhere (loops, own parents, a father who is also the mother); half are
+// small families over one or two founders in which the last three persons
+// are typed and the others not, so that inbreeding loops often leave the
+// elimination undecided and the search must settle it.
 TEST(inheritable, agrees_with_exhaustive_search) {
   std::mt19937 rng(12345);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  int feasible = 0;
+  int feasible = 0, searched = 0;
   for (int trial = 0; trial < 3000; ++trial) {
-    const int n = 1 + pick(7);
-    std::vector<inheritperson> people(n);
-    int unknown = 0;
-    for (auto& p : people) {
-      p.founder = pick(3) == 0;
-      p.father = pick(n + 1) - 1;
-      p.mother = pick(n + 1) - 1;
-      if (unknown < 4 && pick(2)) {
-        ++unknown;
-      } else {
-        p.a1 = 1 + pick(4);
-        p.a2 = 1 + pick(4);
+    std::vector<inheritperson> people;
+    if (trial % 2 == 0) {
+      const int n = 1 + pick(7);
+      people.resize(n);
+      int unknown = 0;
+      for (auto& p : people) {
+        p.founder = pick(3) == 0;
+        p.father = pick(n + 1) - 1;
+        p.mother = pick(n + 1) - 1;
+        if (unknown < 3 && pick(2)) {
+          ++unknown;
+        } else {
+          p.a1 = 1 + pick(4);
+          p.a2 = 1 + pick(4);
+        }
+      }
+    } else {
+      const int n = 4 + pick(3), founders = 1 + pick(2);
+      people.resize(n);
+      for (int i = 0; i < n; ++i) {
+        inheritperson& p = people[i];
+        if (i >= founders) {
+          p.founder = false;
+          p.father = pick(i);
+          do p.mother = pick(i);
+          while (i > 1 && p.mother == p.father);
+        }
+        if (i >= n - 3 || (p.founder && pick(3) == 0)) {
+          p.a1 = 1 + pick(4);
+          p.a2 = 1 + pick(4);
+        }
       }
     }
     const bool want = bruteforce(people);
+    long nodes = 0;
+    ASSERT_EQ(inheritable(people, &nodes), want) << "trial " << trial;
     feasible += want;
-    ASSERT_EQ(inheritable(people), want) << "trial " << trial;
+    searched += nodes > 1 && !want;
   }
-  // Both answers occur often enough for the comparison to mean something.
-  EXPECT_GT(feasible, 300);
-  EXPECT_LT(feasible, 2700);
+  // Both answers occur often, and the search often has to prove that
+  // nothing fits where the elimination left genotypes for everyone.
+  EXPECT_GT(feasible, 500);
+  EXPECT_LT(feasible, 2500);
+  EXPECT_GT(searched, 50);
 }
 
 }  // namespace

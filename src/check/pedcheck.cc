@@ -28,25 +28,33 @@ struct pedview {
   // The person that a parent or link column names: the first record with
   // that individual number; -1 for 0 or a number that nobody has.
   int personof(int32_t x) const {
+    if (x >= 1 && x < smallids) return byid[x];
     if (x == 0) return -1;
     for (int i = 0; i < n; ++i)
       if (id(i) == x) return i;
     return -1;
   }
-  bool typed(int i, int m) const { return col(i, 2 * m + 9) > 0 && col(i, 2 * m + 10) > 0; }
-  bool holds(int i, int m, int32_t allele) const {
-    return col(i, 2 * m + 9) == allele || col(i, 2 * m + 10) == allele;
-  }
+  // The first record of each individual number from 1 to smallids-1, or
+  // -1: most pedigrees number their persons from 1, so most look-ups are
+  // one load.
+  static constexpr int smallids = 64;
+  std::array<int8_t, smallids> byid;
 };
 
 void build(pedview& p, std::span<const checkrec> recs, int nmark) {
   p.r = recs;
   p.n = recs.size() < checkmaxrecs ? static_cast<int>(recs.size()) : checkmaxrecs;
-  p.nmark = nmark;
+  p.nmark = std::clamp(nmark, 0, (checkcols - 10) / 2);
+  p.byid.fill(-1);
   for (int i = 0; i < p.n; ++i) {
-    int f = 0;
-    while (p.id(f) != p.id(i)) ++f;
+    const int32_t x = p.id(i);
+    const bool small = x >= 1 && x < pedview::smallids;
+    if (small && p.byid[x] < 0) p.byid[x] = static_cast<int8_t>(i);
+    int f = small ? p.byid[x] : 0;
+    while (p.id(f) != x) ++f;
     p.first[i] = static_cast<int8_t>(f);
+  }
+  for (int i = 0; i < p.n; ++i) {
     p.fa[i] = static_cast<int8_t>(p.personof(p.col(i, 3)));
     p.mo[i] = static_cast<int8_t>(p.personof(p.col(i, 4)));
     if (p.fa[i] >= 0) p.fakids[p.fa[i]] |= 1u << i;
@@ -230,43 +238,44 @@ void links(const pedview& p, std::vector<finding>* out) {
 }
 
 // Genotypes, at the record, once per marker: a malformed genotype, or a
-// typed one that the typed parents cannot have passed on.
+// typed one that the typed parents cannot have passed on. The common case,
+// a consistent trio, is decided without branching on the alleles.
 void genotypes(const pedview& p, std::vector<finding>* out) {
+  static const checkrec untyped{};
   for (int i = 0; i < p.n; ++i) {
+    const int f = p.fa[i], mo = p.mo[i];
+    const checkrec& rec = p.r[i];
+    const checkrec& fr = f >= 0 ? p.r[f] : untyped;
+    const checkrec& mr = mo >= 0 ? p.r[mo] : untyped;
     for (int m = 1; m <= p.nmark; ++m) {
-      const int32_t a = p.col(i, 2 * m + 9), b = p.col(i, 2 * m + 10);
+      const int32_t a = rec.col[2 * m + 9], b = rec.col[2 * m + 10];
       auto head = [&] { return person(p, i) + "marker " + num(m) + " genotype " + genotype(p, i, m); };
-      if (a < 0 || b < 0) {
-        add(p, i, findingkind::genotypes,
-            head() + " has an allele below 0; the linkage programs will refuse it",
-            out);
+      if (a <= 0 || b <= 0) {
+        if (a < 0 || b < 0)
+          add(p, i, findingkind::genotypes, head() + " has an allele below 0; the linkage programs will refuse it",
+              out);
+        else if (a != 0 || b != 0)
+          add(p, i, findingkind::genotypes,
+              head() + " has one allele 0, where untyped is 0/0; the linkage programs will refuse or misread it", out);
         continue;
       }
-      if ((a == 0) != (b == 0)) {
-        add(p, i, findingkind::genotypes,
-            head() +
-                " has one allele 0, where untyped is 0/0; the linkage programs will refuse or misread it",
-            out);
-        continue;
-      }
-      if (a == 0) continue;
-      const int f = p.fa[i], mo = p.mo[i];
-      const bool ft = f >= 0 && p.typed(f, m), mt = mo >= 0 && p.typed(mo, m);
-      const bool fok = !ft || p.holds(f, m, a) || p.holds(f, m, b);
-      const bool mok = !mt || p.holds(mo, m, a) || p.holds(mo, m, b);
-      const bool joint =
-          !ft || !mt || (p.holds(f, m, a) && p.holds(mo, m, b)) || (p.holds(f, m, b) && p.holds(mo, m, a));
-      if (fok && mok && joint) continue;
+      // A parent that is untyped (or names nobody) holds every allele.
+      const int32_t f1 = fr.col[2 * m + 9], f2 = fr.col[2 * m + 10], m1 = mr.col[2 * m + 9], m2 = mr.col[2 * m + 10];
+      const int fany = (f1 <= 0) | (f2 <= 0), many = (m1 <= 0) | (m2 <= 0);
+      const int fa = fany | (f1 == a) | (f2 == a), fb = fany | (f1 == b) | (f2 == b);
+      const int ma = many | (m1 == a) | (m2 == a), mb = many | (m1 == b) | (m2 == b);
+      if ((fa & mb) | (fb & ma)) continue;
+
       // A parent that holds neither allele is named alone; two parents that
       // each hold one but not one each are named together.
+      const bool fok = fa | fb, mok = ma | mb;
       const bool namef = !fok || mok, namem = !mok || fok;
       std::string from;
       if (namef) from = "the father " + num(p.id(f)) + " (" + genotype(p, f, m) + ")";
       if (namef && namem) from += " and ";
       if (namem) from += "the mother " + num(p.id(mo)) + " (" + genotype(p, mo, m) + ")";
       add(p, i, findingkind::genotypes,
-          head() + " cannot come from " + from +
-              "; the linkage programs will reject the pedigree as incompatible",
+          head() + " cannot come from " + from + "; the linkage programs will reject the pedigree as incompatible",
           out);
     }
   }
@@ -380,15 +389,15 @@ void pairs(const pedview& p, int64_t firstcopy, std::vector<finding>* out) {
       for (int k = 1; k <= 16; ++k)
         if (mask >> (k - 1) & 1) bad[nbad++] = copy + k - 1;
       const std::string range = num(copy) + "-" + num(copy + 15);
-      std::string text = "pedigree " + num(p.col(0, 1)) + ", persons " + num(p.id(s1)) + " and " + num(p.id(s2)) +
-                         ": an affected pair whose " + pairfault(p, s1, s2) + "; ";
+      std::string text = "pedigree " + num(p.col(0, 1)) + ", affected pair " + num(p.id(s1)) + " and " +
+                         num(p.id(s2)) + ": their " + pairfault(p, s1, s2) + "; ";
       if (nbad == 0)
-        text += "its copies " + range +
+        text += "their copies " + range +
                 " can all be inherited, and the linkage programs compute them as though the two were full sibs";
       else if (nbad == 16)
-        text += "none of its copies " + range + " can be inherited: the linkage programs reject them all";
+        text += "none of their copies " + range + " can be inherited: the linkage programs reject them all";
       else
-        text += "of its copies " + range + ", " + numberlist(bad, nbad) +
+        text += "of their copies " + range + ", " + numberlist(bad, nbad) +
                 " cannot be inherited: the linkage programs reject those and compute the rest as though the two "
                 "were full sibs";
       add(p, 0, findingkind::pairs, std::move(text), out);

@@ -22,7 +22,7 @@ struct checkrec {
 // Appends to *out the findings of the kinds individuals, parents, sexes,
 // links, genotypes and pairs for one pedigree. recs are its records in
 // file order, all with the same column 1, at most checkmaxrecs of them
-// (later ones are not looked at); nmark is from 0 to 5. firstcopy is the
+// (later ones are not looked at); nmark is from 0 to 5 (clamped to that). firstcopy is the
 // number (in column 1 of pedfile.dat) of the first copy that the run
 // writes for this pedigree's first pair: 16 * (pairs of all earlier
 // pedigrees) + 1. The findings come sorted by line, stably: at one line in

@@ -1,0 +1,409 @@
+#include "check/pedcheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "check/checktesting.h"
+
+// Counts the allocations made while `counting` is set, so that a test can
+// hold a clean pedigree to none. The replacements pair malloc with free,
+// which g++ cannot see through once they are inlined.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+bool counting = false;
+long allocations = 0;
+}  // namespace
+
+namespace {
+void* counted(std::size_t n) noexcept {
+  if (counting) ++allocations;
+  return std::malloc(n ? n : 1);
+}
+void* counted_or_throw(std::size_t n) {
+  if (void* p = counted(n)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+// Every ordinary form, so that what one form allocates another may free.
+void* operator new(std::size_t n) { return counted_or_throw(n); }
+void* operator new[](std::size_t n) { return counted_or_throw(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace sibexpand {
+namespace {
+
+std::vector<finding> check(const std::string& text, int nmark, int64_t firstcopy = 1) {
+  std::vector<checkrec> recs = parserecs(text);
+  std::vector<finding> out;
+  checkpedigree(recs, nmark, firstcopy, &out);
+  return out;
+}
+
+std::string show(const std::vector<finding>& fs) {
+  std::string s;
+  for (const finding& f : fs) s += "\n  " + std::to_string(f.line) + " " + std::string(kindname(f.kind)) + ": " + f.text;
+  return s;
+}
+
+// Two founders (1, 2), their children 3 and 5 linked through columns 5 to
+// 7, and an unrelated founder 4; one marker, every genotype consistent.
+const std::string family =
+    "7 1 0 0 3 0 0 1 0 1  1 2\n"
+    "7 2 0 0 3 0 0 2 0 1  3 4\n"
+    "7 3 1 2 0 5 5 1 0 1  1 3\n"
+    "7 4 0 0 0 0 0 2 0 1  5 6\n"
+    "7 5 1 2 0 0 0 2 0 1  2 4\n";
+
+TEST(checkpedigree, clean_family_draws_nothing) {
+  EXPECT_EQ(show(check(family, 1)), "");
+  // Untyped genotypes are no evidence either way.
+  EXPECT_EQ(show(check(editlines(family, {{2, "7 2 0 0 3 0 0 2 0 1  0 0"}, {5, "7 5 1 2 0 0 0 2 0 1  0 0"}}), 1)), "");
+}
+
+TEST(checkpedigree, clean_study_draws_nothing) {
+  // Two families of founder parents and their children, two markers; the
+  // second starts its pairs after the first's sixteen copies.
+  const std::string first =
+      "101 1 0 0 3 0 0 1 0 1  1 2  5 5\n"
+      "101 2 0 0 3 0 0 2 0 1  3 4  6 7\n"
+      "101 3 1 2 0 4 4 1 0 2  1 3  5 7\n"
+      "101 4 1 2 0 0 0 2 0 2  2 4  5 6\n";
+  const std::string second =
+      "102 10 0 0 12 0 0 2 0 1  1 1  2 3\n"
+      "102 11 0 0 12 0 0 1 0 1  2 2  4 4\n"
+      "102 12 11 10 0 13 13 2 0 2  1 2  2 4\n"
+      "102 13 11 10 0 14 14 1 0 1  1 2  3 4\n"
+      "102 14 11 10 0 0 0 1 0 2  2 1  4 3\n";
+  std::vector<finding> out;
+  const std::vector<checkrec> a = parserecs(first), b = parserecs(second, 5);
+  checkpedigree(a, 2, 1, &out);
+  checkpedigree(b, 2, 17, &out);
+  EXPECT_EQ(show(out), "");
+
+  counting = true;
+  allocations = 0;
+  checkpedigree(a, 2, 1, &out);
+  checkpedigree(b, 2, 17, &out);
+  const long during = allocations;
+  out.reserve(out.capacity() + 1);  // the counter does see an allocation
+  counting = false;
+  EXPECT_EQ(during, 0);
+  EXPECT_EQ(allocations, 1);
+}
+
+TEST(checkpedigree, one_fixture_per_fault) {
+  struct row {
+    const char* name;
+    std::vector<std::pair<int, std::string>> edits;  // lines of `family` replaced
+    findingkind kind;
+    long line;
+    std::vector<std::string> words;  // each found in the finding's text
+    size_t total = 1;                // findings of all kinds
+  };
+  const row rows[] = {
+      {"individual number 0", {{4, "7 0 0 0 0 0 0 2 0 1  5 6"}}, findingkind::individuals, 4,
+       {"pedigree 7, person 0: ", "above 0"}},
+      {"negative individual number", {{4, "7 -4 0 0 0 0 0 2 0 1  5 6"}}, findingkind::individuals, 4,
+       {"person -4: ", "above 0"}},
+      {"individual number repeated", {{4, "7 3 0 0 0 0 0 2 0 1  5 6"}}, findingkind::individuals, 4,
+       {"person 3: ", "the record at line 3"}},
+      {"affection status 3", {{4, "7 4 0 0 0 0 0 2 0 3  5 6"}}, findingkind::individuals, 4,
+       {"affection status 3 ", "unaffected, in no pair"}},
+      {"father names nobody",
+       {{1, "7 1 0 0 5 0 0 1 0 1  1 2"}, {3, "7 3 9 2 0 0 5 1 0 1  1 3"}},
+       findingkind::parents, 3, {"person 3: the father column names 9, who is not in the pedigree"}},
+      {"mother names nobody",
+       {{2, "7 2 0 0 5 0 0 2 0 1  3 4"}, {3, "7 3 1 9 0 5 0 1 0 1  1 3"}},
+       findingkind::parents, 3, {"the mother column names 9, who is not in the pedigree"}},
+      {"mother column 0",
+       {{2, "7 2 0 0 5 0 0 2 0 1  3 4"}, {3, "7 3 1 0 0 5 0 1 0 1  1 3"}},
+       findingkind::parents, 3, {"the mother column is 0 but the father column is 1", "non-founder"}},
+      // Also: a person with only a mother is linked into her chain by
+      // column 7, so it draws no Links finding.
+      {"father column 0",
+       {{1, "7 1 0 0 5 0 0 1 0 1  1 2"}, {3, "7 3 0 2 0 0 5 1 0 1  1 3"}},
+       findingkind::parents, 3, {"the father column is 0 but the mother column is 2", "as a founder"}},
+      {"founder of sex 0", {{4, "7 4 0 0 0 0 0 0 0 1  5 6"}}, findingkind::sexes, 4,
+       {"sex 0 is not 1 or 2", "four fields short"}},
+      {"non-founder of sex 3", {{5, "7 5 1 2 0 0 0 3 0 1  2 4"}}, findingkind::sexes, 5,
+       {"person 5: sex 3 is not 1 (male) or 2 (female)"}},
+      {"father of sex 2", {{1, "7 1 0 0 3 0 0 2 0 1  1 2"}}, findingkind::sexes, 1,
+       {"person 1: named as a father by person 3 but of sex 2"}},
+      {"mother of sex 1", {{2, "7 2 0 0 3 0 0 1 0 1  3 4"}}, findingkind::sexes, 2,
+       {"person 2: named as a mother by person 3 but of sex 1"}},
+      {"father and mother at once",
+       {{2, "7 2 0 0 5 0 0 2 0 1  3 4"}, {3, "7 3 1 1 0 5 0 1 0 1  1 2"}},
+       findingkind::sexes, 1, {"person 1: named as a father by person 3 and as a mother by person 3"}},
+      {"column 5 is 0 with children", {{1, "7 1 0 0 0 0 0 1 0 1  1 2"}}, findingkind::links, 1,
+       {"person 1: column 5 is 0, but the person has children (first: person 3)", "crash or misread"}},
+      {"column 5 without children", {{4, "7 4 0 0 3 0 0 2 0 1  5 6"}}, findingkind::links, 4,
+       {"column 5 is 3, but the person has no children"}},
+      {"column 5 names nobody", {{1, "7 1 0 0 9 0 0 1 0 1  1 2"}}, findingkind::links, 1,
+       {"column 5 names 9, who is not in the pedigree"}},
+      {"column 5 names another's child", {{1, "7 1 0 0 4 0 0 1 0 1  1 2"}}, findingkind::links, 1,
+       {"column 5 names 4, who is not a child of this person"}},
+      {"chain names nobody", {{3, "7 3 1 2 0 9 5 1 0 1  1 3"}}, findingkind::links, 1,
+       {"person 1: column 6 of child 3 names 9, who is not in the pedigree"}},
+      {"chain names another's child", {{3, "7 3 1 2 0 4 5 1 0 1  1 3"}}, findingkind::links, 1,
+       {"column 6 of child 3 names 4, who is not a child of this person"}},
+      {"chain loops back", {{5, "7 5 1 2 0 3 0 2 0 1  2 4"}}, findingkind::links, 1,
+       {"column 6 of child 5 names 3, who is already in the chain of children"}},
+      {"chain points at itself", {{5, "7 5 1 2 0 5 0 2 0 1  2 4"}}, findingkind::links, 1,
+       {"column 6 of child 5 names 5, who is already in the chain"}},
+      {"mother's chain loops", {{5, "7 5 1 2 0 0 3 2 0 1  2 4"}}, findingkind::links, 2,
+       {"person 2: column 7 of child 5 names 3, who is already in the chain"}},
+      {"chain ends early", {{3, "7 3 1 2 0 0 5 1 0 1  1 3"}}, findingkind::links, 1,
+       {"the chain of children from column 5 ends at child 3 without reaching child 5 (line 5)"}},
+      {"founder with column 6", {{4, "7 4 0 0 0 1 0 2 0 1  5 6"}}, findingkind::links, 4,
+       {"column 6 is 1, but a founder has 0 in columns 6 and 7"}},
+      {"founder with columns 6 and 7", {{4, "7 4 0 0 0 1 2 2 0 1  5 6"}}, findingkind::links, 4,
+       {"columns 6 and 7 are 1 and 2, but a founder has 0 in both"}},
+      {"column 7 without a mother",
+       {{3, "7 3 1 2 0 5 0 1 0 1  1 3"}, {5, "7 5 1 0 0 0 4 2 0 1  2 4"}},
+       findingkind::links, 5, {"column 7 is 4, but the person has no mother"}, 2},
+      {"allele from neither parent", {{5, "7 5 1 2 0 0 0 2 0 1  2 5"}}, findingkind::genotypes, 5,
+       {"person 5: marker 1 genotype 2/5 cannot come from the mother 2 (3/4);", "incompatible"}},
+      {"father holds neither allele", {{5, "7 5 1 2 0 0 0 2 0 1  3 4"}}, findingkind::genotypes, 5,
+       {"marker 1 genotype 3/4 cannot come from the father 1 (1/2);"}},
+      {"not one allele from each",
+       {{2, "7 2 0 0 3 0 0 2 0 1  1 3"}, {3, "7 3 1 2 0 5 5 1 0 1  1 4"}, {5, "7 5 1 2 0 0 0 2 0 1  2 1"}},
+       findingkind::genotypes, 3, {"genotype 1/4 cannot come from the father 1 (1/2) and the mother 2 (1/3);"}},
+      {"one allele 0", {{4, "7 4 0 0 0 0 0 2 0 1  0 6"}}, findingkind::genotypes, 4,
+       {"marker 1 genotype 0/6 has one allele 0"}},
+      {"allele below 0", {{4, "7 4 0 0 0 0 0 2 0 1  -1 6"}}, findingkind::genotypes, 4,
+       {"marker 1 genotype -1/6 has an allele below 0"}},
+  };
+  for (const row& r : rows) {
+    const std::vector<finding> out = check(editlines(family, r.edits), 1);
+    SCOPED_TRACE(std::string(r.name) + show(out));
+    EXPECT_EQ(out.size(), r.total);
+    int hits = 0;
+    for (const finding& f : out) {
+      if (f.kind != r.kind) continue;
+      ++hits;
+      EXPECT_EQ(f.line, r.line);
+      for (const std::string& w : r.words) EXPECT_NE(f.text.find(w), std::string::npos) << w;
+      EXPECT_EQ(f.text.find('\n'), std::string::npos);
+    }
+    EXPECT_EQ(hits, 1);
+  }
+}
+
+TEST(checkpedigree, once_per_marker_and_per_parent) {
+  // Two markers wrong in one child: two findings at its line. A father of
+  // sex 2 with two children: one finding at his.
+  const std::string text =
+      "7 1 0 0 3 0 0 2 0 1  1 2  1 1\n"
+      "7 2 0 0 3 0 0 2 0 1  3 4  2 2\n"
+      "7 3 1 2 0 4 4 1 0 1  5 5  3 3\n"
+      "7 4 1 2 0 0 0 1 0 1  1 3  1 2\n";
+  const std::vector<finding> out = check(text, 2);
+  ASSERT_EQ(out.size(), 3u) << show(out);
+  EXPECT_EQ(out[0].kind, findingkind::sexes);
+  EXPECT_EQ(out[0].line, 1);
+  EXPECT_EQ(out[1].line, 3);
+  EXPECT_NE(out[1].text.find("marker 1 genotype 5/5"), std::string::npos);
+  EXPECT_EQ(out[2].line, 3);
+  EXPECT_NE(out[2].text.find("marker 2 genotype 3/3"), std::string::npos);
+}
+
+TEST(checkpedigree, repeated_individual_numbers) {
+  // Every later record with a number already used draws one finding. The
+  // parents and links name the first: the father's chain cannot reach the
+  // second 3, which the Links finding names by its line.
+  const std::string text =
+      "7 1 0 0 3 0 0 1 0 1  1 2\n"
+      "7 2 0 0 3 0 0 2 0 1  3 4\n"
+      "7 3 1 2 0 0 0 1 0 1  1 3\n"
+      "7 3 1 2 0 0 0 2 0 1  2 4\n"
+      "7 3 0 0 0 0 0 2 0 1  5 6\n";
+  const std::vector<finding> out = check(text, 1);
+  SCOPED_TRACE(show(out));
+  std::vector<long> individuals, links;
+  for (const finding& f : out) {
+    if (f.kind == findingkind::individuals) individuals.push_back(f.line);
+    if (f.kind == findingkind::links) links.push_back(f.line);
+  }
+  EXPECT_EQ(individuals, (std::vector<long>{4, 5}));
+  EXPECT_EQ(links, (std::vector<long>{1, 2}));
+  EXPECT_NE(out.back().text.find("the record at line 3"), std::string::npos);
+  for (const finding& f : out) {
+    if (f.kind == findingkind::links) {
+      EXPECT_NE(f.text.find("without reaching child 3 (line 4)"), std::string::npos);
+    }
+  }
+}
+
+// Founders 1 (sex 1) and 2 (sex 2) and 3 (sex 1); 4 and 6 are children of
+// 1 and 2, 5 of 3 and 2; all three are affected. No markers.
+const std::string halfsibs =
+    "8 1 0 0 4 0 0 1 0 1\n"
+    "8 2 0 0 4 0 0 2 0 1\n"
+    "8 3 0 0 5 0 0 1 0 1\n"
+    "8 4 1 2 0 6 5 1 0 2\n"
+    "8 5 3 2 0 0 6 2 0 2\n"
+    "8 6 1 2 0 0 0 2 0 2\n";
+
+TEST(checkpedigree, pairs_are_numbered_as_the_expansion_writes_them) {
+  // Pairs (4,5), (4,6), (5,6) take copies 33-48, 49-64 and 65-80; (4,6)
+  // are full sibs of founder parents. The half sibs can inherit every
+  // configuration: each has its own father's 1 or 2 and the common mother's
+  // 3 or 4.
+  const std::vector<finding> out = check(halfsibs, 0, 33);
+  ASSERT_EQ(out.size(), 2u) << show(out);
+  EXPECT_EQ(out[0].kind, findingkind::pairs);
+  EXPECT_EQ(out[0].line, 1);
+  EXPECT_EQ(out[0].text,
+            "pedigree 8, affected pair 4 and 5: their fathers differ (1 and 3); their copies 33-48 can all "
+            "be inherited, and the linkage programs compute them as though the two were full sibs");
+  EXPECT_EQ(out[1].line, 1);
+  EXPECT_NE(out[1].text.find("affected pair 5 and 6: their fathers differ (3 and 1); their copies 65-80"),
+            std::string::npos);
+}
+
+TEST(checkpedigree, findings_sorted_by_line_then_kind) {
+  // 3 of sex 2 carries 3 4 at the dummy loci, so 5 cannot have 1 or 2
+  // from a parent: none of the copies of (4,5) or (5,6) fits.
+  const std::string text =
+      editlines(halfsibs, {{1, "8 1 0 0 4 0 0 1 0 5"}, {3, "8 3 0 0 5 0 0 2 0 1"}});
+  const std::vector<finding> out = check(text, 0, 1);
+  ASSERT_EQ(out.size(), 4u) << show(out);
+  EXPECT_EQ(out[0].kind, findingkind::individuals);
+  EXPECT_EQ(out[0].line, 1);
+  EXPECT_EQ(out[1].kind, findingkind::pairs);
+  EXPECT_NE(out[1].text.find("none of their copies 1-16 can be inherited: the linkage programs reject them all"),
+            std::string::npos);
+  EXPECT_EQ(out[2].kind, findingkind::pairs);
+  EXPECT_NE(out[2].text.find("affected pair 5 and 6"), std::string::npos);
+  EXPECT_NE(out[2].text.find("copies 33-48 can be"), std::string::npos);
+  EXPECT_EQ(out[3].kind, findingkind::sexes);
+  EXPECT_EQ(out[3].line, 3);
+}
+
+TEST(checkpedigree, what_makes_a_pair_suspect) {
+  struct row {
+    const char* name;
+    std::string text;
+    const char* why;
+  } rows[] = {
+      {"mothers differ",
+       "9 1 0 0 3 0 0 1 0 1\n9 2 0 0 3 0 0 2 0 1\n9 5 0 0 4 0 0 2 0 1\n9 3 1 2 0 4 0 1 0 2\n9 4 1 5 0 0 0 1 0 2\n",
+       "mothers differ (2 and 5)"},
+      {"father not in the pedigree",
+       "9 2 0 0 3 0 0 2 0 1\n9 3 7 2 0 0 4 1 0 2\n9 4 7 2 0 0 0 1 0 2\n", "father 7 is not in the pedigree"},
+      {"mother column 0", "9 1 0 0 3 0 0 1 0 1\n9 3 1 0 0 4 0 1 0 2\n9 4 1 0 0 0 0 1 0 2\n", "mother column is 0"},
+      {"mother not in the pedigree",
+       "9 1 0 0 3 0 0 1 0 1\n9 3 1 7 0 4 0 1 0 2\n9 4 1 7 0 0 0 1 0 2\n", "mother 7 is not in the pedigree"},
+      {"one person both parents", "9 1 0 0 3 0 0 1 0 1\n9 3 1 1 0 4 4 1 0 2\n9 4 1 1 0 0 0 1 0 2\n",
+       "father and mother are the same person 1"},
+      {"mother not a founder",
+       "9 1 0 0 3 0 0 1 0 1\n9 5 0 0 2 0 0 1 0 1\n9 6 0 0 2 0 0 2 0 1\n9 2 5 6 3 0 0 2 0 1\n"
+       "9 3 1 2 0 4 4 1 0 2\n9 4 1 2 0 0 0 1 0 2\n",
+       "mother 2 is not a founder"},
+  };
+  for (const row& r : rows) {
+    const std::vector<finding> out = check(r.text, 0);
+    SCOPED_TRACE(std::string(r.name) + show(out));
+    int pairs = 0;
+    for (const finding& f : out)
+      if (f.kind == findingkind::pairs) {
+        ++pairs;
+        EXPECT_EQ(f.line, 1);
+        EXPECT_NE(f.text.find(std::string(": their ") + r.why + ";"), std::string::npos);
+      }
+    EXPECT_EQ(pairs, 1);
+  }
+}
+
+TEST(impossiblecopies, two_founders_and_two_children) {
+  // Father 1 2, mother 3 4, the first sib 1 3: the second sib's x y, with
+  // x from the father and y from the mother, fits every configuration.
+  const std::vector<checkrec> recs = parserecs(
+      "5 1 0 0 3 0 0 1 0 1\n"
+      "5 2 0 0 3 0 0 2 0 1\n"
+      "5 3 1 2 0 4 4 1 0 2\n"
+      "5 4 1 2 0 0 0 2 0 2\n");
+  EXPECT_EQ(impossiblecopies(recs, 2, 3), 0);
+  std::vector<finding> out;
+  checkpedigree(recs, 0, 1, &out);
+  EXPECT_EQ(show(out), "");
+}
+
+// Three generations: founders 1 (sex 1) and 2 (sex 2) with son 3, who has
+// affected children 6 and 7 by the founder 4 (sex 2); 5 and 8 are
+// unaffected children. At either dummy locus 1 carries 1 2, 2 and 4 carry
+// 3 4, the non-founders 3, 5 and 8 are unknown, the first sib 6 carries
+// 1 3 and the second sib 7 carries row k of the sharing table.
+// 6's 1 can only come from 3 (4 has 3 4), so 3 holds 1 (from 1) and one of
+// 3 4 (from 2). 7 takes one allele from 3 and one from 4: 1 3, 1 4 fit;
+// 2 3 and 2 4 do not, since neither 3 nor 4 can hold a 2. So a copy fits
+// where the first entry of row k is 1 at both loci: with k-1 = 8a + 4b +
+// 2c + d, entry 1 is 2-b and entry 3 is 2-d, so b = d = 1: k-1 in
+// {5, 7, 13, 15}, k in {6, 8, 14, 16}. Impossible: k = 1-5, 7, 9-13, 15.
+TEST(impossiblecopies, parent_above_founders) {
+  const std::string text =
+      "104 1 0 0 3 0 0 1 0 2\n"
+      "104 2 0 0 3 0 0 2 0 1\n"
+      "104 3 1 2 6 5 5 1 0 1\n"
+      "104 4 0 0 6 0 0 2 0 1\n"
+      "104 5 1 2 0 0 0 2 0 1\n"
+      "104 6 3 4 0 7 7 1 1 2\n"
+      "104 7 3 4 0 8 8 2 0 2\n"
+      "104 8 3 4 0 0 0 1 0 1\n";
+  const std::vector<checkrec> recs = parserecs(text, 15);
+  uint16_t want = 0;
+  for (int k : {1, 2, 3, 4, 5, 7, 9, 10, 11, 12, 13, 15}) want = static_cast<uint16_t>(want | 1u << (k - 1));
+  EXPECT_EQ(impossiblecopies(recs, 5, 6), want);
+
+  std::vector<finding> out;
+  checkpedigree(recs, 0, 81, &out);
+  ASSERT_EQ(out.size(), 1u) << show(out);
+  EXPECT_EQ(out[0].kind, findingkind::pairs);
+  EXPECT_EQ(out[0].line, 15);
+  EXPECT_EQ(out[0].text,
+            "pedigree 104, affected pair 6 and 7: their father 3 is not a founder; of their copies 81-96, "
+            "81-85, 87, 89-93, 95 cannot be inherited: the linkage programs reject those and compute the rest as "
+            "though the two were full sibs");
+}
+
+TEST(impossiblecopies, a_person_written_twice_pairs_with_itself) {
+  // The affected 3 stands twice: the pair (3, 3) carries 1 3 first on both
+  // lines in every copy, which its founder parents allow.
+  const std::vector<checkrec> recs = parserecs(
+      "5 1 0 0 3 0 0 1 0 1\n"
+      "5 2 0 0 3 0 0 2 0 1\n"
+      "5 3 1 2 0 0 0 1 0 2\n"
+      "5 3 1 2 0 0 0 1 0 2\n");
+  EXPECT_EQ(impossiblecopies(recs, 2, 3), 0);
+  std::vector<finding> out;
+  checkpedigree(recs, 0, 1, &out);
+  ASSERT_FALSE(out.empty());
+  for (const finding& f : out) EXPECT_NE(f.kind, findingkind::pairs) << show(out);
+}
+
+TEST(kindname, every_kind) {
+  EXPECT_EQ(kindname(findingkind::layout), "Layout");
+  EXPECT_EQ(kindname(findingkind::pedigrees), "Pedigrees");
+  EXPECT_EQ(kindname(findingkind::individuals), "Individuals");
+  EXPECT_EQ(kindname(findingkind::parents), "Parents");
+  EXPECT_EQ(kindname(findingkind::sexes), "Sexes");
+  EXPECT_EQ(kindname(findingkind::links), "Links");
+  EXPECT_EQ(kindname(findingkind::genotypes), "Genotypes");
+  EXPECT_EQ(kindname(findingkind::pairs), "Pairs");
+  EXPECT_EQ(kindname(findingkind::answers), "Answers");
+}
+
+}  // namespace
+}  // namespace sibexpand
