@@ -11,20 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "check/checktesting.h"
 #include "run/memrun.h"
 
 namespace sibexpand {
 namespace {
-
-// Two founders and their two affected children, typed at one marker, with
-// links, proband and genotypes all as they should be.
-std::string family(int ped) {
-  const std::string p = std::to_string(ped);
-  return p + " 1 0 0 3 0 0 1 0 1  1 2\n" +  //
-         p + " 2 0 0 3 0 0 2 0 1  3 4\n" +  //
-         p + " 3 1 2 0 4 4 1 1 2  1 3\n" +  //
-         p + " 4 1 2 0 0 0 2 0 2  2 4\n";
-}
 
 const std::string answers = "1\n1 3 2\n0.1\n0.2\n0.1\n0.2\n";
 

@@ -42,4 +42,15 @@ inline std::string editlines(std::string_view text, std::vector<std::pair<int, s
   return out;
 }
 
+// pedin.dat of pedigree `ped`: two founders and their two affected
+// children, typed at one marker, with links, proband and genotypes all as
+// they should be.
+inline std::string family(int ped) {
+  const std::string p = std::to_string(ped);
+  return p + " 1 0 0 3 0 0 1 0 1  1 2\n" +  //
+         p + " 2 0 0 3 0 0 2 0 1  3 4\n" +  //
+         p + " 3 1 2 0 4 4 1 1 2  1 3\n" +  //
+         p + " 4 1 2 0 0 0 2 0 2  2 4\n";
+}
+
 }  // namespace sibexpand

@@ -4,21 +4,12 @@
 
 #include <string>
 
+#include "check/checktesting.h"
 #include "run/memfiles.h"
 #include "run/memrun.h"
 
 namespace sibexpand {
 namespace {
-
-// Two founders and their two affected children, typed at one marker,
-// links filled in.
-std::string family(int ped) {
-  const std::string p = std::to_string(ped);
-  return p + " 1 0 0 3 0 0 1 0 1  1 2\n" +  //
-         p + " 2 0 0 3 0 0 2 0 1  3 4\n" +  //
-         p + " 3 1 2 0 4 4 1 1 2  1 3\n" +  //
-         p + " 4 1 2 0 0 0 2 0 2  2 4\n";
-}
 
 struct outcome {
   int status;
