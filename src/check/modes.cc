@@ -1,7 +1,13 @@
 #include "check/modes.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <vector>
 
 #include "check/checker.h"
 #include "check/filllinks.h"
@@ -68,11 +74,40 @@ std::string plural(int64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// Text held in blocks of 1 MiB until it may be written: it grows without
+// copying what it holds, so that it takes little more memory than itself.
+class textblocks {
+ public:
+  void append(const char* p, std::size_t n) {
+    while (n > 0) {
+      if (used_ == blocksize) {
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blocksize));
+        used_ = 0;
+      }
+      const std::size_t k = std::min(n, blocksize - used_);
+      std::memcpy(blocks_.back().get() + used_, p, k);
+      used_ += k;
+      p += k;
+      n -= k;
+    }
+  }
+  void append(std::string_view s) { append(s.data(), s.size()); }
+  void writeto(outstream& out) const {
+    for (std::size_t b = 0; b < blocks_.size(); ++b)
+      out.put(blocks_[b].get(), b + 1 == blocks_.size() ? used_ : blocksize);
+  }
+
+ private:
+  static constexpr std::size_t blocksize = std::size_t{1} << 20;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t used_ = blocksize;
+};
+
 // The pedigree links of each pedigree filled in as it is read, and the
 // records written again into `text`.
 class linkfiller : public pedwatch {
  public:
-  explicit linkfiller(std::string& text) : text_(text) {}
+  explicit linkfiller(textblocks& text) : text_(text) {}
   void markers(instream&) override {}
   void record(const pedinput& peds, bool begins, instream& pedfile) override {
     if (begins) flushpedigree();
@@ -113,18 +148,24 @@ class linkfiller : public pedwatch {
       throw runfailure("sibexpand: pedin.dat:" + std::to_string(at) + ": " + why);
     for (int n = 0; n < nrec_; ++n) {
       const checkrec& r = recs[static_cast<std::size_t>(n)];
+      char line[checkcols * 12 + 1];
+      char* end = line;
       for (int c = 1; c <= ncol_; ++c) {
-        if (c > 1) text_ += ' ';
-        text_ += std::to_string(r.col[c]);
+        if (c > 1) *end++ = ' ';
+        end = std::to_chars(end, line + sizeof line, r.col[c]).ptr;
       }
+      text_.append(line, static_cast<std::size_t>(end - line));
       const std::string& tail = trailer_[static_cast<std::size_t>(n)];
-      if (!tail.empty()) text_ += ' ' + tail;
-      text_ += '\n';
+      if (!tail.empty()) {
+        text_.append(" ");
+        text_.append(tail);
+      }
+      text_.append("\n");
     }
     nrec_ = 0;
   }
 
-  std::string& text_;
+  textblocks& text_;
   std::array<checkrec, checkmaxrecs> recs_{};
   std::array<std::string, checkmaxrecs> trailer_;
   int nrec_ = 0, ncol_ = 10;
@@ -199,10 +240,10 @@ int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message
 int filllinks(filesystem& fs, outstream& out, int markers, std::string* message) {
   try {
     pedinput peds;
-    std::string text;
+    textblocks text;
     linkfiller filler(text);
     if (!readpedin(fs, markers, peds, filler, message)) return 2;
-    writetext(out, text);
+    text.writeto(out);
     out.flush();
     return 0;
   } catch (const runfailure& f) {
