@@ -64,6 +64,7 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
       fresh.pedno = tmp[1];
       fresh.nmem = 0;
       fresh.naff = 0;
+      peds.data.placerows(peds.ped);
     }
 
     pedrec& rec = peds.data[peds.ped];
