@@ -77,29 +77,34 @@ class instream {
   void take() {
     if (buf_[pos_++] == '\n') ++line;
   }
-  // readint's way for nearly every number: passes over the blanks and line
-  // ends in the buffer, then reads with parseint a number that the buffer
-  // holds whole, and stores it in *v. False when parseint cannot: the
-  // blanks are then passed but nothing else is taken. Reads nothing from
-  // the source.
-  bool quickint(int32_t* v) {
+  // readint's way for nearly every number, and for n of them in a row:
+  // for each, passes over the blanks and line ends in the buffer, then
+  // reads with parseint a number that the buffer holds whole, and stores
+  // it in v[k] and the line where it begins in at[k]. Stops before the
+  // blanks of the first number that parseint cannot read, and returns how
+  // many it read; tokenline is the line of the last one. Reads nothing
+  // from the source.
+  std::size_t quickints(int32_t* v, long* at, std::size_t n) {
     const char* const b = buf_.get();
-    std::size_t i = pos_;
-    long lines = 0;
-    for (; i < end_; ++i) {
-      const char c = b[i];
-      if (c == '\n')
-        ++lines;
-      else if (c != ' ' && c != '\t' && c != '\r')
-        break;
+    const char* const end = b + end_;
+    const char* p = b + pos_;
+    long at_line = line;
+    std::size_t k = 0;
+    for (; k < n; ++k) {
+      const char* q = p;
+      long lines = 0;
+      for (; q < end && (*q == ' ' || *q == '\n' || *q == '\t' || *q == '\r'); ++q)
+        lines += *q == '\n';
+      const char* const after = parseint(q, end, &v[k]);
+      if (!after) break;
+      at_line += lines;
+      at[k] = at_line;
+      p = after;
     }
-    pos_ = i;
-    line += lines;
-    tokenline = line;
-    const char* const after = parseint(b + i, b + end_, v);
-    if (!after) return false;
-    pos_ = static_cast<std::size_t>(after - b);
-    return true;
+    pos_ = static_cast<std::size_t>(p - b);
+    line = at_line;
+    if (k > 0) tokenline = at_line;
+    return k;
   }
 
   // The bytes already buffered from the read position on; reads nothing,
@@ -240,7 +245,7 @@ inline void skipblanks(instream& s) {
   if (i == w.size()) skipblanks_refill(s);
 }
 
-// readint for what quickint leaves: a number that runs to the end of the
+// readint for what quickints leaves: a number that runs to the end of the
 // buffer, a long one, or none. Reads byte by byte, the source as needed.
 int32_t readint_bytewise(instream& s);
 
@@ -250,7 +255,8 @@ int32_t readint_bytewise(instream& s);
 // bits ends the run.
 inline int32_t readint(instream& s) {
   int32_t v;
-  return s.quickint(&v) ? v : readint_bytewise(s);
+  long at;
+  return s.quickints(&v, &at, 1) == 1 ? v : readint_bytewise(s);
 }
 // As readint, for a decimal number with optional sign, point, fraction and
 // exponent, converted with correct rounding. A value that is not finite

@@ -74,6 +74,45 @@ TEST(readint, every_length_wherever_the_buffer_ends) {
   }
 }
 
+// quickints reads a run of numbers that the buffer holds whole, up to the
+// count asked for, and stops before the blanks of the first one it cannot
+// read: one that is no number, or one that runs up to the buffer's end.
+TEST(quickints, stops_before_what_it_cannot_read) {
+  struct runcase {
+    const char* text;
+    std::size_t chunk, want;
+    std::vector<int32_t> values;
+    std::vector<long> lines;
+    long line;
+    const char* left;
+  };
+  const runcase cases[] = {
+      {"3 -4\n\n+5 x 6", 1 << 16, 4, {3, -4, 5}, {1, 1, 3}, 3, " x 6"},
+      {"3 -4\n\n+5\r\n x 6", 1 << 16, 4, {3, -4, 5}, {1, 1, 3}, 3, "\r\n x 6"},
+      {"1 2 3", 1 << 16, 2, {1, 2}, {1, 1}, 1, " 3"},
+      {"12\n 345 6", 5, 4, {12}, {1}, 1, "\n 345 6"},  // the buffer holds "12\n 3"
+      {"\n\n7", 1 << 16, 1, {}, {}, 1, "\n\n7"},      // 7 runs to the end: more may follow
+      {"", 1 << 16, 3, {}, {}, 1, ""},
+  };
+  for (const auto& c : cases) {
+    instream s = over(c.text, "pedin.dat", c.chunk);
+    s.peek();  // fills the buffer
+    int32_t v[8];
+    long at[8];
+    const std::size_t got = s.quickints(v, at, c.want);
+    ASSERT_EQ(got, c.values.size()) << c.text;
+    for (std::size_t k = 0; k < got; ++k) {
+      EXPECT_EQ(v[k], c.values[k]) << c.text << ", number " << k + 1;
+      EXPECT_EQ(at[k], c.lines[k]) << c.text << ", number " << k + 1;
+    }
+    if (got > 0) {
+      EXPECT_EQ(s.tokenline, c.lines[got - 1]) << c.text;
+    }
+    EXPECT_EQ(s.line, c.line) << c.text;
+    EXPECT_EQ(rest(s), c.left) << c.text;
+  }
+}
+
 TEST(readint, refuses) {
   const std::pair<const char*, const char*> cases[] = {
       {"x1", "sibexpand: pedin.dat:1: expected an integer, found \"x1\""},
