@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace sibexpand {
 namespace {
@@ -21,9 +22,14 @@ constexpr std::size_t setwidth = 14;  // one dummy set: widths 4, 3, 4, 3
 constexpr std::size_t intmax = 11;
 constexpr std::size_t maxline =
     pnwidth + (8 + 2 * maxmark) * intmax + 3 * setwidth + 19 + intmax + 1;
-// So a whole copy always fits the output buffer, and is laid straight into
-// it.
-static_assert(maxmem * maxline <= textlayer::newpedfilebuf);
+
+// The sets of the five tests that are the same in every copy, as appendset
+// writes them: a sex-1 founder's (1 2 1 2), a sex-2 founder's (3 4 3 4),
+// the first sib's (1 3 1 3), and any other non-founder's (0 0 0 0).
+constexpr std::string_view fatherset = "   1  2   1  2";
+constexpr std::string_view motherset = "   3  4   3  4";
+constexpr std::string_view firstset = "   1  3   1  3";
+constexpr std::string_view otherset = "   0  0   0  0";
 
 void appendint(std::string& out, int64_t value, int width) {
   char buf[64];
@@ -77,28 +83,26 @@ void layoutpair(const pedrec& rec, int32_t first, int32_t second,
     out.pnat[out.npn++] = out.text.size();
     out.text.append(pnwidth, ' ');
     out.text += fixed[n];
-    if (father == 0 && sex == 1) appendset(out.text, 1, 2, 1, 2);
-    if (father == 0 && sex == 2) appendset(out.text, 3, 4, 3, 4);
-    if (id == first) appendset(out.text, 1, 3, 1, 3);
+    if (father == 0 && sex == 1) out.text += fatherset;
+    if (father == 0 && sex == 2) out.text += motherset;
+    if (id == first) out.text += firstset;
     if (id == second) {
       out.genoat[out.ngeno++] = out.text.size();
       out.text.append(setwidth, ' ');
     }
-    if (father != 0 && id != first && id != second) appendset(out.text, 0, 0, 0, 0);
+    if (father != 0 && id != first && id != second) out.text += otherset;
     out.text += tail;
   }
 }
 
-// Writes one copy of `layout` straight into the output buffer, with the
-// number pntext and the second sib's set `set` patched in.
-void writecopy(const pairlayout& layout, const char* pntext, const std::string& set,
+// Writes one copy of `layout` to newpedfile, with the number pntext and
+// the second sib's set `set` patched into the layout's text first.
+void writecopy(pairlayout& layout, const char* pntext, const std::string& set,
                outstream& newpedfile) {
-  const std::size_t size = layout.text.size();
-  char* out = newpedfile.room(size);
-  std::memcpy(out, layout.text.data(), size);
-  for (int i = 0; i < layout.npn; ++i) std::memcpy(out + layout.pnat[i], pntext, pnwidth);
-  for (int i = 0; i < layout.ngeno; ++i) std::memcpy(out + layout.genoat[i], set.data(), setwidth);
-  newpedfile.commit(size);
+  char* const text = layout.text.data();
+  for (int i = 0; i < layout.npn; ++i) std::memcpy(text + layout.pnat[i], pntext, pnwidth);
+  for (int i = 0; i < layout.ngeno; ++i) std::memcpy(text + layout.genoat[i], set.data(), setwidth);
+  newpedfile.put(layout.text);
 }
 
 }  // namespace

@@ -108,11 +108,17 @@ void instream::fail(long at, const std::string& what) const {
 
 // ---- outstream
 
-outstream::outstream(filesystem* fs, std::size_t bufsize)
-    : fs_(fs), buf_(std::make_unique_for_overwrite<char[]>(bufsize)), cap_(bufsize) {}
+outstream::outstream(filesystem* fs, std::size_t bufsize, bool wholeblocks)
+    : fs_(fs),
+      buf_(std::make_unique_for_overwrite<char[]>(bufsize)),
+      cap_(bufsize),
+      wholeblocks_(wholeblocks) {}
 
-outstream::outstream(std::unique_ptr<sink> dst, std::string lbl, std::size_t bufsize)
-    : buf_(std::make_unique_for_overwrite<char[]>(bufsize)), cap_(bufsize) {
+outstream::outstream(std::unique_ptr<sink> dst, std::string lbl, std::size_t bufsize,
+                     bool wholeblocks)
+    : buf_(std::make_unique_for_overwrite<char[]>(bufsize)),
+      cap_(bufsize),
+      wholeblocks_(wholeblocks) {
   bind(std::move(dst), std::move(lbl));
 }
 
@@ -147,6 +153,18 @@ void outstream::flushquietly() noexcept {
 }
 
 void outstream::putlong(const char* p, std::size_t n) {
+  if (wholeblocks_) {
+    for (std::size_t fits; n > (fits = cap_ - len_);) {
+      std::memcpy(buf_.get() + len_, p, fits);
+      len_ = cap_;
+      flush();
+      p += fits;
+      n -= fits;
+    }
+    std::memcpy(buf_.get() + len_, p, n);
+    len_ += n;
+    return;
+  }
   flush();
   if (n >= cap_) {
     std::string err;
@@ -199,7 +217,7 @@ textlayer::textlayer(filesystem& fs, std::unique_ptr<source> console_in,
     : input(std::move(console_in), "standard input", true),
       output(std::move(console_out), "standard output", 1 << 16),
       pedfile(&fs),
-      newpedfile(&fs, newpedfilebuf),
+      newpedfile(&fs, newpedfilebuf, true),
       datafile(&fs, 1 << 16),
       pedcnt(&fs, 1 << 12) {
   input.tie = &output;

@@ -4,7 +4,6 @@
 // the line; no caller tests a result.
 #pragma once
 
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -140,10 +139,15 @@ class instream {
 // is full, flush() is called, or the stream is closed.
 class outstream {
  public:
-  // A file stream that openwrite binds to a file of fs.
-  outstream(filesystem* fs, std::size_t bufsize);
+  // A file stream that openwrite binds to a file of fs. A stream of whole
+  // blocks hands its sink only full buffers, but for the last: text is cut
+  // where the buffer fills, inside a line if need be, since the system
+  // takes whole blocks fastest. Any other stream hands on each piece of
+  // text whole, as put() was given it, when the piece fits the buffer.
+  outstream(filesystem* fs, std::size_t bufsize, bool wholeblocks = false);
   // A stream already open on dst, called `label` in messages.
-  outstream(std::unique_ptr<sink> dst, std::string label, std::size_t bufsize);
+  outstream(std::unique_ptr<sink> dst, std::string label, std::size_t bufsize,
+            bool wholeblocks = false);
 
   std::string name;   // the stream name, given by setname
   std::string label;  // the file name, or "standard output"
@@ -161,16 +165,6 @@ class outstream {
     if (len_ == cap_) flush();
     buf_[len_++] = c;
   }
-  // Room for n more bytes at the end of the buffer, flushing what it holds
-  // first if they do not fit; n is at most the buffer's size. The caller
-  // fills them in place and then hands them on with commit(n).
-  char* room(std::size_t n) {
-    assert(n <= cap_);
-    if (n > cap_ - len_) flush();
-    return buf_.get() + len_;
-  }
-  void commit(std::size_t n) { len_ += n; }
-
   // Hands everything held to the sink; a failing write ends the run.
   void flush();
   // The same, for text that must be seen before a line on standard error:
@@ -199,6 +193,7 @@ class outstream {
   std::unique_ptr<sink> dst_;
   std::unique_ptr<char[]> buf_;
   std::size_t cap_, len_ = 0;
+  bool wholeblocks_;
   bool broken_ = false;
   std::string deferred_;  // the reason of a write that flushquietly saw fail
   char last_ = '\n';  // the last byte handed to the sink
@@ -207,7 +202,8 @@ class outstream {
 // The six streams of the run: the console pair, open from the start, and
 // the four file streams, opened by the driver.
 struct textlayer {
-  // The buffer of pedfile.dat, which takes the bulk of every run's output.
+  // The buffer of pedfile.dat, which takes the bulk of every run's output
+  // and hands it on in whole blocks of this size.
   static constexpr std::size_t newpedfilebuf = std::size_t{1} << 20;
 
   textlayer(filesystem& fs, std::unique_ptr<source> console_in,

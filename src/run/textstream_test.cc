@@ -272,27 +272,50 @@ TEST(outstream, holds_text_longer_than_its_buffer) {
             "xy" + big + "\n");
 }
 
-TEST(outstream, room_in_place) {
-  std::string text;
-  outstream s(memsink(&text), "out", 16);
-  writetext(s, "ab");
-  char* p = s.room(10);
-  ASSERT_NE(p, nullptr);
-  std::memcpy(p, "0123456789", 10);
-  s.commit(10);
-  EXPECT_EQ(text, "");  // 12 bytes held, nothing written yet
-  p = s.room(8);        // does not fit behind them: they go first
-  EXPECT_EQ(text, "ab0123456789");
-  ASSERT_NE(p, nullptr);
-  std::memcpy(p, "ABCDEFGH", 8);
-  s.commit(8);
-  p = s.room(8);  // exactly what is left
-  ASSERT_NE(p, nullptr);
-  std::memcpy(p, "abcdefgh", 8);
-  s.commit(8);
-  EXPECT_EQ(text, "ab0123456789");
-  s.flush();
-  EXPECT_EQ(text, "ab0123456789ABCDEFGHabcdefgh");
+// A sink that keeps the size of every write, to show where a stream cuts
+// its text.
+class blocksink : public sink {
+ public:
+  blocksink(std::string* text, std::vector<std::size_t>* writes) : text_(text), writes_(writes) {}
+  bool write(const char* buf, std::size_t n, std::string*) override {
+    text_->append(buf, n);
+    writes_->push_back(n);
+    return true;
+  }
+  bool close(std::string*) override { return true; }
+
+ private:
+  std::string* text_;
+  std::vector<std::size_t>* writes_;
+};
+
+// A stream of whole blocks fills its buffer to the end before it writes,
+// whatever the pieces; any other stream writes a piece that fits whole,
+// after what it holds.
+TEST(outstream, whole_blocks_or_whole_pieces) {
+  struct blockcase {
+    bool wholeblocks;
+    std::vector<std::size_t> writes;
+  };
+  const blockcase cases[] = {
+      {true, {16, 16, 16, 2}},
+      {false, {12, 10, 14, 14}},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    std::vector<std::size_t> writes;
+    outstream s(std::make_unique<blocksink>(&text, &writes), "out", 16, c.wholeblocks);
+    writetext(s, "ab");
+    writetext(s, "0123456789");
+    EXPECT_TRUE(writes.empty());  // 12 bytes held, nothing written yet
+    writetext(s, "ABCDEFGHIJ");
+    writetext(s, "abcdefghijklmn");
+    writetext(s, std::string(14, '.'));
+    s.flush();
+    EXPECT_EQ(text, "ab0123456789ABCDEFGHIJabcdefghijklmn" + std::string(14, '.'))
+        << c.wholeblocks;
+    EXPECT_EQ(writes, c.writes) << c.wholeblocks;
+  }
 }
 
 TEST(outstream, write_failure_names_the_file) {
