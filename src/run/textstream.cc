@@ -84,22 +84,30 @@ void instream::close() {
 
 bool instream::fill(std::size_t want) {
   if (end_ - pos_ >= want) return true;
-  if (eof_ || !src_) return false;
-  std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
-  end_ -= pos_;
-  pos_ = 0;
-  while (end_ < want) {
-    if (tie) tie->flush();
-    std::string err;
-    long got = src_->read(buf_.get() + end_, cap_ - end_, &err);
-    if (got < 0) fail(line, "cannot read: " + err);
-    if (got == 0) {
-      eof_ = true;
-      return false;
+  if (!eof_ && src_) {
+    std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    while (end_ < want) {
+      if (tie) tie->flush();
+      std::string err;
+      long got = src_->read(buf_.get() + end_, cap_ - end_, &err);
+      if (got < 0) fail(line, "cannot read: " + err);
+      if (got == 0) {
+        eof_ = true;
+        break;
+      }
+      end_ += static_cast<std::size_t>(got);
     }
-    end_ += static_cast<std::size_t>(got);
+    if (end_ >= want) return true;
   }
-  return true;
+  // At the end. Once nothing is left the buffer is given back, so that the
+  // run holds no memory for an input it is done with.
+  if (pos_ == end_) {
+    buf_.reset();
+    cap_ = pos_ = end_ = 0;
+  }
+  return false;
 }
 
 void instream::fail(long at, const std::string& what) const {
