@@ -338,7 +338,7 @@ bool numberfollows(instream& s, bool real) {
   return real && s.peekat(sign) == '.' && isdigit(s.peekat(sign + 1));
 }
 
-void skipline(instream& s) {
+void skipline_search(instream& s) {
   do {
     std::string_view w = s.buffered();
     const void* nl = w.empty() ? nullptr : std::memchr(w.data(), '\n', w.size());

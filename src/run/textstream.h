@@ -259,8 +259,16 @@ inline int32_t readint(instream& s) {
 // ends the run.
 double readreal(instream& s);
 // Discards the rest of the current line and its line end (or the rest of
-// the stream, when no line end follows).
-void skipline(instream& s);
+// the stream, when no line end follows). The common case, a line end next,
+// is done here; skipline_search looks for it further on.
+void skipline_search(instream& s);
+inline void skipline(instream& s) {
+  const std::string_view w = s.buffered();
+  if (!w.empty() && w[0] == '\n')
+    s.advance(1, 1);
+  else
+    skipline_search(s);
+}
 // True when not one byte remains.
 inline bool atend(instream& s) { return s.peek() < 0; }
 // Passes over the blanks before the next field of the current line, but
