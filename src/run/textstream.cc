@@ -118,13 +118,13 @@ void instream::fail(long at, const std::string& what) const {
 
 outstream::outstream(filesystem* fs, std::size_t bufsize, bool wholeblocks)
     : fs_(fs),
-      buf_(std::make_unique_for_overwrite<char[]>(bufsize)),
+      buf_(bufsize),
       cap_(bufsize),
       wholeblocks_(wholeblocks) {}
 
 outstream::outstream(std::unique_ptr<sink> dst, std::string lbl, std::size_t bufsize,
                      bool wholeblocks)
-    : buf_(std::make_unique_for_overwrite<char[]>(bufsize)),
+    : buf_(bufsize),
       cap_(bufsize),
       wholeblocks_(wholeblocks) {
   bind(std::move(dst), std::move(lbl));

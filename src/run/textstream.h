@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -137,6 +138,25 @@ class instream {
 
 // A buffered text output stream over a sink. Text is held until the buffer
 // is full, flush() is called, or the stream is closed.
+// The buffer of an output stream, which starts on a page boundary: the
+// system copies a block that starts on a page faster than one that does
+// not.
+class pagebuffer {
+ public:
+  static constexpr std::size_t align = 4096;
+
+  explicit pagebuffer(std::size_t n)
+      : p_(static_cast<char*>(::operator new[](n, std::align_val_t{align}))) {}
+  char* get() const { return p_.get(); }
+  char& operator[](std::size_t i) const { return p_.get()[i]; }
+
+ private:
+  struct release {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t{align}); }
+  };
+  std::unique_ptr<char[], release> p_;
+};
+
 class outstream {
  public:
   // A file stream that openwrite binds to a file of fs. A stream of whole
@@ -191,7 +211,7 @@ class outstream {
 
   filesystem* fs_ = nullptr;
   std::unique_ptr<sink> dst_;
-  std::unique_ptr<char[]> buf_;
+  pagebuffer buf_;
   std::size_t cap_, len_ = 0;
   bool wholeblocks_;
   bool broken_ = false;
