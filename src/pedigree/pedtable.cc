@@ -20,9 +20,9 @@
 namespace sibexpand {
 namespace {
 
-// Under AddressSanitizer the mapping past the pool is marked unusable, so
-// that a use of a row after the last is caught as it is for memory from
-// malloc.
+// Under AddressSanitizer the mapping between the entries and the pool, and
+// past the pool, is marked unusable, so that a use of an entry or a row
+// after the last is caught as it is for memory from malloc.
 void fence(void* from, std::size_t n, bool on) {
 #ifdef SIBEXPAND_ASAN
   if (on)
@@ -36,24 +36,32 @@ void fence(void* from, std::size_t n, bool on) {
 
 constexpr std::size_t entriessize = maxped * sizeof(pedrec);
 constexpr std::size_t poolsize = std::size_t{maxped} * maxmem * sizeof(pedrec::row);
-static_assert(entriessize % alignof(pedrec::row) == 0);
 
 }  // namespace
 
 pedtable::pedtable() {
+  // The pool starts on a page of its own, so that its memory can be given
+  // back whole.
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  mapsize_ = (entriessize + poolsize + page - 1) / page * page;
+  const std::size_t poolat = (entriessize + page - 1) / page * page;
+  mapsize_ = (poolat + poolsize + page - 1) / page * page;
   map_ = ::mmap(nullptr, mapsize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (map_ == MAP_FAILED) throw std::bad_alloc();
   char* const base = static_cast<char*>(map_);
   entries_ = reinterpret_cast<pedrec*>(base);
-  pool_ = reinterpret_cast<pedrec::row*>(base + entriessize);
-  fence(base + entriessize + poolsize, mapsize_ - entriessize - poolsize, true);
+  pool_ = reinterpret_cast<pedrec::row*>(base + poolat);
+  fence(base + entriessize, poolat - entriessize, true);
+  fence(base + poolat + poolsize, mapsize_ - poolat - poolsize, true);
 }
 
 pedtable::~pedtable() {
   fence(map_, mapsize_, false);
   ::munmap(map_, mapsize_);
+}
+
+void pedtable::releaserows(int n) {
+  for (int p = 1; p <= n; ++p) (*this)[p].rows = nullptr;
+  ::madvise(pool_, poolsize, MADV_DONTNEED);
 }
 
 void pedtable::placerows(int p) {

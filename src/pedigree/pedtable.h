@@ -61,6 +61,10 @@ class pedtable {
   // rows of entry p-1, whose rows are released first when it has fewer
   // than two affected non-founders. Entry 1 starts the pool.
   void placerows(int p);
+  // Releases the rows of entries 1 to n, all of the pool, and gives its
+  // memory back to the system: for when no phase is left to read them.
+  // The entries keep everything else.
+  void releaserows(int n);
 
  private:
   void* map_;

@@ -114,6 +114,16 @@ TEST(readpedigrees, rows_kept_for_pairs) {
   EXPECT_EQ(data[4].member(1, 2), 5);
   EXPECT_EQ(data[4].member(2, 2), 6);
   EXPECT_EQ(data[4].member(2, 3), 5);
+
+  // Once no phase is left to read them, all rows go; the entries stay.
+  m.peds.data.releaserows(m.peds.ped);
+  for (int p = 1; p <= 4; ++p) EXPECT_EQ(data[p].rows, nullptr) << p;
+  EXPECT_EQ(data[1].pedno, 1);
+  EXPECT_EQ(data[1].nmem, 3);
+  ASSERT_EQ(data[1].naff, 2);
+  EXPECT_EQ(data[1].affid[1], 2);
+  EXPECT_EQ(data[1].affid[2], 3);
+  EXPECT_EQ(data[4].nmem, 2);
 }
 
 TEST(readpedigrees, counts_integers_not_lines) {
