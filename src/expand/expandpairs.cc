@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace sibexpand {
 namespace {
@@ -21,9 +22,18 @@ constexpr std::size_t setwidth = 14;  // one dummy set: widths 4, 3, 4, 3
 constexpr std::size_t intmax = 11;
 constexpr std::size_t maxline =
     pnwidth + (8 + 2 * maxmark) * intmax + 3 * setwidth + 19 + intmax + 1;
-// So a whole copy always fits the output buffer, and is laid straight into
-// it.
-static_assert(maxmem * maxline <= textlayer::newpedfilebuf);
+
+// The blanks that hold the places of pn and of the second sib's set.
+constexpr std::string_view blanks = "              ";
+static_assert(blanks.size() == setwidth && pnwidth <= setwidth);
+
+// The sets of the five tests that are the same in every copy, as appendset
+// writes them: a sex-1 founder's (1 2 1 2), a sex-2 founder's (3 4 3 4),
+// the first sib's (1 3 1 3), and any other non-founder's (0 0 0 0).
+constexpr std::string_view fatherset = "   1  2   1  2";
+constexpr std::string_view motherset = "   3  4   3  4";
+constexpr std::string_view firstset = "   1  3   1  3";
+constexpr std::string_view otherset = "   0  0   0  0";
 
 void appendint(std::string& out, int64_t value, int width) {
   char buf[64];
@@ -57,7 +67,8 @@ void countup(char* field, int width) {
 // copies only pn and the second sib's set change, and `pnat` and `genoat`
 // say where they stand in `text`.
 struct pairlayout {
-  std::string text;
+  std::array<char, maxmem * maxline> text;  // room for the longest lines
+  std::size_t size = 0;                     // of which in use
   std::array<std::size_t, maxmem> pnat;
   std::array<std::size_t, maxmem> genoat;
   int npn = 0, ngeno = 0;
@@ -70,35 +81,39 @@ struct pairlayout {
 void layoutpair(const pedrec& rec, int32_t first, int32_t second,
                 const std::array<std::string, maxmem + 1>& fixed, const std::string& tail,
                 pairlayout& out) {
-  out.text.clear();
+  char* const text = out.text.data();
+  char* at = text;
+  const auto add = [&at](std::string_view s) {
+    std::memcpy(at, s.data(), s.size());
+    at += s.size();
+  };
   out.npn = out.ngeno = 0;
   for (int n = 1; n <= rec.nmem; ++n) {
     const int32_t id = rec.member(n, 2), father = rec.member(n, 3), sex = rec.member(n, 8);
-    out.pnat[out.npn++] = out.text.size();
-    out.text.append(pnwidth, ' ');
-    out.text += fixed[n];
-    if (father == 0 && sex == 1) appendset(out.text, 1, 2, 1, 2);
-    if (father == 0 && sex == 2) appendset(out.text, 3, 4, 3, 4);
-    if (id == first) appendset(out.text, 1, 3, 1, 3);
+    out.pnat[out.npn++] = static_cast<std::size_t>(at - text);
+    add(blanks.substr(0, pnwidth));
+    add(fixed[n]);
+    if (father == 0 && sex == 1) add(fatherset);
+    if (father == 0 && sex == 2) add(motherset);
+    if (id == first) add(firstset);
     if (id == second) {
-      out.genoat[out.ngeno++] = out.text.size();
-      out.text.append(setwidth, ' ');
+      out.genoat[out.ngeno++] = static_cast<std::size_t>(at - text);
+      add(blanks);
     }
-    if (father != 0 && id != first && id != second) appendset(out.text, 0, 0, 0, 0);
-    out.text += tail;
+    if (father != 0 && id != first && id != second) add(otherset);
+    add(tail);
   }
+  out.size = static_cast<std::size_t>(at - text);
 }
 
-// Writes one copy of `layout` straight into the output buffer, with the
-// number pntext and the second sib's set `set` patched in.
-void writecopy(const pairlayout& layout, const char* pntext, const std::string& set,
+// Writes one copy of `layout` to newpedfile, with the number pntext and
+// the second sib's set `set` patched into the layout's text first.
+void writecopy(pairlayout& layout, const char* pntext, const std::string& set,
                outstream& newpedfile) {
-  const std::size_t size = layout.text.size();
-  char* out = newpedfile.room(size);
-  std::memcpy(out, layout.text.data(), size);
-  for (int i = 0; i < layout.npn; ++i) std::memcpy(out + layout.pnat[i], pntext, pnwidth);
-  for (int i = 0; i < layout.ngeno; ++i) std::memcpy(out + layout.genoat[i], set.data(), setwidth);
-  newpedfile.commit(size);
+  char* const text = layout.text.data();
+  for (int i = 0; i < layout.npn; ++i) std::memcpy(text + layout.pnat[i], pntext, pnwidth);
+  for (int i = 0; i < layout.ngeno; ++i) std::memcpy(text + layout.genoat[i], set.data(), setwidth);
+  newpedfile.put(text, layout.size);
 }
 
 }  // namespace
@@ -119,7 +134,6 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
 
   std::array<std::string, maxmem + 1> fixed;  // columns 2 to 9 and the alleles
   pairlayout layout;
-  layout.text.reserve(maxmem * maxline);
 
   for (int p = 1; p <= peds.ped; ++p) {
     const pedrec& rec = peds.data[p];

@@ -208,5 +208,35 @@ TEST(expandpairs, wide_values_touch_the_field_before) {
   EXPECT_EQ(lines[2], "       1  31000  2-12  0  0  1  0   1  3   1  3  Original ped no. 123456");
 }
 
+// The longest lines there can be: five markers, every free column at the
+// widest 32-bit value, and 18 founders who share the individual number of
+// the two affected children, so that each founder line carries three sets.
+TEST(expandpairs, longest_lines_whole) {
+  const std::string big = "-2147483648";
+  std::string pedin;
+  for (int n = 1; n <= maxmem; ++n) {
+    const bool child = n > maxmem - 2;
+    std::string line = big + " " + big + (child ? " " + big : " 0") + " " + big + " " + big +
+                       " " + big + " " + big + " 1 " + big + (child ? " 2" : " 1");
+    for (int c = 1; c <= 2 * maxmark; ++c) line += " " + big;
+    pedin += line + "\n";
+  }
+  expanded e("5\n", pedin);
+  ASSERT_EQ(e.m.peds.data[1].naff, 2);
+  auto lines = e.lines();
+  ASSERT_EQ(lines.size(), 16u * maxmem);
+  std::string alleles;
+  for (int c = 1; c <= 2 * maxmark; ++c) alleles += big;
+  const std::string tail = "  Original ped no. " + big;  // the label, then the number in width 6
+  for (int k = 1; k <= 16; ++k) {
+    const std::string founder = pnfield(k) + big + "  0" + big + big + big + big + "  1" + big +
+                                alleles + "   1  2   1  2   1  3   1  3" + set(table[k]) + tail;
+    const std::string child = pnfield(k) + big + big + big + big + big + big + "  1" + big +
+                              alleles + "   1  3   1  3" + set(table[k]) + tail;
+    EXPECT_EQ(lines[(k - 1) * maxmem], founder) << k;
+    EXPECT_EQ(lines[k * maxmem - 1], child) << k;
+  }
+}
+
 }  // namespace
 }  // namespace sibexpand

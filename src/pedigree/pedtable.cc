@@ -1,6 +1,7 @@
 #include "pedigree/pedtable.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <new>
@@ -19,11 +20,9 @@
 namespace sibexpand {
 namespace {
 
-constexpr std::size_t largepage = std::size_t{2} << 20;
-
-// Under AddressSanitizer the mapping around the table is marked unusable,
-// so that a use of an entry before the first or after the last is caught
-// as it is for memory from malloc.
+// Under AddressSanitizer the mapping between the entries and the pool, and
+// past the pool, is marked unusable, so that a use of an entry or a row
+// after the last is caught as it is for memory from malloc.
 void fence(void* from, std::size_t n, bool on) {
 #ifdef SIBEXPAND_ASAN
   if (on)
@@ -35,33 +34,47 @@ void fence(void* from, std::size_t n, bool on) {
 #endif
 }
 
+constexpr std::size_t entriessize = maxped * sizeof(pedrec);
+constexpr std::size_t poolsize = std::size_t{maxped} * maxmem * sizeof(pedrec::row);
+
 }  // namespace
 
 pedtable::pedtable() {
-  const std::size_t size = maxped * sizeof(pedrec);
-  const std::size_t rounded = (size + largepage - 1) / largepage * largepage;
-  // One large page more than needed, so that the table can start on a
-  // large-page boundary; the slack on either side is never touched.
-  mapsize_ = rounded + largepage;
+  // The pool starts on a page of its own, so that its memory can be given
+  // back whole.
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t poolat = (entriessize + page - 1) / page * page;
+  mapsize_ = (poolat + poolsize + page - 1) / page * page;
   map_ = ::mmap(nullptr, mapsize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (map_ == MAP_FAILED) throw std::bad_alloc();
-  const auto start = reinterpret_cast<std::uintptr_t>(map_);
-  const std::uintptr_t aligned = (start + largepage - 1) / largepage * largepage;
-#ifdef MADV_HUGEPAGE
-  // Large pages only where the table fills them whole: the part of the
-  // last one that it would leave empty is not worth its memory.
-  ::madvise(reinterpret_cast<void*>(aligned), size / largepage * largepage, MADV_HUGEPAGE);
-#endif
-  entries_ = reinterpret_cast<pedrec*>(aligned);
   char* const base = static_cast<char*>(map_);
-  char* const end = reinterpret_cast<char*>(entries_ + maxped);
-  fence(base, reinterpret_cast<char*>(entries_) - base, true);
-  fence(end, base + mapsize_ - end, true);
+  entries_ = reinterpret_cast<pedrec*>(base);
+  pool_ = reinterpret_cast<pedrec::row*>(base + poolat);
+  fence(base + entriessize, poolat - entriessize, true);
+  fence(base + poolat + poolsize, mapsize_ - poolat - poolsize, true);
 }
 
 pedtable::~pedtable() {
   fence(map_, mapsize_, false);
   ::munmap(map_, mapsize_);
+}
+
+void pedtable::releaserows(int n) {
+  for (int p = 1; p <= n; ++p) (*this)[p].rows = nullptr;
+  ::madvise(pool_, poolsize, MADV_DONTNEED);
+}
+
+void pedtable::placerows(int p) {
+  pedrec::row* next = pool_;
+  if (p > 1) {
+    pedrec& last = (*this)[p - 1];
+    next = last.rows;
+    if (last.naff >= 2)
+      next += last.nmem;
+    else
+      last.rows = nullptr;
+  }
+  (*this)[p].rows = next;
 }
 
 }  // namespace sibexpand

@@ -16,25 +16,37 @@ constexpr int maxcol = 32;     // columns per record
 constexpr int maxmark = 5;     // markers of a complete run (intervals: maxmark + 1)
 constexpr int maxallele = 127; // largest allele number that markall holds
 
-// One pedigree. Member rows keep input columns 2 to 32 under their column
-// numbers; column 1 is pedno.
+// The columns that a record of a complete run can fill: 10, and 2 for each
+// marker. A member row keeps columns 2 to rowcol.
+constexpr int rowcol = 2 * maxmark + 10;
+
+// One pedigree. Its member rows keep input columns 2 to rowcol under their
+// column numbers (column 1 is pedno); they stand in the table's pool of
+// rows, which `rows` points into.
 struct pedrec {
+  using row = std::array<int32_t, rowcol - 1>;
+
   int32_t pedno;
   int32_t naff;
   int8_t nmem;
   std::array<int32_t, maxaff + 1> affid;  // entries 1 to naff
-  int32_t rows[maxmem][maxcol - 1];
+  row* rows;  // member rows 1 to nmem; null once they are released
 
-  // Column c (2 to 32) of member row n (1 to 20).
+  // Column c (2 to rowcol) of member row n (1 to nmem).
   int32_t& member(int n, int c) { return rows[n - 1][c - 2]; }
   int32_t member(int n, int c) const { return rows[n - 1][c - 2]; }
 };
 
-// Table `data`, entries 1 to 10000. The entries live in a private
-// anonymous mapping, which comes zeroed and takes memory only where it is
-// touched: a run holds the entries that it fills, not the capacity. Where
-// the system has large pages the mapping asks for them, so that a full
-// table costs a dozen page faults rather than thousands.
+// Table `data`, entries 1 to 10000, and a pool of member rows for all of
+// them. Only a pedigree with two affected non-founders or more is ever
+// expanded, so only such a pedigree keeps its rows once another one has
+// begun: the rows of one with fewer are released, and the next pedigree's
+// rows take their place. The pool thus holds the rows of the pedigrees
+// that have a pair and of the one begun last.
+//
+// Entries and pool live in one private anonymous mapping, which comes
+// zeroed and takes memory only where it is touched: a run holds the
+// entries that it fills and the rows that it keeps, not the capacity.
 class pedtable {
  public:
   pedtable();
@@ -45,10 +57,20 @@ class pedtable {
   pedrec& operator[](int p) { return entries_[p - 1]; }
   const pedrec& operator[](int p) const { return entries_[p - 1]; }
 
+  // Gives entry p, the one opened last, its place in the pool: after the
+  // rows of entry p-1, whose rows are released first when it has fewer
+  // than two affected non-founders. Entry 1 starts the pool.
+  void placerows(int p);
+  // Releases the rows of entries 1 to n, all of the pool, and gives its
+  // memory back to the system: for when no phase is left to read them.
+  // The entries keep everything else.
+  void releaserows(int n);
+
  private:
   void* map_;
   std::size_t mapsize_;
   pedrec* entries_;
+  pedrec::row* pool_;  // maxped * maxmem rows
 };
 
 using markalltable = std::array<int8_t, 8>;  // entries 1 to 7

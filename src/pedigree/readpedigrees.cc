@@ -1,5 +1,6 @@
 #include "pedigree/readpedigrees.h"
 
+#include <algorithm>
 #include <string>
 
 namespace sibexpand {
@@ -27,7 +28,11 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
   auto& tmp = peds.tmp;
   auto& at = peds.tmpline;
   do {
-    for (int c = 1; c <= ncol; ++c) {
+    // The record's numbers as far as the buffer holds them whole, in one
+    // go; one that it does not, by readint.
+    for (int c = 1;;) {
+      c += static_cast<int>(pedfile.quickints(&tmp[c], &at[c], ncol + 1 - c));
+      if (c > ncol) break;
       // The file ending where a number is due is told apart from a bad
       // number: it means a short record, or blanks after the last one.
       const long from = pedfile.line;
@@ -46,6 +51,7 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
       }
       tmp[c] = readint(pedfile);
       at[c] = pedfile.tokenline;
+      ++c;
     }
 
     const bool begins = tmp[1] != peds.oldped || peds.ped == 0;
@@ -64,6 +70,7 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
       fresh.pedno = tmp[1];
       fresh.nmem = 0;
       fresh.naff = 0;
+      peds.data.placerows(peds.ped);
     }
 
     pedrec& rec = peds.data[peds.ped];
@@ -80,7 +87,8 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
       rec.affid[rec.naff] = tmp[2];
     }
 
-    for (int c = 2; c <= ncol; ++c) rec.member(rec.nmem, c) = tmp[c];
+    // Columns 2 to ncol, into the member row.
+    std::copy(&tmp[2], &tmp[ncol] + 1, &rec.member(rec.nmem, 2));
 
     for (int m = 1; m <= nmark; ++m) {
       for (int c = 2 * m + 9; c <= 2 * m + 10; ++c) {

@@ -72,8 +72,11 @@ TEST(readpedigrees, affected_test) {
 
 TEST(readpedigrees, allele_maxima) {
   pedrun m("3 markers, and some words\n");
+  // Pedigree 1 has a pair, 3 and 4, and so keeps its rows.
   m.read(rec(1, 1, 0, 0, 1, 1, {4, 2, 0, 0, -5, 1}) +
           rec(1, 2, 0, 0, 2, 1, {1, 9, 0, 0, -1, -2}) +
+          rec(1, 3, 1, 2, 1, 2, {0, 0, 0, 0, 0, 0}) +
+          rec(1, 4, 1, 2, 2, 2, {0, 0, 0, 0, 0, 0}) +
           rec(2, 1, 0, 0, 1, 1, {3, 127, 0, 0, -7, 0}));
   EXPECT_EQ(m.peds.nmark, 3);
   EXPECT_EQ(m.peds.markall[1], 127);
@@ -81,6 +84,46 @@ TEST(readpedigrees, allele_maxima) {
   EXPECT_EQ(m.peds.markall[3], 1);   // negative alleles never lower below 0
   EXPECT_EQ(m.peds.data[1].member(2, 12), 9);
   EXPECT_EQ(m.peds.data[2].member(1, 16), 0);
+}
+
+// Only a pedigree with a pair, or the one read last, keeps its member
+// rows: those of a pedigree with fewer than two affected non-founders are
+// released when the next one begins, and the next one's take their place.
+TEST(readpedigrees, rows_kept_for_pairs) {
+  pedrun m("0\n");
+  m.read(rec(1, 1, 0, 0, 1, 1) + rec(1, 2, 1, 0, 2, 2) + rec(1, 3, 1, 0, 1, 2) +  // a pair
+          rec(2, 1, 0, 0, 1, 1) + rec(2, 2, 1, 0, 2, 2) +                          // one affected
+          rec(3, 1, 0, 0, 1, 2) +                                                   // none
+          rec(4, 5, 0, 0, 2, 1) + rec(4, 6, 5, 0, 1, 2));                          // the last
+  ASSERT_EQ(m.peds.ped, 4);
+  const pedtable& data = m.peds.data;
+  ASSERT_NE(data[1].rows, nullptr);
+  EXPECT_EQ(data[1].member(1, 2), 1);
+  EXPECT_EQ(data[1].member(2, 3), 1);
+  EXPECT_EQ(data[1].member(3, 2), 3);
+  EXPECT_EQ(data[1].member(3, 8), 1);
+  EXPECT_EQ(data[1].member(3, 10), 2);
+  EXPECT_EQ(data[2].rows, nullptr);
+  EXPECT_EQ(data[3].rows, nullptr);
+  EXPECT_EQ(data[2].nmem, 2);  // the entry itself stays whole
+  EXPECT_EQ(data[2].naff, 1);
+  EXPECT_EQ(data[2].affid[1], 2);
+  EXPECT_EQ(data[3].pedno, 3);
+  EXPECT_EQ(data[3].nmem, 1);
+  EXPECT_EQ(data[4].rows, data[1].rows + 3);
+  EXPECT_EQ(data[4].member(1, 2), 5);
+  EXPECT_EQ(data[4].member(2, 2), 6);
+  EXPECT_EQ(data[4].member(2, 3), 5);
+
+  // Once no phase is left to read them, all rows go; the entries stay.
+  m.peds.data.releaserows(m.peds.ped);
+  for (int p = 1; p <= 4; ++p) EXPECT_EQ(data[p].rows, nullptr) << p;
+  EXPECT_EQ(data[1].pedno, 1);
+  EXPECT_EQ(data[1].nmem, 3);
+  ASSERT_EQ(data[1].naff, 2);
+  EXPECT_EQ(data[1].affid[1], 2);
+  EXPECT_EQ(data[1].affid[2], 3);
+  EXPECT_EQ(data[4].nmem, 2);
 }
 
 TEST(readpedigrees, counts_integers_not_lines) {

@@ -72,6 +72,9 @@ void program(runstate& rs) {
   initgeno(rs.geno);
   readpedigrees(rs.input, rs.output, rs.pedfile, peds, checks);
   expandpairs(peds, rs.geno, rs.output, rs.newpedfile, rs.pn);
+  // No phase after the expansion reads a member row: their memory goes
+  // back before the locus phases run.
+  peds.data.releaserows(peds.ped);
   listmarkers(peds.nmark, peds.markall, rs.output);
   readorder(peds.nmark, rs.input, rs.output, loci.order, checks);
   writedatafile(peds.nmark, peds.markall, loci.order, rs.input, rs.output, rs.datafile, loci.male,

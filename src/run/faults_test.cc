@@ -128,6 +128,42 @@ TEST(faults, file_full_at_every_byte) {
   }
 }
 
+// pedfile.dat runs over several of its write blocks, which may cut a line:
+// full after a byte on either side of a block's end, or inside a block, it
+// holds exactly the first bytes of what the run writes when it has room.
+TEST(faults, file_full_past_a_block) {
+  // Three pedigrees of two founders and 18 children, 10 of them affected:
+  // 45 pairs each, some 3 MB of copies.
+  std::string bigpedin;
+  for (int p : {1, 2, 3}) {
+    for (int id = 1; id <= 20; ++id) {
+      const int parent = id > 2 ? 1 : 0;
+      bigpedin += std::to_string(p) + " " + std::to_string(id) + " " + std::to_string(parent) +
+                  " " + std::to_string(2 * parent) + " 0 0 0 " + (id % 2 ? "1" : "2") +
+                  " 0 " + (id > 2 && id <= 12 ? "2" : "1") + "\n";
+    }
+  }
+  memrun whole(answers);
+  fixture(whole.files);
+  whole.files.files["pedin.dat"] = bigpedin;
+  ASSERT_EQ(run(whole).status, 0);
+  const std::string expanded = whole.files.files["pedfile.dat"];
+  constexpr std::size_t block = textlayer::newpedfilebuf;
+  ASSERT_GT(expanded.size(), 2 * block);
+
+  for (std::size_t room : {block - 1, block, block + 1, block + block / 2, 2 * block}) {
+    memrun m(answers);
+    fixture(m.files);
+    m.files.files["pedin.dat"] = bigpedin;
+    m.files.room["pedfile.dat"] = room;
+    outcome o = run(m);
+    EXPECT_EQ(o.status, 1) << room;
+    EXPECT_EQ(o.message, "sibexpand: pedfile.dat: cannot write: No space left on device");
+    EXPECT_EQ(m.files.files["pedfile.dat"], expanded.substr(0, room)) << room;
+    EXPECT_EQ(m.files.files["pedcount.dat"], oldcount) << room;
+  }
+}
+
 // pedcount.dat full: it is the file that failed, and says so.
 TEST(faults, pedcount_full_at_every_byte) {
   const std::string count = "pedcount =          1\n";

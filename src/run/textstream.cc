@@ -84,22 +84,30 @@ void instream::close() {
 
 bool instream::fill(std::size_t want) {
   if (end_ - pos_ >= want) return true;
-  if (eof_ || !src_) return false;
-  std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
-  end_ -= pos_;
-  pos_ = 0;
-  while (end_ < want) {
-    if (tie) tie->flush();
-    std::string err;
-    long got = src_->read(buf_.get() + end_, cap_ - end_, &err);
-    if (got < 0) fail(line, "cannot read: " + err, true);
-    if (got == 0) {
-      eof_ = true;
-      return false;
+  if (!eof_ && src_) {
+    std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    while (end_ < want) {
+      if (tie) tie->flush();
+      std::string err;
+      long got = src_->read(buf_.get() + end_, cap_ - end_, &err);
+      if (got < 0) fail(line, "cannot read: " + err, true);
+      if (got == 0) {
+        eof_ = true;
+        break;
+      }
+      end_ += static_cast<std::size_t>(got);
     }
-    end_ += static_cast<std::size_t>(got);
+    if (end_ >= want) return true;
   }
-  return true;
+  // At the end. Once nothing is left the buffer is given back, so that the
+  // run holds no memory for an input it is done with.
+  if (pos_ == end_) {
+    buf_.reset();
+    cap_ = pos_ = end_ = 0;
+  }
+  return false;
 }
 
 void instream::fail(long at, const std::string& what, bool bysystem) const {
@@ -108,11 +116,17 @@ void instream::fail(long at, const std::string& what, bool bysystem) const {
 
 // ---- outstream
 
-outstream::outstream(filesystem* fs, std::size_t bufsize)
-    : fs_(fs), buf_(std::make_unique_for_overwrite<char[]>(bufsize)), cap_(bufsize) {}
+outstream::outstream(filesystem* fs, std::size_t bufsize, bool wholeblocks)
+    : fs_(fs),
+      buf_(bufsize),
+      cap_(bufsize),
+      wholeblocks_(wholeblocks) {}
 
-outstream::outstream(std::unique_ptr<sink> dst, std::string lbl, std::size_t bufsize)
-    : buf_(std::make_unique_for_overwrite<char[]>(bufsize)), cap_(bufsize) {
+outstream::outstream(std::unique_ptr<sink> dst, std::string lbl, std::size_t bufsize,
+                     bool wholeblocks)
+    : buf_(bufsize),
+      cap_(bufsize),
+      wholeblocks_(wholeblocks) {
   bind(std::move(dst), std::move(lbl));
 }
 
@@ -147,6 +161,18 @@ void outstream::flushquietly() noexcept {
 }
 
 void outstream::putlong(const char* p, std::size_t n) {
+  if (wholeblocks_) {
+    for (std::size_t fits; n > (fits = cap_ - len_);) {
+      std::memcpy(buf_.get() + len_, p, fits);
+      len_ = cap_;
+      flush();
+      p += fits;
+      n -= fits;
+    }
+    std::memcpy(buf_.get() + len_, p, n);
+    len_ += n;
+    return;
+  }
   flush();
   if (n >= cap_) {
     std::string err;
@@ -199,7 +225,7 @@ textlayer::textlayer(filesystem& fs, std::unique_ptr<source> console_in,
     : input(std::move(console_in), "standard input", true),
       output(std::move(console_out), "standard output", 1 << 16),
       pedfile(&fs),
-      newpedfile(&fs, newpedfilebuf),
+      newpedfile(&fs, newpedfilebuf, true),
       datafile(&fs, 1 << 16),
       pedcnt(&fs, 1 << 12) {
   input.tie = &output;
@@ -312,7 +338,7 @@ bool numberfollows(instream& s, bool real) {
   return real && s.peekat(sign) == '.' && isdigit(s.peekat(sign + 1));
 }
 
-void skipline(instream& s) {
+void skipline_search(instream& s) {
   do {
     std::string_view w = s.buffered();
     const void* nl = w.empty() ? nullptr : std::memchr(w.data(), '\n', w.size());

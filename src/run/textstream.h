@@ -4,11 +4,11 @@
 // the line; no caller tests a result.
 #pragma once
 
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -81,29 +81,34 @@ class instream {
   void take() {
     if (buf_[pos_++] == '\n') ++line;
   }
-  // readint's way for nearly every number: passes over the blanks and line
-  // ends in the buffer, then reads with parseint a number that the buffer
-  // holds whole, and stores it in *v. False when parseint cannot: the
-  // blanks are then passed but nothing else is taken. Reads nothing from
-  // the source.
-  bool quickint(int32_t* v) {
+  // readint's way for nearly every number, and for n of them in a row:
+  // for each, passes over the blanks and line ends in the buffer, then
+  // reads with parseint a number that the buffer holds whole, and stores
+  // it in v[k] and the line where it begins in at[k]. Stops before the
+  // blanks of the first number that parseint cannot read, and returns how
+  // many it read; tokenline is the line of the last one. Reads nothing
+  // from the source.
+  std::size_t quickints(int32_t* v, long* at, std::size_t n) {
     const char* const b = buf_.get();
-    std::size_t i = pos_;
-    long lines = 0;
-    for (; i < end_; ++i) {
-      const char c = b[i];
-      if (c == '\n')
-        ++lines;
-      else if (c != ' ' && c != '\t' && c != '\r')
-        break;
+    const char* const end = b + end_;
+    const char* p = b + pos_;
+    long at_line = line;
+    std::size_t k = 0;
+    for (; k < n; ++k) {
+      const char* q = p;
+      long lines = 0;
+      for (; q < end && (*q == ' ' || *q == '\n' || *q == '\t' || *q == '\r'); ++q)
+        lines += *q == '\n';
+      const char* const after = parseint(q, end, &v[k]);
+      if (!after) break;
+      at_line += lines;
+      at[k] = at_line;
+      p = after;
     }
-    pos_ = i;
-    line += lines;
-    tokenline = line;
-    const char* const after = parseint(b + i, b + end_, v);
-    if (!after) return false;
-    pos_ = static_cast<std::size_t>(after - b);
-    return true;
+    pos_ = static_cast<std::size_t>(p - b);
+    line = at_line;
+    if (k > 0) tokenline = at_line;
+    return k;
   }
 
   // The bytes already buffered from the read position on; reads nothing,
@@ -137,12 +142,36 @@ class instream {
 
 // A buffered text output stream over a sink. Text is held until the buffer
 // is full, flush() is called, or the stream is closed.
+// The buffer of an output stream, which starts on a page boundary: the
+// system copies a block that starts on a page faster than one that does
+// not.
+class pagebuffer {
+ public:
+  static constexpr std::size_t align = 4096;
+
+  explicit pagebuffer(std::size_t n)
+      : p_(static_cast<char*>(::operator new[](n, std::align_val_t{align}))) {}
+  char* get() const { return p_.get(); }
+  char& operator[](std::size_t i) const { return p_.get()[i]; }
+
+ private:
+  struct release {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t{align}); }
+  };
+  std::unique_ptr<char[], release> p_;
+};
+
 class outstream {
  public:
-  // A file stream that openwrite binds to a file of fs.
-  outstream(filesystem* fs, std::size_t bufsize);
+  // A file stream that openwrite binds to a file of fs. A stream of whole
+  // blocks hands its sink only full buffers, but for the last: text is cut
+  // where the buffer fills, inside a line if need be, since the system
+  // takes whole blocks fastest. Any other stream hands on each piece of
+  // text whole, as put() was given it, when the piece fits the buffer.
+  outstream(filesystem* fs, std::size_t bufsize, bool wholeblocks = false);
   // A stream already open on dst, called `label` in messages.
-  outstream(std::unique_ptr<sink> dst, std::string label, std::size_t bufsize);
+  outstream(std::unique_ptr<sink> dst, std::string label, std::size_t bufsize,
+            bool wholeblocks = false);
 
   std::string name;   // the stream name, given by setname
   std::string label;  // the file name, or "standard output"
@@ -160,16 +189,6 @@ class outstream {
     if (len_ == cap_) flush();
     buf_[len_++] = c;
   }
-  // Room for n more bytes at the end of the buffer, flushing what it holds
-  // first if they do not fit; n is at most the buffer's size. The caller
-  // fills them in place and then hands them on with commit(n).
-  char* room(std::size_t n) {
-    assert(n <= cap_);
-    if (n > cap_ - len_) flush();
-    return buf_.get() + len_;
-  }
-  void commit(std::size_t n) { len_ += n; }
-
   // Hands everything held to the sink; a failing write ends the run.
   void flush();
   // The same, for text that must be seen before a line on standard error:
@@ -196,8 +215,9 @@ class outstream {
 
   filesystem* fs_ = nullptr;
   std::unique_ptr<sink> dst_;
-  std::unique_ptr<char[]> buf_;
+  pagebuffer buf_;
   std::size_t cap_, len_ = 0;
+  bool wholeblocks_;
   bool broken_ = false;
   std::string deferred_;  // the reason of a write that flushquietly saw fail
   char last_ = '\n';  // the last byte handed to the sink
@@ -206,7 +226,8 @@ class outstream {
 // The six streams of the run: the console pair, open from the start, and
 // the four file streams, opened by the driver.
 struct textlayer {
-  // The buffer of pedfile.dat, which takes the bulk of every run's output.
+  // The buffer of pedfile.dat, which takes the bulk of every run's output
+  // and hands it on in whole blocks of this size.
   static constexpr std::size_t newpedfilebuf = std::size_t{1} << 20;
 
   textlayer(filesystem& fs, std::unique_ptr<source> console_in,
@@ -244,7 +265,7 @@ inline void skipblanks(instream& s) {
   if (i == w.size()) skipblanks_refill(s);
 }
 
-// readint for what quickint leaves: a number that runs to the end of the
+// readint for what quickints leaves: a number that runs to the end of the
 // buffer, a long one, or none. Reads byte by byte, the source as needed.
 int32_t readint_bytewise(instream& s);
 
@@ -254,15 +275,24 @@ int32_t readint_bytewise(instream& s);
 // bits ends the run.
 inline int32_t readint(instream& s) {
   int32_t v;
-  return s.quickint(&v) ? v : readint_bytewise(s);
+  long at;
+  return s.quickints(&v, &at, 1) == 1 ? v : readint_bytewise(s);
 }
 // As readint, for a decimal number with optional sign, point, fraction and
 // exponent, converted with correct rounding. A value that is not finite
 // ends the run.
 double readreal(instream& s);
 // Discards the rest of the current line and its line end (or the rest of
-// the stream, when no line end follows).
-void skipline(instream& s);
+// the stream, when no line end follows). The common case, a line end next,
+// is done here; skipline_search looks for it further on.
+void skipline_search(instream& s);
+inline void skipline(instream& s) {
+  const std::string_view w = s.buffered();
+  if (!w.empty() && w[0] == '\n')
+    s.advance(1, 1);
+  else
+    skipline_search(s);
+}
 // True when not one byte remains.
 inline bool atend(instream& s) { return s.peek() < 0; }
 // Passes over the blanks before the next field of the current line, but

@@ -74,6 +74,45 @@ TEST(readint, every_length_wherever_the_buffer_ends) {
   }
 }
 
+// quickints reads a run of numbers that the buffer holds whole, up to the
+// count asked for, and stops before the blanks of the first one it cannot
+// read: one that is no number, or one that runs up to the buffer's end.
+TEST(quickints, stops_before_what_it_cannot_read) {
+  struct runcase {
+    const char* text;
+    std::size_t chunk, want;
+    std::vector<int32_t> values;
+    std::vector<long> lines;
+    long line;
+    const char* left;
+  };
+  const runcase cases[] = {
+      {"3 -4\n\n+5 x 6", 1 << 16, 4, {3, -4, 5}, {1, 1, 3}, 3, " x 6"},
+      {"3 -4\n\n+5\r\n x 6", 1 << 16, 4, {3, -4, 5}, {1, 1, 3}, 3, "\r\n x 6"},
+      {"1 2 3", 1 << 16, 2, {1, 2}, {1, 1}, 1, " 3"},
+      {"12\n 345 6", 5, 4, {12}, {1}, 1, "\n 345 6"},  // the buffer holds "12\n 3"
+      {"\n\n7", 1 << 16, 1, {}, {}, 1, "\n\n7"},      // 7 runs to the end: more may follow
+      {"", 1 << 16, 3, {}, {}, 1, ""},
+  };
+  for (const auto& c : cases) {
+    instream s = over(c.text, "pedin.dat", c.chunk);
+    s.peek();  // fills the buffer
+    int32_t v[8];
+    long at[8];
+    const std::size_t got = s.quickints(v, at, c.want);
+    ASSERT_EQ(got, c.values.size()) << c.text;
+    for (std::size_t k = 0; k < got; ++k) {
+      EXPECT_EQ(v[k], c.values[k]) << c.text << ", number " << k + 1;
+      EXPECT_EQ(at[k], c.lines[k]) << c.text << ", number " << k + 1;
+    }
+    if (got > 0) {
+      EXPECT_EQ(s.tokenline, c.lines[got - 1]) << c.text;
+    }
+    EXPECT_EQ(s.line, c.line) << c.text;
+    EXPECT_EQ(rest(s), c.left) << c.text;
+  }
+}
+
 TEST(readint, refuses) {
   const std::pair<const char*, const char*> cases[] = {
       {"x1", "sibexpand: pedin.dat:1: expected an integer, found \"x1\""},
@@ -233,27 +272,50 @@ TEST(outstream, holds_text_longer_than_its_buffer) {
             "xy" + big + "\n");
 }
 
-TEST(outstream, room_in_place) {
-  std::string text;
-  outstream s(memsink(&text), "out", 16);
-  writetext(s, "ab");
-  char* p = s.room(10);
-  ASSERT_NE(p, nullptr);
-  std::memcpy(p, "0123456789", 10);
-  s.commit(10);
-  EXPECT_EQ(text, "");  // 12 bytes held, nothing written yet
-  p = s.room(8);        // does not fit behind them: they go first
-  EXPECT_EQ(text, "ab0123456789");
-  ASSERT_NE(p, nullptr);
-  std::memcpy(p, "ABCDEFGH", 8);
-  s.commit(8);
-  p = s.room(8);  // exactly what is left
-  ASSERT_NE(p, nullptr);
-  std::memcpy(p, "abcdefgh", 8);
-  s.commit(8);
-  EXPECT_EQ(text, "ab0123456789");
-  s.flush();
-  EXPECT_EQ(text, "ab0123456789ABCDEFGHabcdefgh");
+// A sink that keeps the size of every write, to show where a stream cuts
+// its text.
+class blocksink : public sink {
+ public:
+  blocksink(std::string* text, std::vector<std::size_t>* writes) : text_(text), writes_(writes) {}
+  bool write(const char* buf, std::size_t n, std::string*) override {
+    text_->append(buf, n);
+    writes_->push_back(n);
+    return true;
+  }
+  bool close(std::string*) override { return true; }
+
+ private:
+  std::string* text_;
+  std::vector<std::size_t>* writes_;
+};
+
+// A stream of whole blocks fills its buffer to the end before it writes,
+// whatever the pieces; any other stream writes a piece that fits whole,
+// after what it holds.
+TEST(outstream, whole_blocks_or_whole_pieces) {
+  struct blockcase {
+    bool wholeblocks;
+    std::vector<std::size_t> writes;
+  };
+  const blockcase cases[] = {
+      {true, {16, 16, 16, 2}},
+      {false, {12, 10, 14, 14}},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    std::vector<std::size_t> writes;
+    outstream s(std::make_unique<blocksink>(&text, &writes), "out", 16, c.wholeblocks);
+    writetext(s, "ab");
+    writetext(s, "0123456789");
+    EXPECT_TRUE(writes.empty());  // 12 bytes held, nothing written yet
+    writetext(s, "ABCDEFGHIJ");
+    writetext(s, "abcdefghijklmn");
+    writetext(s, std::string(14, '.'));
+    s.flush();
+    EXPECT_EQ(text, "ab0123456789ABCDEFGHIJabcdefghijklmn" + std::string(14, '.'))
+        << c.wholeblocks;
+    EXPECT_EQ(writes, c.writes) << c.wholeblocks;
+  }
 }
 
 TEST(outstream, write_failure_names_the_file) {
