@@ -185,6 +185,7 @@ bool readpedin(filesystem& fs, int markers, pedinput& peds, pedwatch& watch,
   instream pedfile(&fs);
   openread(pedfile, pedinname);
   peds.nmark = static_cast<int8_t>(markers);
+  peds.data.keeppairs = false;
   readrecords(pedfile, nullptr, peds, &watch);
   return true;
 }

@@ -69,7 +69,7 @@ void pedtable::placerows(int p) {
   if (p > 1) {
     pedrec& last = (*this)[p - 1];
     next = last.rows;
-    if (last.naff >= 2)
+    if (keeppairs && last.naff >= 2)
       next += last.nmem;
     else
       last.rows = nullptr;

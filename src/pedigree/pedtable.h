@@ -66,6 +66,10 @@ class pedtable {
   // The entries keep everything else.
   void releaserows(int n);
 
+  // False for a reading that expands nothing (a check): then no pedigree
+  // keeps its rows once another has begun.
+  bool keeppairs = true;
+
  private:
   void* map_;
   std::size_t mapsize_;
