@@ -37,13 +37,17 @@ case $latest in
 esac
 
 command -v lintian >/dev/null || { echo "lintian is not installed" >&2; exit 77; }
-# Informational tags fail too, all but one: the checked variants of the C
+# Informational tags fail too, all but two. The checked variants of the C
 # library's functions come with g++ and Debian 12's C library; with
 # clang++ 14 that library checks none of the calls the tool makes, and the
-# sanitizer builds go without them.
+# sanitizer builds go without them. The override of a false spelling
+# error (packaging/lintian-overrides) is for the texts as g++ lays them
+# down; other compilers may not need it.
 lintian --fail-on error,warning --display-info "$deb" > "$work/lintian" 2>&1
 status=$?
-if [ $status != 0 ] || grep -v ': hardening-no-fortify-functions ' "$work/lintian" | grep -q '^[EWI]: '; then
+if [ $status != 0 ] ||
+   grep -v -e ': hardening-no-fortify-functions ' -e ': unused-override spelling-error-in-binary ' \
+     "$work/lintian" | grep -q '^[EWI]: '; then
   echo "lintian (exit status $status) finds errors, warnings or information:" >&2
   cat "$work/lintian" >&2
   exit 1
