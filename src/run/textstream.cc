@@ -331,7 +331,7 @@ double readreal(instream& s) {
   return v;
 }
 
-bool numberfollows(instream& s, bool real) {
+bool numberfollows_slow(instream& s, bool real) {
   for (int c; (c = s.peek()) == ' ' || c == '\t' || c == '\r';) s.take();
   const std::size_t sign = s.peek() == '+' || s.peek() == '-';
   if (isdigit(s.peekat(sign))) return true;

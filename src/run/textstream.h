@@ -298,7 +298,13 @@ inline bool atend(instream& s) { return s.peek() < 0; }
 // Passes over the blanks before the next field of the current line, but
 // not over its line end; then tells whether that field begins a number
 // that readint (or, if real, readreal) would take there.
-bool numberfollows(instream& s, bool real);
+bool numberfollows_slow(instream& s, bool real);
+inline bool numberfollows(instream& s, bool real) {
+  // Nearly always the line ends right there.
+  const std::string_view w = s.buffered();
+  if (!w.empty() && (w[0] == '\n' || (w[0] == '\r' && w.size() > 1 && w[1] == '\n'))) return false;
+  return numberfollows_slow(s, real);
+}
 
 void writetext(outstream& s, std::string_view text);
 // Decimal, right-justified in `width` by blanks; a longer number is whole.
