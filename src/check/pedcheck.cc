@@ -259,8 +259,13 @@ void genotypes(const pedview& p, std::vector<finding>* out) {
               head() + " has one allele 0, where untyped is 0/0; the linkage programs will refuse or misread it", out);
         continue;
       }
+      if (f < 0 && mo < 0) continue;  // no parent to have given them
       // A parent that is untyped (or names nobody) holds every allele.
       const int32_t f1 = fr.col[2 * m + 9], f2 = fr.col[2 * m + 10], m1 = mr.col[2 * m + 9], m2 = mr.col[2 * m + 10];
+      // The usual case first: two typed parents that gave one allele each.
+      if ((((f1 == a) | (f2 == a)) & ((m1 == b) | (m2 == b))) |
+          (((f1 == b) | (f2 == b)) & ((m1 == a) | (m2 == a))))
+        continue;
       const int fany = (f1 <= 0) | (f2 <= 0), many = (m1 <= 0) | (m2 <= 0);
       const int fa = fany | (f1 == a) | (f2 == a), fb = fany | (f1 == b) | (f2 == b);
       const int ma = many | (m1 == a) | (m2 == a), mb = many | (m1 == b) | (m2 == b);
