@@ -237,51 +237,67 @@ void links(const pedview& p, std::vector<finding>* out) {
   }
 }
 
-// Genotypes, at the record, once per marker: a malformed genotype, or a
-// typed one that the typed parents cannot have passed on. The common case,
-// a consistent trio, is decided without branching on the alleles.
-void genotypes(const pedview& p, std::vector<finding>* out) {
+// Genotypes of record i at marker m: the finding for a malformed genotype,
+// or for a typed one that the typed parents f and mo (-1: none) cannot
+// have passed on, if any.
+[[gnu::noinline]] void genotype(const pedview& p, int i, int f, int mo, int m,
+                                std::vector<finding>* out) {
   static const checkrec untyped{};
+  const checkrec& fr = f >= 0 ? p.r[f] : untyped;
+  const checkrec& mr = mo >= 0 ? p.r[mo] : untyped;
+  const int32_t a = p.col(i, 2 * m + 9), b = p.col(i, 2 * m + 10);
+  auto head = [&] { return person(p, i) + "marker " + num(m) + " genotype " + genotype(p, i, m); };
+  if (a <= 0 || b <= 0) {
+    if (a < 0 || b < 0)
+      add(p, i, findingkind::genotypes, head() + " has an allele below 0; the linkage programs will refuse it",
+          out);
+    else if (a != 0 || b != 0)
+      add(p, i, findingkind::genotypes,
+          head() + " has one allele 0, where untyped is 0/0; the linkage programs will refuse or misread it", out);
+    return;
+  }
+  // A parent that is untyped (or names nobody) holds every allele.
+  const int32_t f1 = fr.col[2 * m + 9], f2 = fr.col[2 * m + 10], m1 = mr.col[2 * m + 9], m2 = mr.col[2 * m + 10];
+  const int fany = (f1 <= 0) | (f2 <= 0), many = (m1 <= 0) | (m2 <= 0);
+  const int fa = fany | (f1 == a) | (f2 == a), fb = fany | (f1 == b) | (f2 == b);
+  const int ma = many | (m1 == a) | (m2 == a), mb = many | (m1 == b) | (m2 == b);
+  if ((fa & mb) | (fb & ma)) return;
+
+  // A parent that holds neither allele is named alone; two parents that
+  // each hold one but not one each are named together.
+  const bool fok = fa | fb, mok = ma | mb;
+  const bool namef = !fok || mok, namem = !mok || fok;
+  std::string from;
+  if (namef) from = "the father " + num(p.id(f)) + " (" + genotype(p, f, m) + ")";
+  if (namef && namem) from += " and ";
+  if (namem) from += "the mother " + num(p.id(mo)) + " (" + genotype(p, mo, m) + ")";
+  add(p, i, findingkind::genotypes,
+      head() + " cannot come from " + from + "; the linkage programs will reject the pedigree as incompatible",
+      out);
+}
+
+// Genotypes, at the record, once per marker. The common cases, an untyped
+// genotype, a typed one without parents, and a consistent trio of typed
+// parents, are decided here; anything else in genotype().
+void genotypes(const pedview& p, std::vector<finding>* out) {
   for (int i = 0; i < p.n; ++i) {
     const int f = p.fa[i], mo = p.mo[i];
-    const checkrec& rec = p.r[i];
-    const checkrec& fr = f >= 0 ? p.r[f] : untyped;
-    const checkrec& mr = mo >= 0 ? p.r[mo] : untyped;
-    for (int m = 1; m <= p.nmark; ++m) {
-      const int32_t a = rec.col[2 * m + 9], b = rec.col[2 * m + 10];
-      auto head = [&] { return person(p, i) + "marker " + num(m) + " genotype " + genotype(p, i, m); };
-      if (a <= 0 || b <= 0) {
-        if (a < 0 || b < 0)
-          add(p, i, findingkind::genotypes, head() + " has an allele below 0; the linkage programs will refuse it",
-              out);
-        else if (a != 0 || b != 0)
-          add(p, i, findingkind::genotypes,
-              head() + " has one allele 0, where untyped is 0/0; the linkage programs will refuse or misread it", out);
+    const bool parents = f >= 0 || mo >= 0;
+    const int32_t* c = &p.r[i].col[11];
+    const int32_t* fc = &p.r[f >= 0 ? f : i].col[11];
+    const int32_t* mc = &p.r[mo >= 0 ? mo : i].col[11];
+    for (int m = 1; m <= p.nmark; ++m, c += 2, fc += 2, mc += 2) {
+      const int32_t a = c[0], b = c[1];
+      if ((a > 0) & (b > 0)) {
+        if (!parents) continue;
+        const int32_t f1 = fc[0], f2 = fc[1], m1 = mc[0], m2 = mc[1];
+        if ((((f1 == a) | (f2 == a)) & ((m1 == b) | (m2 == b))) |
+            (((f1 == b) | (f2 == b)) & ((m1 == a) | (m2 == a))))
+          continue;
+      } else if ((a | b) == 0) {
         continue;
       }
-      if (f < 0 && mo < 0) continue;  // no parent to have given them
-      // A parent that is untyped (or names nobody) holds every allele.
-      const int32_t f1 = fr.col[2 * m + 9], f2 = fr.col[2 * m + 10], m1 = mr.col[2 * m + 9], m2 = mr.col[2 * m + 10];
-      // The usual case first: two typed parents that gave one allele each.
-      if ((((f1 == a) | (f2 == a)) & ((m1 == b) | (m2 == b))) |
-          (((f1 == b) | (f2 == b)) & ((m1 == a) | (m2 == a))))
-        continue;
-      const int fany = (f1 <= 0) | (f2 <= 0), many = (m1 <= 0) | (m2 <= 0);
-      const int fa = fany | (f1 == a) | (f2 == a), fb = fany | (f1 == b) | (f2 == b);
-      const int ma = many | (m1 == a) | (m2 == a), mb = many | (m1 == b) | (m2 == b);
-      if ((fa & mb) | (fb & ma)) continue;
-
-      // A parent that holds neither allele is named alone; two parents that
-      // each hold one but not one each are named together.
-      const bool fok = fa | fb, mok = ma | mb;
-      const bool namef = !fok || mok, namem = !mok || fok;
-      std::string from;
-      if (namef) from = "the father " + num(p.id(f)) + " (" + genotype(p, f, m) + ")";
-      if (namef && namem) from += " and ";
-      if (namem) from += "the mother " + num(p.id(mo)) + " (" + genotype(p, mo, m) + ")";
-      add(p, i, findingkind::genotypes,
-          head() + " cannot come from " + from + "; the linkage programs will reject the pedigree as incompatible",
-          out);
+      genotype(p, i, f, mo, m, out);
     }
   }
 }
