@@ -1,6 +1,6 @@
 # Writes the input of one benchmark case: DIR/pedin.dat and DIR/answers.
 #
-#   awk -v case=wide|many|typical -v dir=DIR -f bench/gen.awk
+#   awk -v case=wide|many|typical|loops -v dir=DIR -f bench/gen.awk
 #
 # wide     500 pedigrees of 20 persons (2 founders, 18 children of whom 10
 #          are affected), 5 markers: 45 pairs per pedigree, the largest
@@ -9,6 +9,10 @@
 #          each, 5 markers: the table full, almost nothing to expand.
 # typical  300 families of 4 to 8 persons with 2 to 4 affected children,
 #          3 markers.
+# loops    the pedigrees of many, whose links all loop: each child's
+#          columns 6 and 7 name the next child and the last child's name
+#          the first again, so that every chain of children goes round (for
+#          --check and --fill-links, bench/modes.sh).
 #
 # Each family is two founders (1, the father, sex 1; 2, the mother, sex 2)
 # and their children 3, 4, ...; columns 5 to 7 link the first offspring and
@@ -42,7 +46,7 @@ function family(pedno, nkids, naff, nmark,    i, j, m, na, id, nl, nr, cnt, prob
   proband = 0
   for (i = 1; i <= nkids; i++) {
     id = i + 2
-    nl = i < nkids ? id + 1 : 0
+    nl = i < nkids ? id + 1 : (loops && nkids > 0 ? 3 : 0)
     line = pedno " " id " 1 2 0 " nl " " nl " " (rnd(2) + 1)
     if (aff[i] && !proband) { proband = id; line = line " 1 2" }
     else line = line " 0 " (aff[i] ? 2 : 1)
@@ -63,6 +67,10 @@ BEGIN {
   } else if (case == "many") {
     nmark = 5
     for (p = 1; p <= 10000; p++) family(p, 18, rnd(2), nmark)
+  } else if (case == "loops") {
+    nmark = 5
+    loops = 1
+    for (p = 1; p <= 10000; p++) family(p, 18, rnd(2), nmark)
   } else if (case == "typical") {
     nmark = 3
     for (p = 1; p <= 300; p++) {
@@ -71,7 +79,7 @@ BEGIN {
       family(100 + p, nkids, 2 + rnd(top - 1), nmark)
     }
   } else {
-    print "gen.awk: case must be wide, many or typical" > "/dev/stderr"
+    print "gen.awk: case must be wide, many, typical or loops" > "/dev/stderr"
     exit 2
   }
   close(pedin)

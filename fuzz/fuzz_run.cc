@@ -19,13 +19,39 @@
 // pedcount.dat unless that file itself failed; on status 0 a 22-byte pedcount.dat that counts the pairs
 // and a datafile.dat of 3*nmark+14 lines; run B the same as run A up to
 // the byte where its output failed, and then failing naming that output.
+//
+// Each run goes once as with --quiet and once with the checks: the two
+// must match in status, message, console and files, and the warnings must
+// be lines of the warning form at lines that the input has. The warnings
+// about pedin.dat must be findings that --check lists, with the run's
+// number of markers, in its order; and where the run completed, the
+// summary of --check must give the pairs and the size of its pedfile.dat.
+//
+// Then --check and --fill-links run on the same pedin.dat, with the
+// markers worked out, with the run's number and with one that the bytes
+// choose. Neither may create or change a file. --check exits 0 (no
+// finding, no message), 1 (findings, or a fault of the data with its
+// message) or 2 (a message: the markers not worked out, the report not
+// writable); its findings are "sibexpand: pedin.dat:LINE: warning: "
+// lines at lines of the input, and it says the same whatever pieces it
+// reads pedin.dat in. --fill-links either refuses (status not 0, one
+// message line, nothing written) or writes one line per record, its
+// integers one blank apart and then its trailer, which read back as
+// pedin.dat with the same markers hold the same integers but for columns 5
+// to 7, fault no run and draw no Links finding.
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "check/checker.h"
+#include "check/modes.h"
+#include "pedigree/readpedigrees.h"
 #include "run/memrun.h"
 
 namespace sibexpand {
@@ -37,32 +63,36 @@ struct outcome {
   int status = 0;
   std::string message;
   std::string console;
+  std::string errors;  // the warnings, for a run with the checks
   memfiles files;
   int nmark = 0;
   int64_t pairs = 0;  // pairs of affected sibs in the pedigree table
 };
 
-[[noreturn]] void broken(const char* what, const outcome& o) {
-  std::fprintf(stderr, "broken promise: %s\nstatus %d, message: %s\n", what, o.status,
-               o.message.c_str());
+[[noreturn]] void broken(const char* what, int status, const std::string& message,
+                         const std::string& more = "") {
+  std::fprintf(stderr, "broken promise: %s\nstatus %d, message: %s\n%s%s", what, status,
+               message.c_str(), more.c_str(), more.empty() || more.back() == '\n' ? "" : "\n");
   std::abort();
 }
 
 void check(bool ok, const char* what, const outcome& o) {
-  if (!ok) broken(what, o);
+  if (!ok) broken(what, o.status, o.message, o.errors);
 }
 
 // Runs the program on pedin and answers. A nonempty `full` names the output
-// that takes only `room` bytes.
+// that takes only `room` bytes. warn: with the checks, as without --quiet.
 void runonce(outcome& o, std::string_view pedin, std::size_t pedinchunk, std::string_view answers,
-             std::size_t chunk, const std::string& full, std::size_t room) {
+             std::size_t chunk, const std::string& full, std::size_t room, bool warn) {
   std::size_t consoleroom = full == "standard output" ? room : std::string::npos;
   memrun m(std::string(answers), chunk, consoleroom);
+  if (warn) m.warn();
   m.files.files["pedin.dat"] = std::string(pedin);
   m.files.chunk = pedinchunk;
   if (!full.empty() && full != "standard output") m.files.room[full] = room;
   o.status = m.run(&o.message);
   o.console = m.console;
+  o.errors = m.errors;
   o.files = m.files;
   const pedinput& peds = m.io.peds;
   o.nmark = peds.nmark;
@@ -76,6 +106,49 @@ std::size_t lines(const std::string& text) {
   std::size_t n = 0;
   for (char c : text) n += c == '\n';
   return n;
+}
+
+// The lines of text, a last one without a line end counting.
+std::size_t linesof(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text) n += c == '\n';
+  return n + (!text.empty() && text.back() != '\n');
+}
+
+// The lines of text, without their line ends; text ends with one, or is empty.
+std::vector<std::string_view> split(std::string_view text) {
+  std::vector<std::string_view> out;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    out.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+bool integer(std::string_view field, int64_t* v) {
+  if (field.empty()) return false;
+  if (field[0] == '+') return false;
+  auto r = std::from_chars(field.data(), field.data() + field.size(), *v);
+  return r.ec == std::errc() && r.ptr == field.data() + field.size();
+}
+
+// True when line is "sibexpand: FILE:LINE: warning: TEXT" with LINE from 1
+// to `last`; or, when summary is allowed, "sibexpand: FILE: warning: TEXT".
+bool warningform(std::string_view line, std::string_view file, std::size_t last, bool summary) {
+  const std::string head = "sibexpand: " + std::string(file) + ":";
+  if (line.substr(0, head.size()) != head) return false;
+  line.remove_prefix(head.size());
+  if (summary && line.substr(0, 10) == " warning: ") return line.size() > 10;
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos || colon == 0 || colon > 12) return false;
+  for (std::size_t i = 0; i < colon; ++i)
+    if (line[i] < '0' || line[i] > '9') return false;
+  int64_t at = 0;
+  if (!integer(line.substr(0, colon), &at) || at < 1 || static_cast<std::size_t>(at) > last)
+    return false;
+  return line.substr(colon, 11) == ": warning: " && line.size() > colon + 11;
 }
 
 bool has(const memfiles& f, const std::string& name) { return f.files.count(name) != 0; }
@@ -104,6 +177,202 @@ void promises(const outcome& o) {
   check(ped.empty() || ped.back() == '\n', "pedfile.dat ends inside a line", o);
 }
 
+// A run with the checks against the same run without: the same in all but
+// standard error, which holds only warnings.
+void samequiet(const outcome& quiet, const outcome& warned, std::string_view pedin,
+               std::string_view answers) {
+  check(warned.status == quiet.status && warned.message == quiet.message &&
+            warned.console == quiet.console && warned.files.files == quiet.files.files,
+        "a run with the checks differs from the same run with --quiet", warned);
+  check(warned.errors.empty() || warned.errors.back() == '\n', "warnings end inside a line",
+        warned);
+  const std::size_t pedlines = linesof(pedin), answerlines = linesof(answers);
+  for (std::string_view l : split(warned.errors))
+    check(warningform(l, "pedin.dat", pedlines, true) ||
+              warningform(l, "standard input", answerlines, true),
+          "a warning not of the warning form, or at a line the input does not have", warned);
+}
+
+// What a mode did: its status, its message and what it wrote.
+struct modeout {
+  int status = 0;
+  std::string message, out;
+};
+
+void check(bool ok, const char* what, const modeout& o) {
+  if (!ok) broken(what, o.status, o.message, o.out.substr(0, 4000));
+}
+
+// --check (or --fill-links) on pedin, read `chunk` bytes at a time, its
+// report taking `room` bytes.
+modeout runmode(bool checking, std::string_view pedin, int markers, std::size_t chunk,
+                std::size_t room = std::string::npos) {
+  memfiles fs;
+  fs.files["pedin.dat"] = std::string(pedin);
+  fs.chunk = chunk;
+  const auto before = fs.files;
+  modeout o;
+  {
+    outstream out(memsink(&o.out, room), "standard output", 1 << 16);
+    o.status = checking ? checkstudy(fs, out, markers, &o.message)
+                        : filllinks(fs, out, markers, &o.message);
+  }
+  check(fs.files == before, checking ? "--check created or changed a file"
+                                     : "--fill-links created or changed a file",
+        o);
+  return o;
+}
+
+bool onemessage(const std::string& m) {
+  return m.rfind("sibexpand: ", 0) == 0 && m.find('\n') == std::string::npos;
+}
+
+bool startswith(std::string_view s, std::string_view head) { return s.substr(0, head.size()) == head; }
+
+// The finding lines of a --check report; the promises of its form.
+std::vector<std::string_view> checkpromises(const modeout& o, std::string_view pedin, int markers) {
+  check(o.status >= 0 && o.status <= 2, "--check exit status not 0, 1 or 2", o);
+  check(o.out.empty() || o.out.back() == '\n', "--check report ends inside a line", o);
+  std::vector<std::string_view> found;
+  if (o.status == 2) {
+    check(onemessage(o.message), "--check status 2 without one message line", o);
+    check(o.out.empty(), "--check status 2 wrote a report", o);
+    check(markers < 0, "--check status 2 with markers given and pedin.dat readable", o);
+    return found;
+  }
+  const std::size_t last = linesof(pedin);
+  const std::vector<std::string_view> ls = split(o.out);
+  std::size_t i = 0;
+  for (; i < ls.size() && startswith(ls[i], "sibexpand: "); ++i) {
+    check(warningform(ls[i], "pedin.dat", last, false),
+          "--check finding not of the pedin.dat warning form or at a line pedin.dat does not have",
+          o);
+    found.push_back(ls[i]);
+  }
+  if (!o.message.empty()) {
+    // A fault of the data: what was read before it, and no summary.
+    check(o.status == 1, "--check with a data fault not status 1", o);
+    check(onemessage(o.message), "--check data fault not one message line", o);
+    check(i == ls.size(), "--check with a data fault wrote more than findings", o);
+    return found;
+  }
+  check(i + 4 + static_cast<std::size_t>(markers < 0 ? 0 : markers) <= ls.size() ||
+            markers < 0,
+        "--check summary too short", o);
+  check(i < ls.size() && startswith(ls[i], "pedin.dat: "), "--check summary missing", o);
+  const std::string tail = found.empty() ? "no findings"
+                           : found.size() == 1
+                               ? "1 finding"
+                               : std::to_string(found.size()) + " findings";
+  check(ls.back() == tail, "--check summary does not count its findings", o);
+  check((o.status == 0) == found.empty(), "--check status does not say whether it found any", o);
+  return found;
+}
+
+// The integers of the records of pedin, as a run reads them.
+struct collector : pedwatch {
+  int ncol = 10;
+  std::vector<std::vector<int32_t>> recs;
+  void markers(instream&) override {}
+  void record(const pedinput& peds, bool, instream&) override {
+    recs.emplace_back(peds.tmp.begin() + 1, peds.tmp.begin() + 1 + ncol);
+  }
+  void end(const pedinput&) override {}
+};
+
+// The kinds of finding that the checks report, and whether reading ended.
+struct kindsink : findingsink {
+  bool links = false;
+  std::string first;
+  void take(std::string_view, const finding& f) override {
+    if (f.kind == findingkind::links && !links) {
+      links = true;
+      first = f.text;
+    }
+  }
+  void done(std::string_view, bool) override {}
+};
+
+std::string pedread(std::string_view text, int markers, pedwatch* watch) {
+  memfiles fs;
+  fs.files["pedin.dat"] = std::string(text);
+  instream pedfile(&fs);
+  openread(pedfile, "pedin.dat");
+  auto peds = std::make_unique<pedinput>();
+  peds->nmark = static_cast<int8_t>(markers);
+  try {
+    readrecords(pedfile, nullptr, *peds, watch);
+  } catch (const runfailure& f) {
+    return f.what();
+  }
+  return "";
+}
+
+void fillpromises(const modeout& o, std::string_view pedin, int markers) {
+  if (o.status != 0) {
+    check(onemessage(o.message), "--fill-links refused without one message line", o);
+    check(o.out.empty(), "--fill-links refused but wrote", o);
+    check(o.status == 1 || (o.status == 2 && markers < 0),
+          "--fill-links refused with a status not 1 (or 2 for markers not worked out)", o);
+    return;
+  }
+  check(o.message.empty(), "--fill-links wrote a message and succeeded", o);
+  check(o.out.empty() || o.out.back() == '\n', "--fill-links output ends inside a line", o);
+  const std::vector<std::string_view> ls = split(o.out);
+  // The markers: given, or as many as the first line's integers tell.
+  int m = markers;
+  if (m < 0) {
+    if (ls.empty()) return;  // nothing to read back
+    int n = 0;
+    int64_t v;
+    for (std::size_t at = 0; at <= ls[0].size();) {
+      std::size_t end = ls[0].find(' ', at);
+      if (end == std::string_view::npos) end = ls[0].size();
+      if (!integer(ls[0].substr(at, end - at), &v)) break;
+      ++n;
+      at = end + 1;
+    }
+    check(n >= 10 && n <= 20 && n % 2 == 0, "--fill-links worked out markers it cannot have", o);
+    m = (n - 10) / 2;
+  }
+  const int ncol = 2 * m + 10;
+  collector orig;
+  orig.ncol = ncol;
+  check(pedread(pedin, m, &orig).empty(), "--fill-links wrote a file that a run cannot read", o);
+  check(orig.recs.size() == ls.size(), "--fill-links wrote not one line per record", o);
+  for (std::size_t r = 0; r < ls.size(); ++r) {
+    std::string_view l = ls[r];
+    for (int c = 1; c <= ncol; ++c) {
+      std::size_t end = l.find(' ');
+      if (end == std::string_view::npos) end = l.size();
+      int64_t v = 0;
+      check(integer(l.substr(0, end), &v), "--fill-links record short of integers", o);
+      check(c == 5 || c == 6 || c == 7 || v == orig.recs[r][static_cast<std::size_t>(c - 1)],
+            "--fill-links changed a column other than 5 to 7", o);
+      l.remove_prefix(end == l.size() ? end : end + 1);
+      check(c == ncol || end < ls[r].size(), "--fill-links record short of integers", o);
+    }
+    if (!l.empty()) {
+      const char b = l.back();
+      check(l[0] != ' ' && l[0] != '\t' && b != ' ' && b != '\t' && b != '\r',
+            "--fill-links trailer not one blank after the record, or with trailing blanks", o);
+    }
+  }
+  // Read back as pedin.dat: the same records, no fault, no Links finding.
+  collector back;
+  back.ncol = ncol;
+  check(pedread(o.out, m, &back).empty(), "--fill-links output faults a run", o);
+  check(back.recs.size() == orig.recs.size(), "--fill-links output reads back as other records",
+        o);
+  kindsink kinds;
+  checker checks(kinds, "pedin.dat", "standard input");
+  check(pedread(o.out, m, &checks).empty(), "--fill-links output faults the checks", o);
+  if (kinds.links) broken("--fill-links output draws a Links finding", 0, kinds.first);
+  const modeout again = runmode(true, o.out, m, 1 << 16);
+  check(again.status != 2 && again.message.empty(),
+        "--check cannot read the output of --fill-links", again);
+}
+
 }  // namespace
 }  // namespace sibexpand
 
@@ -116,9 +385,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     answers = all.substr(at + separator.size());
   }
 
-  outcome a;
-  runonce(a, pedin, 1 << 16, answers, 1 << 16, "", 0);
+  outcome a, aw;
+  runonce(a, pedin, 1 << 16, answers, 1 << 16, "", 0, false);
   promises(a);
+  runonce(aw, pedin, 1 << 16, answers, 1 << 16, "", 0, true);
+  samequiet(a, aw, pedin, answers);
 
   // Run B: one console byte per read, and one output that fills up.
   std::string full;
@@ -131,29 +402,82 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (wrote == 0) full.clear();
     else room = wrote * (size / 4 % 8) / 8;
   }
-  outcome b;
-  runonce(b, pedin, 1 + size / 64 % 8, answers, size / 32 % 2 ? std::size_t{1} << 16 : 1, full,
-          room);
+  const std::size_t pedinchunk = 1 + size / 64 % 8;
+  const std::size_t chunk = size / 32 % 2 ? std::size_t{1} << 16 : 1;
+  outcome b, bw;
+  runonce(b, pedin, pedinchunk, answers, chunk, full, room, false);
   promises(b);
+  runonce(bw, pedin, pedinchunk, answers, chunk, full, room, true);
+  samequiet(b, bw, pedin, answers);
 
   if (full.empty()) {
     check(b.status == a.status && b.message == a.message && b.console == a.console &&
               b.files.files == a.files.files,
           "a run reading its input in other pieces differs", b);
-    return 0;
-  }
-  check(b.status == 1, "a run whose output filled up completed", b);
-  check(b.message.find(full) != std::string::npos, "the message does not name the full output",
-        b);
-  check(a.console.compare(0, b.console.size(), b.console) == 0,
-        "console output of a failed run is not a prefix of the complete run's", b);
-  for (const auto& [name, text] : b.files.files) {
-    check(has(a.files, name), "a failed run created a file the complete run did not", b);
-    check(body(a.files, name).compare(0, text.size(), text) == 0,
-          "a file of a failed run is not a prefix of the complete run's", b);
-  }
-  if (full != "standard output")
-    check(body(b.files, full).size() == room, "the full output did not take all it had room for",
+  } else {
+    check(b.status == 1, "a run whose output filled up completed", b);
+    check(b.message.find(full) != std::string::npos, "the message does not name the full output",
           b);
+    check(a.console.compare(0, b.console.size(), b.console) == 0,
+          "console output of a failed run is not a prefix of the complete run's", b);
+    for (const auto& [name, text] : b.files.files) {
+      check(has(a.files, name), "a failed run created a file the complete run did not", b);
+      check(body(a.files, name).compare(0, text.size(), text) == 0,
+            "a file of a failed run is not a prefix of the complete run's", b);
+    }
+    if (full != "standard output")
+      check(body(b.files, full).size() == room,
+            "the full output did not take all it had room for", b);
+  }
+
+  // The modes, with the markers worked out, the run's and the bytes' own.
+  int bytesum = 0;
+  for (std::size_t i = 0; i < size; ++i) bytesum += data[i];
+  const int tries[] = {-1, a.nmark >= 0 && a.nmark <= maxmark ? a.nmark : 0, bytesum % 6};
+  for (std::size_t t = 0; t < 3; ++t) {
+    const int markers = tries[t];
+    if (t == 2 && markers == tries[1]) break;
+    const modeout c = runmode(true, pedin, markers, 1 << 16);
+    const std::vector<std::string_view> found = checkpromises(c, pedin, markers);
+    const modeout cb = runmode(true, pedin, markers, pedinchunk);
+    check(cb.status == c.status && cb.message == c.message && cb.out == c.out,
+          "--check reading pedin.dat in other pieces differs", cb);
+    if (!c.out.empty()) {
+      const std::size_t r = c.out.size() * (size / 8 % 8) / 8;
+      const modeout cf = runmode(true, pedin, markers, 1 << 16, r);
+      check(cf.status == 2 && onemessage(cf.message) &&
+                cf.message.find("standard output") != std::string::npos,
+            "--check whose report filled up did not exit 2 naming standard output", cf);
+      check(c.out.compare(0, cf.out.size(), cf.out) == 0,
+            "--check report that filled up is not a prefix of the whole", cf);
+    }
+    if (t == 1 && a.status == 0 && c.message.empty()) {
+      // The run's warnings about pedin.dat are findings of --check, in order.
+      std::size_t k = 0;
+      for (std::string_view l : split(aw.errors)) {
+        if (!warningform(l, "pedin.dat", linesof(pedin), false)) continue;
+        while (k < found.size() && found[k] != l) ++k;
+        check(k < found.size(), "a warning of the run that --check does not list", aw);
+        ++k;
+      }
+      // Its summary gives what the run wrote.
+      const std::string& ped = body(a.files, "pedfile.dat");
+      char want[160];
+      std::snprintf(want, sizeof want, "a run writes %lld expanded pedigree", 16LL * a.pairs);
+      std::size_t at = c.out.find(want);
+      check(at != std::string::npos, "--check summary does not give the run's copies", c);
+      std::string_view summary(c.out);
+      summary = summary.substr(at, summary.find('\n', at) - at);
+      std::snprintf(want, sizeof want, ": %zu line", lines(ped));
+      check(summary.find(want) != std::string_view::npos,
+            "--check summary does not give the lines of pedfile.dat", c);
+      std::snprintf(want, sizeof want, ", %zu byte", ped.size());
+      check(summary.find(want) != std::string_view::npos,
+            "--check summary does not give the size of pedfile.dat", c);
+    }
+    const modeout f = runmode(false, pedin, markers, t == 0 ? 1 << 16 : pedinchunk);
+    fillpromises(f, pedin, markers);
+    if (!c.message.empty()) check(f.status != 0, "--fill-links wrote a file that a run refuses", f);
+  }
   return 0;
 }
