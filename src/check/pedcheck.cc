@@ -280,13 +280,14 @@ void links(const pedview& p, std::vector<finding>* out) {
 // genotype, a typed one without parents, and a consistent trio of typed
 // parents, are decided here; anything else in genotype().
 void genotypes(const pedview& p, std::vector<finding>* out) {
-  for (int i = 0; i < p.n; ++i) {
+  const int n = p.n, nmark = p.nmark;
+  for (int i = 0; i < n; ++i) {
     const int f = p.fa[i], mo = p.mo[i];
     const bool parents = f >= 0 || mo >= 0;
     const int32_t* c = &p.r[i].col[11];
     const int32_t* fc = &p.r[f >= 0 ? f : i].col[11];
     const int32_t* mc = &p.r[mo >= 0 ? mo : i].col[11];
-    for (int m = 1; m <= p.nmark; ++m, c += 2, fc += 2, mc += 2) {
+    for (int m = 1; m <= nmark; ++m, c += 2, fc += 2, mc += 2) {
       const int32_t a = c[0], b = c[1];
       if ((a > 0) & (b > 0)) {
         if (!parents) continue;

@@ -37,20 +37,38 @@ class outstream;
 // digits that run up to end, where more may follow. Reads nothing at or
 // after end.
 inline const char* parseint(const char* p, const char* end, int32_t* out) {
-  const bool minus = p < end && *p == '-';
-  if (minus || (p < end && *p == '+')) ++p;
+  const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0'); };
+  if (end - p < 11) {
+    // Near the end of the bytes: every read is bounded.
+    const bool minus = p < end && *p == '-';
+    if (minus || (p < end && *p == '+')) ++p;
+    const char* const first = p;
+    const char* const last = end - p > 9 ? p + 9 : end;
+    uint32_t n = 0;
+    for (; p < last && digit(*p) <= 9; ++p) n = n * 10 + digit(*p);
+    if (p == first || p == end || digit(*p) <= 9) return nullptr;
+    *out = minus ? -static_cast<int32_t>(n) : static_cast<int32_t>(n);
+    return p;
+  }
+  // A sign, nine digits and the byte after them all lie before end.
+  const bool minus = *p == '-';
+  p += minus || *p == '+';
   const char* const first = p;
-  const char* const last = end - p > 9 ? p + 9 : end;
   uint32_t n = 0;
-  for (; p < last; ++p) {
-    const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
-    if (d > 9) break;
+  for (unsigned d; (d = digit(*p)) <= 9; ++p) {
+    if (p - first == 9) return nullptr;
     n = n * 10 + d;
   }
-  if (p == first || p == end || static_cast<unsigned char>(*p) - unsigned{'0'} <= 9)
-    return nullptr;
+  if (p == first) return nullptr;
   *out = minus ? -static_cast<int32_t>(n) : static_cast<int32_t>(n);
   return p;
+}
+
+// The blanks between numbers: space, tab, CR and LF.
+inline bool isblankbyte(char c) {
+  constexpr uint64_t blanks = 1ull << ' ' | 1ull << '\t' | 1ull << '\r' | 1ull << '\n';
+  const auto u = static_cast<unsigned char>(c);
+  return u <= ' ' && (blanks >> u & 1);
 }
 
 // A buffered text input stream over a source. Lines are counted from 1 so
@@ -97,8 +115,7 @@ class instream {
     for (; k < n; ++k) {
       const char* q = p;
       long lines = 0;
-      for (; q < end && (*q == ' ' || *q == '\n' || *q == '\t' || *q == '\r'); ++q)
-        lines += *q == '\n';
+      for (; q < end && isblankbyte(*q); ++q) lines += *q == '\n';
       const char* const after = parseint(q, end, &v[k]);
       if (!after) break;
       at_line += lines;
