@@ -91,12 +91,13 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
     std::copy(&tmp[2], &tmp[ncol] + 1, &rec.member(rec.nmem, 2));
 
     for (int m = 1; m <= nmark; ++m) {
-      for (int c = 2 * m + 9; c <= 2 * m + 10; ++c) {
-        if (tmp[c] > maxallele)
-          pedfile.fail(at[c], "allele number " + std::to_string(tmp[c]) + " of marker " +
-                                  std::to_string(m) + " is above " + std::to_string(maxallele));
-        if (tmp[c] > peds.markall[m]) peds.markall[m] = static_cast<int8_t>(tmp[c]);
+      const int32_t high = std::max(tmp[2 * m + 9], tmp[2 * m + 10]);
+      if (high > maxallele) {
+        const int c = tmp[2 * m + 9] > maxallele ? 2 * m + 9 : 2 * m + 10;
+        pedfile.fail(at[c], "allele number " + std::to_string(tmp[c]) + " of marker " +
+                                std::to_string(m) + " is above " + std::to_string(maxallele));
       }
+      if (high > peds.markall[m]) peds.markall[m] = static_cast<int8_t>(high);
     }
 
     if (watch) watch->record(peds, begins, pedfile);
