@@ -78,7 +78,7 @@ void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
 
   assert(nrec_ < checkmaxrecs);  // the reader refuses a 21st record first
   checkrec& r = recs_[static_cast<std::size_t>(nrec_++)];
-  for (int c = 1; c <= ncol; ++c) r.col[c] = peds.tmp[c];
+  std::copy(&peds.tmp[1], &peds.tmp[ncol] + 1, &r.col[1]);
   r.line = peds.tmpline[1];
 
   const long last = peds.tmpline[ncol];
@@ -118,7 +118,7 @@ void checker::finishpedigree() {
   std::array<int32_t, checkmaxrecs> aff{};
   int naff = 0;
   for (const checkrec& r : recs)
-    if (r.col[3] != 0 && r.col[10] == 2) aff[static_cast<std::size_t>(naff++)] = r.col[2];
+    if ((r.col[3] != 0) & (r.col[10] == 2)) aff[static_cast<std::size_t>(naff++)] = r.col[2];
   ++counts_.pedigrees;
   counts_.records += nrec_;
   counts_.affected += naff;

@@ -92,7 +92,7 @@ void individuals(const pedview& p, std::vector<finding>* out) {
               "; parents and links name only the first, and the linkage programs will refuse or misread the pedigree",
           out);
     const int32_t a = p.col(i, 10);
-    if (a != 0 && a != 1 && a != 2)
+    if (static_cast<uint32_t>(a) > 2)  // one branch, whatever the status
       add(p, i, findingkind::individuals,
           person(p, i) + "affection status " + num(a) +
               " is not 0 (unknown), 1 (unaffected) or 2 (affected); the run takes the person as unaffected, in no pair",
@@ -132,7 +132,7 @@ void parents(const pedview& p, std::vector<finding>* out) {
 void sexes(const pedview& p, std::vector<finding>* out) {
   for (int i = 0; i < p.n; ++i) {
     const int32_t s = p.col(i, 8);
-    if (s != 1 && s != 2) {
+    if (static_cast<uint32_t>(s) - 1 > 1) {  // neither 1 nor 2
       if (p.founder(i))
         add(p, i, findingkind::sexes,
             person(p, i) + "sex " + num(s) +
@@ -398,7 +398,7 @@ void pairs(const pedview& p, int64_t firstcopy, std::vector<finding>* out) {
   std::array<int, checkmaxrecs> aff{};
   int naff = 0;
   for (int i = 0; i < p.n; ++i)
-    if (p.col(i, 3) != 0 && p.col(i, 10) == 2) aff[naff++] = i;
+    if ((p.col(i, 3) != 0) & (p.col(i, 10) == 2)) aff[naff++] = i;
   int64_t copy = firstcopy;
   for (int n1 = 0; n1 < naff; ++n1) {
     for (int n2 = n1 + 1; n2 < naff; ++n2, copy += 16) {
