@@ -1,5 +1,6 @@
 #include "check/filllinks.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,9 +30,73 @@ bool refuse(const checkrec& r, const std::string& what, long* line, std::string*
   return false;
 }
 
+// Individual numbers below this one are looked up in tables: most
+// pedigrees number their persons from 1.
+constexpr int32_t smallid = 64;
+
+bool small(std::span<const checkrec> recs) {
+  if (recs.size() > 127) return false;  // record indexes are kept in 8 bits
+  for (const checkrec& r : recs)
+    for (int c = 2; c <= 4; ++c)
+      if (r.col[c] < 0 || r.col[c] >= smallid) return false;
+  return true;
+}
+
+// filllinks for a pedigree whose numbers are all small, in time linear in
+// its records: what the scans of filllinks find, found in tables.
+bool fillsmall(std::span<checkrec> recs, long* line, std::string* why) {
+  const int n = static_cast<int>(recs.size());
+  std::array<int8_t, smallid> person, asfather, asmother;  // first record with the number
+  person.fill(-1);
+  asfather.fill(-1);
+  asmother.fill(-1);
+  for (int i = n - 1; i >= 0; --i)
+    person[static_cast<size_t>(recs[static_cast<size_t>(i)].col[2])] = static_cast<int8_t>(i);
+  for (int i = 0; i < n; ++i) {
+    const checkrec& r = recs[static_cast<size_t>(i)];
+    const int32_t id = r.col[2], f = r.col[3], m = r.col[4];
+    if (id <= 0) return refuse(r, "an individual number must be above 0", line, why);
+    if (const int j = person[static_cast<size_t>(id)]; j < i)
+      return refuse(
+          r, "the same individual number as the record at line " + std::to_string(recs[static_cast<size_t>(j)].line),
+          line, why);
+    if (f != 0 && person[static_cast<size_t>(f)] < 0)
+      return refuse(r, "the father column names " + std::to_string(f) + ", who is not in the pedigree", line, why);
+    if (m != 0 && person[static_cast<size_t>(m)] < 0)
+      return refuse(r, "the mother column names " + std::to_string(m) + ", who is not in the pedigree", line, why);
+    if (f != 0 && f == m) return refuse(r, "the father and mother columns both name " + std::to_string(f), line, why);
+    if (const int j = f != 0 ? asmother[static_cast<size_t>(f)] : -1; j >= 0)
+      return refuse(r,
+                    "the father column names " + std::to_string(f) + ", who is named as a mother at line " +
+                        std::to_string(recs[static_cast<size_t>(j)].line),
+                    line, why);
+    if (const int j = m != 0 ? asfather[static_cast<size_t>(m)] : -1; j >= 0)
+      return refuse(r,
+                    "the mother column names " + std::to_string(m) + ", who is named as a father at line " +
+                        std::to_string(recs[static_cast<size_t>(j)].line),
+                    line, why);
+    if (f != 0 && asfather[static_cast<size_t>(f)] < 0) asfather[static_cast<size_t>(f)] = static_cast<int8_t>(i);
+    if (m != 0 && asmother[static_cast<size_t>(m)] < 0) asmother[static_cast<size_t>(m)] = static_cast<int8_t>(i);
+  }
+  // From the last record back: the next child of each father and mother
+  // after the record at hand, and each person's first child.
+  std::array<int32_t, smallid> nextoffather{}, nextofmother{}, firstchild{};
+  for (int i = n - 1; i >= 0; --i) {
+    checkrec& r = recs[static_cast<size_t>(i)];
+    const auto f = static_cast<size_t>(r.col[3]), m = static_cast<size_t>(r.col[4]);
+    r.col[6] = f != 0 ? nextoffather[f] : 0;
+    r.col[7] = m != 0 ? nextofmother[m] : 0;
+    if (f != 0) nextoffather[f] = firstchild[f] = r.col[2];
+    if (m != 0) nextofmother[m] = firstchild[m] = r.col[2];
+  }
+  for (checkrec& r : recs) r.col[5] = firstchild[static_cast<size_t>(r.col[2])];
+  return true;
+}
+
 }  // namespace
 
 bool filllinks(std::span<checkrec> recs, long* line, std::string* why) {
+  if (small(recs)) return fillsmall(recs, line, why);
   const std::span<const checkrec> rs = recs;
   for (size_t i = 0; i < rs.size(); ++i) {
     const checkrec& r = rs[i];
@@ -43,15 +108,16 @@ bool filllinks(std::span<checkrec> recs, long* line, std::string* why) {
       return refuse(r, "the father column names " + std::to_string(f) + ", who is not in the pedigree", line, why);
     if (m != 0 && find(rs, 0, 2, m) < 0)
       return refuse(r, "the mother column names " + std::to_string(m) + ", who is not in the pedigree", line, why);
-    if (f != 0 && f == m)
-      return refuse(r, "the father and mother columns both name " + std::to_string(f), line, why);
+    if (f != 0 && f == m) return refuse(r, "the father and mother columns both name " + std::to_string(f), line, why);
     if (const long j = f != 0 ? findbefore(rs, i, 4, f) : -1; j >= 0)
-      return refuse(r, "the father column names " + std::to_string(f) + ", who is named as a mother at line " +
-                           std::to_string(rs[j].line),
+      return refuse(r,
+                    "the father column names " + std::to_string(f) + ", who is named as a mother at line " +
+                        std::to_string(rs[j].line),
                     line, why);
     if (const long j = m != 0 ? findbefore(rs, i, 3, m) : -1; j >= 0)
-      return refuse(r, "the mother column names " + std::to_string(m) + ", who is named as a father at line " +
-                           std::to_string(rs[j].line),
+      return refuse(r,
+                    "the mother column names " + std::to_string(m) + ", who is named as a father at line " +
+                        std::to_string(rs[j].line),
                     line, why);
   }
   for (size_t i = 0; i < recs.size(); ++i) {

@@ -174,5 +174,42 @@ TEST(filllinks, filled_links_pass_the_links_check) {
   EXPECT_GE(filled, 1500);
 }
 
+// Pedigrees numbered from 1 are filled through tables, others by scanning
+// the records: the same pedigree numbered both ways is filled, or refused
+// at the same line, alike.
+TEST(filllinks, small_and_large_numbers_alike) {
+  std::mt19937 rng(7);
+  auto pick = [&](int n) { return static_cast<int32_t>(rng() % static_cast<unsigned>(n)); };
+  constexpr int32_t shift = 1000;
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int n = 1 + pick(20);
+    std::vector<checkrec> low(n);
+    for (int i = 0; i < n; ++i) {
+      checkrec& r = low[i];
+      r.line = 1 + i;
+      r.col[1] = 3;
+      r.col[2] = 1 + pick(trial % 3 == 0 ? n : 2 * n);  // repeats in some
+      r.col[3] = pick(3) == 0 ? 0 : 1 + pick(n + 1);      // nobody in some
+      r.col[4] = pick(3) == 0 ? 0 : 1 + pick(n + 1);
+    }
+    std::vector<checkrec> high = low;
+    for (checkrec& r : high)
+      for (int c = 2; c <= 4; ++c)
+        if (r.col[c] != 0) r.col[c] += shift;
+    long lowline = 0, highline = 0;
+    std::string lowwhy, highwhy;
+    const bool lowfilled = filllinks(low, &lowline, &lowwhy);
+    ASSERT_EQ(filllinks(high, &highline, &highwhy), lowfilled) << "trial " << trial << ": " << lowwhy;
+    if (!lowfilled) {
+      EXPECT_EQ(highline, lowline) << "trial " << trial;
+      continue;
+    }
+    for (int i = 0; i < n; ++i)
+      for (int c = 5; c <= 7; ++c)
+        EXPECT_EQ(high[i].col[c], low[i].col[c] == 0 ? 0 : low[i].col[c] + shift)
+            << "trial " << trial << ", record " << i << ", column " << c;
+  }
+}
+
 }  // namespace
 }  // namespace sibexpand
