@@ -74,6 +74,22 @@ std::string plural(int64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// Writes v in decimal at `at` and returns the byte after it; most numbers
+// of a pedigree file have one or two digits.
+char* decimal(char* at, char* end, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  if (u < 10) {
+    *at = static_cast<char>('0' + u);
+    return at + 1;
+  }
+  if (u < 100) {
+    at[0] = static_cast<char>('0' + u / 10);
+    at[1] = static_cast<char>('0' + u % 10);
+    return at + 2;
+  }
+  return std::to_chars(at, end, v).ptr;
+}
+
 // Text held in blocks of 1 MiB until it may be written: it grows without
 // copying what it holds, so that it takes little more memory than itself.
 class textblocks {
@@ -152,7 +168,7 @@ class linkfiller : public pedwatch {
       char* end = line;
       for (int c = 1; c <= ncol_; ++c) {
         if (c > 1) *end++ = ' ';
-        end = std::to_chars(end, line + sizeof line, r.col[c]).ptr;
+        end = decimal(end, line + sizeof line, r.col[c]);
       }
       text_.append(line, static_cast<std::size_t>(end - line));
       const std::string& tail = trailer_[static_cast<std::size_t>(n)];
