@@ -50,9 +50,14 @@ inline const char* parseint(const char* p, const char* end, int32_t* out) {
     *out = minus ? -static_cast<int32_t>(n) : static_cast<int32_t>(n);
     return p;
   }
-  // A sign, nine digits and the byte after them all lie before end.
-  const bool minus = *p == '-';
-  p += minus || *p == '+';
+  // A sign, nine digits and the byte after them all lie before end. Both
+  // signs sort before the digits, so that one test passes an unsigned
+  // number.
+  bool minus = false;
+  if (static_cast<unsigned char>(*p) < '0') {
+    minus = *p == '-';
+    p += minus || *p == '+';
+  }
   const char* const first = p;
   uint32_t n = 0;
   for (unsigned d; (d = digit(*p)) <= 9; ++p) {
