@@ -118,7 +118,7 @@ void checker::finishpedigree() {
   std::array<int32_t, checkmaxrecs> aff{};
   int naff = 0;
   for (const checkrec& r : recs)
-    if ((r.col[3] != 0) & (r.col[10] == 2)) aff[static_cast<std::size_t>(naff++)] = r.col[2];
+    if (r.col[3] != 0 && r.col[10] == 2) aff[static_cast<std::size_t>(naff++)] = r.col[2];
   ++counts_.pedigrees;
   counts_.records += nrec_;
   counts_.affected += naff;

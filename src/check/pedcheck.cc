@@ -398,7 +398,7 @@ void pairs(const pedview& p, int64_t firstcopy, std::vector<finding>* out) {
   std::array<int, checkmaxrecs> aff{};
   int naff = 0;
   for (int i = 0; i < p.n; ++i)
-    if ((p.col(i, 3) != 0) & (p.col(i, 10) == 2)) aff[naff++] = i;
+    if (p.col(i, 3) != 0 && p.col(i, 10) == 2) aff[naff++] = i;
   int64_t copy = firstcopy;
   for (int n1 = 0; n1 < naff; ++n1) {
     for (int n2 = n1 + 1; n2 < naff; ++n2, copy += 16) {
