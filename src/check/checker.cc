@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <cstring>
 #include <span>
 #include <utility>
 
@@ -78,7 +79,7 @@ void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
 
   assert(nrec_ < checkmaxrecs);  // the reader refuses a 21st record first
   checkrec& r = recs_[static_cast<std::size_t>(nrec_++)];
-  std::copy(&peds.tmp[1], &peds.tmp[ncol] + 1, &r.col[1]);
+  std::memcpy(&r.col[1], &peds.tmp[1], checkcols * sizeof(int32_t));  // those after ncol unread
   r.line = peds.tmpline[1];
 
   const long last = peds.tmpline[ncol];

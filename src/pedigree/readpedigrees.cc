@@ -1,6 +1,7 @@
 #include "pedigree/readpedigrees.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace sibexpand {
@@ -87,8 +88,9 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
       rec.affid[rec.naff] = tmp[2];
     }
 
-    // Columns 2 to ncol, into the member row.
-    std::copy(&tmp[2], &tmp[ncol] + 1, &rec.member(rec.nmem, 2));
+    // Columns 2 to rowcol, in one copy of a size known here; those after
+    // column ncol are not read.
+    std::memcpy(&rec.member(rec.nmem, 2), &tmp[2], sizeof(pedrec::row));
 
     for (int m = 1; m <= nmark; ++m) {
       const int32_t high = std::max(tmp[2 * m + 9], tmp[2 * m + 10]);
