@@ -19,7 +19,8 @@ namespace {
 
 constexpr const char* pedinname = "pedin.dat";
 
-bool isblank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// A byte that peek() gave, or -1 at the end, is a blank.
+bool isblank(int c) { return c >= 0 && isblankbyte(static_cast<char>(c)); }
 
 // Passes over the field at the read position; true when all of it is an
 // integer: an optional sign and digits.

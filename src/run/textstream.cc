@@ -13,7 +13,7 @@ constexpr std::size_t consolebufsize = 1 << 16;
 constexpr std::size_t filebufsize = 1 << 18;
 
 
-bool isblank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isblank(int c) { return c >= 0 && isblankbyte(static_cast<char>(c)); }
 bool isdigit(int c) { return c >= '0' && c <= '9'; }
 
 // How a message shows what stands at the read position: the text up to the
