@@ -15,7 +15,7 @@ std::string nextfield(instream& s) {
   std::string text;
   for (std::size_t i = 0; i < 30; ++i) {
     const int c = s.peekat(i);
-    if (c < 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n') return text;
+    if (c < 0 || isblankbyte(static_cast<char>(c))) return text;
     text += static_cast<char>(c);
   }
   return text + "...";

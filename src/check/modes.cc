@@ -56,7 +56,7 @@ std::optional<int> workoutmarkers(filesystem& fs, std::string* why) {
   int n = 0;
   while (s.peek() >= 0 && s.peek() != '\n' && takeinteger(s)) {
     ++n;
-    for (int c; (c = s.peek()) == ' ' || c == '\t' || c == '\r';) s.take();
+    skipspaces(s);
   }
   if (n % 2 == 0 && n >= 10 && n <= 2 * maxmark + 10) return (n - 10) / 2;
   *why = "sibexpand: pedin.dat:" + std::to_string(line) +
@@ -138,7 +138,7 @@ class linkfiller : public pedwatch {
     std::string& tail = trailer_[static_cast<std::size_t>(nrec_)];
     tail.clear();
     for (;;) {
-      for (int c; (c = pedfile.peek()) == ' ' || c == '\t' || c == '\r';) pedfile.take();
+      skipspaces(pedfile);
       if (pedfile.peek() < 0 || pedfile.peek() == '\n') break;
       if (!integerfield(pedfile)) {
         while (pedfile.peek() >= 0 && pedfile.peek() != '\n') {
@@ -165,13 +165,13 @@ class linkfiller : public pedwatch {
       throw runfailure("sibexpand: pedin.dat:" + std::to_string(at) + ": " + why);
     for (int n = 0; n < nrec_; ++n) {
       const checkrec& r = recs[static_cast<std::size_t>(n)];
-      char line[checkcols * 12 + 1];
-      char* end = line;
+      char numbers[checkcols * 12 + 1];
+      char* end = numbers;
       for (int c = 1; c <= ncol_; ++c) {
         if (c > 1) *end++ = ' ';
-        end = decimal(end, line + sizeof line, r.col[c]);
+        end = decimal(end, numbers + sizeof numbers, r.col[c]);
       }
-      text_.append(line, static_cast<std::size_t>(end - line));
+      text_.append(numbers, static_cast<std::size_t>(end - numbers));
       const std::string& tail = trailer_[static_cast<std::size_t>(n)];
       if (!tail.empty()) {
         text_.append(" ");

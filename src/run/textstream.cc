@@ -331,8 +331,12 @@ double readreal(instream& s) {
   return v;
 }
 
-bool numberfollows_slow(instream& s, bool real) {
+void skipspaces(instream& s) {
   for (int c; (c = s.peek()) == ' ' || c == '\t' || c == '\r';) s.take();
+}
+
+bool numberfollows_slow(instream& s, bool real) {
+  skipspaces(s);
   const std::size_t sign = s.peek() == '+' || s.peek() == '-';
   if (isdigit(s.peekat(sign))) return true;
   return real && s.peekat(sign) == '.' && isdigit(s.peekat(sign + 1));

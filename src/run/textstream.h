@@ -318,6 +318,9 @@ inline void skipline(instream& s) {
 // True when not one byte remains.
 inline bool atend(instream& s) { return s.peek() < 0; }
 // Passes over the blanks before the next field of the current line, but
+// not over its line end.
+void skipspaces(instream& s);
+// Passes over the blanks before the next field of the current line, but
 // not over its line end; then tells whether that field begins a number
 // that readint (or, if real, readreal) would take there.
 bool numberfollows_slow(instream& s, bool real);
