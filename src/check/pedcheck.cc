@@ -1,5 +1,6 @@
-// Each check walks the records in file order and appends its findings; the
-// findings of one pedigree are then sorted by line. The texts share one
+// The checks walk the records in file order and append their findings,
+// each kind in the order of the records; the findings of one pedigree are
+// then sorted by line and, at one line, by kind. The texts share one
 // form: "pedigree P, person I: what is wrong; what follows downstream".
 #include "check/pedcheck.h"
 
@@ -21,6 +22,7 @@ struct pedview {
   std::array<int8_t, checkmaxrecs> first{};      // the first record with this one's individual number
   std::array<int8_t, checkmaxrecs> fa{}, mo{};   // whom columns 3 and 4 name; -1 for 0 or nobody
   std::array<uint32_t, checkmaxrecs> fakids{}, mokids{};  // the records naming this one in column 3, 4
+  std::array<int8_t, checkmaxrecs> next6{}, next7{};      // whom columns 6 and 7 name; -1 for 0 or nobody
 
   int32_t col(int i, int c) const { return r[i].col[c]; }
   int32_t id(int i) const { return r[i].col[2]; }
@@ -57,6 +59,8 @@ void build(pedview& p, std::span<const checkrec> recs, int nmark) {
   for (int i = 0; i < p.n; ++i) {
     p.fa[i] = static_cast<int8_t>(p.personof(p.col(i, 3)));
     p.mo[i] = static_cast<int8_t>(p.personof(p.col(i, 4)));
+    p.next6[i] = static_cast<int8_t>(p.personof(p.col(i, 6)));
+    p.next7[i] = static_cast<int8_t>(p.personof(p.col(i, 7)));
     if (p.fa[i] >= 0) p.fakids[p.fa[i]] |= 1u << i;
     if (p.mo[i] >= 0) p.mokids[p.mo[i]] |= 1u << i;
   }
@@ -79,164 +83,192 @@ void add(const pedview& p, int i, findingkind k, std::string text, std::vector<f
 constexpr const char* refuse = "; the linkage programs will refuse the pedigree";
 constexpr const char* linkstail = "; the linkage programs follow these links and will crash or misread the pedigree";
 
-// Individuals: the individual number, at its record; the affection status.
-void individuals(const pedview& p, std::vector<finding>* out) {
-  for (int i = 0; i < p.n; ++i) {
-    if (p.id(i) <= 0)
-      add(p, i, findingkind::individuals,
-          person(p, i) + "an individual number must be above 0; the linkage programs will refuse or misread the pedigree",
-          out);
-    else if (p.first[i] != i)
-      add(p, i, findingkind::individuals,
-          person(p, i) + "the same individual number as the record at line " + num(p.r[p.first[i]].line) +
-              "; parents and links name only the first, and the linkage programs will refuse or misread the pedigree",
-          out);
-    const int32_t a = p.col(i, 10);
-    if (static_cast<uint32_t>(a) > 2)  // one branch, whatever the status
-      add(p, i, findingkind::individuals,
-          person(p, i) + "affection status " + num(a) +
-              " is not 0 (unknown), 1 (unaffected) or 2 (affected); the run takes the person as unaffected, in no pair",
-          out);
-  }
+// Individuals of record i: its individual number; its affection status.
+void individuals(const pedview& p, int i, std::vector<finding>* out) {
+  if (p.id(i) <= 0)
+    add(p, i, findingkind::individuals,
+        person(p, i) + "an individual number must be above 0; the linkage programs will refuse or misread the pedigree",
+        out);
+  else if (p.first[i] != i)
+    add(p, i, findingkind::individuals,
+        person(p, i) + "the same individual number as the record at line " + num(p.r[p.first[i]].line) +
+            "; parents and links name only the first, and the linkage programs will refuse or misread the pedigree",
+        out);
+  const int32_t a = p.col(i, 10);
+  if (static_cast<uint32_t>(a) > 2)
+    add(p, i, findingkind::individuals,
+        person(p, i) + "affection status " + num(a) +
+            " is not 0 (unknown), 1 (unaffected) or 2 (affected); the run takes the person as unaffected, in no pair",
+        out);
 }
 
-// Parents, at the child's record.
-void parents(const pedview& p, std::vector<finding>* out) {
-  for (int i = 0; i < p.n; ++i) {
-    const int32_t f = p.col(i, 3), m = p.col(i, 4);
-    if (f != 0 && p.fa[i] < 0)
-      add(p, i, findingkind::parents,
-          person(p, i) + "the father column names " + num(f) +
-              ", who is not in the pedigree; the linkage programs will refuse it",
-          out);
-    if (m != 0 && p.mo[i] < 0)
-      add(p, i, findingkind::parents,
-          person(p, i) + "the mother column names " + num(m) +
-              ", who is not in the pedigree; the linkage programs will refuse it",
-          out);
-    if (f == 0 && m != 0)
-      add(p, i, findingkind::parents,
-          person(p, i) + "the father column is 0 but the mother column is " + num(m) +
-              "; the run takes the person as a founder, and the linkage programs need both parents or neither",
-          out);
-    if (f != 0 && m == 0)
-      add(p, i, findingkind::parents,
-          person(p, i) + "the mother column is 0 but the father column is " + num(f) +
-              "; the run takes the person as a non-founder, and the linkage programs need both parents or neither",
-          out);
-  }
+// Parents of record i, at its record.
+void parents(const pedview& p, int i, std::vector<finding>* out) {
+  const int32_t f = p.col(i, 3), m = p.col(i, 4);
+  if (f != 0 && p.fa[i] < 0)
+    add(p, i, findingkind::parents,
+        person(p, i) + "the father column names " + num(f) +
+            ", who is not in the pedigree; the linkage programs will refuse it",
+        out);
+  if (m != 0 && p.mo[i] < 0)
+    add(p, i, findingkind::parents,
+        person(p, i) + "the mother column names " + num(m) +
+            ", who is not in the pedigree; the linkage programs will refuse it",
+        out);
+  if (f == 0 && m != 0)
+    add(p, i, findingkind::parents,
+        person(p, i) + "the father column is 0 but the mother column is " + num(m) +
+            "; the run takes the person as a founder, and the linkage programs need both parents or neither",
+        out);
+  if (f != 0 && m == 0)
+    add(p, i, findingkind::parents,
+        person(p, i) + "the mother column is 0 but the father column is " + num(f) +
+            "; the run takes the person as a non-founder, and the linkage programs need both parents or neither",
+        out);
 }
 
-// Sexes: the code itself at its record; a parent's sex at the parent's
-// record, once per parent.
-void sexes(const pedview& p, std::vector<finding>* out) {
-  for (int i = 0; i < p.n; ++i) {
-    const int32_t s = p.col(i, 8);
-    if (static_cast<uint32_t>(s) - 1 > 1) {  // neither 1 nor 2
-      if (p.founder(i))
-        add(p, i, findingkind::sexes,
-            person(p, i) + "sex " + num(s) +
-                " is not 1 or 2, so this founder gets no dummy genotype: its lines in pedfile.dat are four fields "
-                "short and the linkage programs will misread them",
-            out);
-      else
-        add(p, i, findingkind::sexes,
-            person(p, i) + "sex " + num(s) + " is not 1 (male) or 2 (female); the linkage programs will refuse it",
-            out);
-    }
-    const uint32_t fk = p.fakids[i], mk = p.mokids[i];
-    if (fk && mk)
+// Sexes of record i: the code itself; its sex as a parent, once however
+// many children name it.
+void sexes(const pedview& p, int i, std::vector<finding>* out) {
+  const int32_t s = p.col(i, 8);
+  if (static_cast<uint32_t>(s) - 1 > 1) {  // neither 1 nor 2
+    if (p.founder(i))
       add(p, i, findingkind::sexes,
-          person(p, i) + "named as a father by person " + num(p.id(std::countr_zero(fk))) +
-              " and as a mother by person " + num(p.id(std::countr_zero(mk))) + refuse,
+          person(p, i) + "sex " + num(s) +
+              " is not 1 or 2, so this founder gets no dummy genotype: its lines in pedfile.dat are four fields "
+              "short and the linkage programs will misread them",
           out);
-    else if (fk && s != 1)
+    else
       add(p, i, findingkind::sexes,
-          person(p, i) + "named as a father by person " + num(p.id(std::countr_zero(fk))) + " but of sex " + num(s) +
-              refuse,
-          out);
-    else if (mk && s != 2)
-      add(p, i, findingkind::sexes,
-          person(p, i) + "named as a mother by person " + num(p.id(std::countr_zero(mk))) + " but of sex " + num(s) +
-              refuse,
+          person(p, i) + "sex " + num(s) + " is not 1 (male) or 2 (female); the linkage programs will refuse it",
           out);
   }
+  const uint32_t fk = p.fakids[i], mk = p.mokids[i];
+  if (fk && mk)
+    add(p, i, findingkind::sexes,
+        person(p, i) + "named as a father by person " + num(p.id(std::countr_zero(fk))) +
+            " and as a mother by person " + num(p.id(std::countr_zero(mk))) + refuse,
+        out);
+  else if (fk && s != 1)
+    add(p, i, findingkind::sexes,
+        person(p, i) + "named as a father by person " + num(p.id(std::countr_zero(fk))) + " but of sex " + num(s) +
+            refuse,
+        out);
+  else if (mk && s != 2)
+    add(p, i, findingkind::sexes,
+        person(p, i) + "named as a mother by person " + num(p.id(std::countr_zero(mk))) + " but of sex " + num(s) +
+            refuse,
+        out);
 }
 
-// Links. As a parent (once per record): column 5 names one of the
-// person's children, and from it column 6 (for a child that names the
-// person as its father) or column 7 (as its mother) leads through each
-// child once and ends in 0; without children column 5 is 0. As a child: a
-// zero parent column has 0 in its sib link (column 6 for the father, 7
-// for the mother), which makes 0 in both for a founder. A person named
-// only in column 4 while its own column 3 is 0 is thus still linked into
-// its mother's chain by column 7. The chain walk marks each child it
+// Where the chain of children of parent i stops short, if it does: in
+// step `cur` (the child whose sib link is column k, naming `next` and
+// record y), for the reason given.
+enum class chainend { whole, shortend, nobody, notchild, again };
+
+// Links of record i as a parent: column 5 names one of the person's
+// children, and from it column 6 (for a child that names the person as its
+// father) or column 7 (as its mother) leads through each child once and
+// ends in 0; without children column 5 is 0. The walk marks each child it
 // passes, so it ends within the number of records.
-void links(const pedview& p, std::vector<finding>* out) {
-  for (int i = 0; i < p.n; ++i) {
-    const uint32_t kids = p.fakids[i] | p.mokids[i];
-    const int32_t c5 = p.col(i, 5);
-    std::string what;
-    if (!kids) {
-      if (c5 != 0) what = "column 5 is " + num(c5) + ", but the person has no children";
-    } else if (c5 == 0) {
-      what = "column 5 is 0, but the person has children (first: person " + num(p.id(std::countr_zero(kids))) + ")";
-    } else if (const int x = p.personof(c5); x < 0) {
-      what = "column 5 names " + num(c5) + ", who is not in the pedigree";
-    } else if (!(kids >> x & 1)) {
-      what = "column 5 names " + num(c5) + ", who is not a child of this person";
-    } else {
-      uint32_t seen = 0;
-      for (int cur = x;;) {
-        seen |= 1u << cur;
-        const int k = p.fakids[i] >> cur & 1 ? 6 : 7;
-        const int32_t next = p.col(cur, k);
-        auto at = [&] { return "column " + num(k) + " of child " + num(p.id(cur)) + " names " + num(next); };
-        if (next == 0) {
-          if (seen != kids) {
-            const int miss = std::countr_zero(kids & ~seen);
-            what = "the chain of children from column 5 ends at child " + num(p.id(cur)) + " without reaching child " +
-                   num(p.id(miss)) + " (line " + num(p.r[miss].line) + ")";
-          }
-          break;
-        }
-        const int y = p.personof(next);
-        if (y < 0) {
-          what = at() + ", who is not in the pedigree";
-          break;
-        }
-        if (!(kids >> y & 1)) {
-          what = at() + ", who is not a child of this person";
-          break;
-        }
-        if (seen >> y & 1) {
-          what = at() + ", who is already in the chain of children";
-          break;
-        }
-        cur = y;
+void chain(const pedview& p, int i, std::vector<finding>* out) {
+  const uint32_t kids = p.fakids[i] | p.mokids[i];
+  const int32_t c5 = p.col(i, 5);
+  std::string what;
+  if (!kids) {
+    what = "column 5 is " + num(c5) + ", but the person has no children";
+  } else if (c5 == 0) {
+    what = "column 5 is 0, but the person has children (first: person " + num(p.id(std::countr_zero(kids))) + ")";
+  } else if (const int x = p.personof(c5); x < 0) {
+    what = "column 5 names " + num(c5) + ", who is not in the pedigree";
+  } else if (!(kids >> x & 1)) {
+    what = "column 5 names " + num(c5) + ", who is not a child of this person";
+  } else {
+    uint32_t seen = 0;
+    int cur = x;
+    bool bycol6 = false;
+    chainend why = chainend::whole;
+    for (;;) {
+      seen |= 1u << cur;
+      bycol6 = p.fakids[i] >> cur & 1;
+      const int y = bycol6 ? p.next6[cur] : p.next7[cur];
+      if (y < 0) {
+        if (p.col(cur, bycol6 ? 6 : 7) != 0) why = chainend::nobody;
+        else if (seen != kids) why = chainend::shortend;
+        break;
       }
+      if (!(kids >> y & 1)) {
+        why = chainend::notchild;
+        break;
+      }
+      if (seen >> y & 1) {
+        why = chainend::again;
+        break;
+      }
+      cur = y;
     }
-    if (!what.empty()) add(p, i, findingkind::links, person(p, i) + what + linkstail, out);
-
-    const int32_t c6 = p.col(i, 6), c7 = p.col(i, 7);
-    const bool nof = p.col(i, 3) == 0, nom = p.col(i, 4) == 0;
-    what.clear();
-    if (nof && nom) {
-      if (c6 != 0 && c7 != 0)
-        what = "columns 6 and 7 are " + num(c6) + " and " + num(c7) + ", but a founder has 0 in both";
-      else if (c6 != 0)
-        what = "column 6 is " + num(c6) + ", but a founder has 0 in columns 6 and 7";
-      else if (c7 != 0)
-        what = "column 7 is " + num(c7) + ", but a founder has 0 in columns 6 and 7";
-    } else if (nof && c6 != 0) {
-      what = "column 6 is " + num(c6) + ", but the person has no father";
-    } else if (nom && c7 != 0) {
-      what = "column 7 is " + num(c7) + ", but the person has no mother";
+    if (why == chainend::whole) return;
+    const int k = bycol6 ? 6 : 7;
+    const std::string at = "column " + num(k) + " of child " + num(p.id(cur)) + " names " + num(p.col(cur, k));
+    if (why == chainend::shortend) {
+      const int miss = std::countr_zero(kids & ~seen);
+      what = "the chain of children from column 5 ends at child " + num(p.id(cur)) + " without reaching child " +
+             num(p.id(miss)) + " (line " + num(p.r[miss].line) + ")";
+    } else if (why == chainend::nobody) {
+      what = at + ", who is not in the pedigree";
+    } else if (why == chainend::notchild) {
+      what = at + ", who is not a child of this person";
+    } else {
+      what = at + ", who is already in the chain of children";
     }
-    if (!what.empty()) add(p, i, findingkind::links, person(p, i) + what + linkstail, out);
   }
+  add(p, i, findingkind::links, person(p, i) + what + linkstail, out);
 }
 
+// Links of record i as a child: a zero parent column has 0 in its sib link
+// (column 6 for the father, 7 for the mother), which makes 0 in both for a
+// founder. A person named only in column 4 while its own column 3 is 0 is
+// thus still linked into its mother's chain by column 7.
+void siblinks(const pedview& p, int i, std::vector<finding>* out) {
+  const int32_t c6 = p.col(i, 6), c7 = p.col(i, 7);
+  const bool nof = p.col(i, 3) == 0, nom = p.col(i, 4) == 0;
+  std::string what;
+  if (nof && nom) {
+    if (c6 != 0 && c7 != 0)
+      what = "columns 6 and 7 are " + num(c6) + " and " + num(c7) + ", but a founder has 0 in both";
+    else if (c6 != 0)
+      what = "column 6 is " + num(c6) + ", but a founder has 0 in columns 6 and 7";
+    else if (c7 != 0)
+      what = "column 7 is " + num(c7) + ", but a founder has 0 in columns 6 and 7";
+  } else if (nof && c6 != 0) {
+    what = "column 6 is " + num(c6) + ", but the person has no father";
+  } else if (nom && c7 != 0) {
+    what = "column 7 is " + num(c7) + ", but the person has no mother";
+  }
+  if (!what.empty()) add(p, i, findingkind::links, person(p, i) + what + linkstail, out);
+}
+
+// Individuals, parents, sexes and links, record by record. Most records
+// have nothing to report, which one test of all their columns tells; only
+// the others go through the checks that word the findings. A parent's
+// chain of children is walked in every case.
+void persons(const pedview& p, std::vector<finding>* out) {
+  for (int i = 0; i < p.n; ++i) {
+    const int32_t f = p.col(i, 3), m = p.col(i, 4), s = p.col(i, 8);
+    const uint32_t fk = p.fakids[i], mk = p.mokids[i];
+    const bool odd = (p.id(i) <= 0) | (p.first[i] != i) | (static_cast<uint32_t>(p.col(i, 10)) > 2) |
+                     ((f != 0) & (p.fa[i] < 0)) | ((m != 0) & (p.mo[i] < 0)) | ((f == 0) != (m == 0)) |
+                     (static_cast<uint32_t>(s) - 1 > 1) | ((fk != 0) & (s != 1)) | ((mk != 0) & (s != 2)) |
+                     ((f == 0) & (p.col(i, 6) != 0)) | ((m == 0) & (p.col(i, 7) != 0));
+    if (odd) {
+      individuals(p, i, out);
+      parents(p, i, out);
+      sexes(p, i, out);
+    }
+    if ((fk | mk) != 0 || p.col(i, 5) != 0) chain(p, i, out);
+    if (odd) siblinks(p, i, out);
+  }
+}
 // Genotypes of record i at marker m: the finding for a malformed genotype,
 // or for a typed one that the typed parents f and mo (-1: none) cannot
 // have passed on, if any.
@@ -441,15 +473,14 @@ void checkpedigree(std::span<const checkrec> recs, int nmark, int64_t firstcopy,
   pedview p;
   build(p, recs, nmark);
   const std::size_t start = out->size();
-  individuals(p, out);
-  parents(p, out);
-  sexes(p, out);
-  links(p, out);
+  persons(p, out);
   genotypes(p, out);
   pairs(p, firstcopy, out);
   if (out->size() - start > 1)
     std::stable_sort(out->begin() + static_cast<std::ptrdiff_t>(start), out->end(),
-                     [](const finding& x, const finding& y) { return x.line < y.line; });
+                     [](const finding& x, const finding& y) {
+                       return x.line < y.line || (x.line == y.line && x.kind < y.kind);
+                     });
 }
 
 }  // namespace sibexpand
