@@ -308,29 +308,47 @@ void persons(const pedview& p, std::vector<finding>* out) {
       out);
 }
 
+// The alleles from 1 to 63 that a parent can pass on, one set per marker,
+// bit x for allele x: its own two, or every allele where it is untyped (an
+// allele 0 or below) and for a parent that is nobody. Alleles above 63
+// are in no set, so a child that carries one goes to genotype().
+using alleleset = uint64_t;
+using heldsets = std::array<alleleset, (checkcols - 10) / 2>;
+
+heldsets held(const checkrec& r, int nmark) {
+  heldsets h;
+  h.fill(~alleleset{0});
+  const auto bit = [](int32_t x) { return x < 64 ? alleleset{1} << x : 0; };
+  for (int m = 1; m <= nmark; ++m) {
+    const int32_t x = r.col[2 * m + 9], y = r.col[2 * m + 10];
+    if ((x > 0) & (y > 0)) h[m - 1] = bit(x) | bit(y);
+  }
+  return h;
+}
+
 // Genotypes, at the record, once per marker. The common cases, an untyped
-// genotype, a typed one without parents, and a consistent trio of typed
-// parents, are decided here; anything else in genotype().
+// genotype and a typed one of alleles below 64 that its parents hold, are
+// decided here; anything else in genotype().
 void genotypes(const pedview& p, std::vector<finding>* out) {
   const int n = p.n, nmark = p.nmark;
+  std::array<heldsets, checkmaxrecs + 1> sets;  // by record; the last for nobody
+  constexpr int nobody = checkmaxrecs;
+  sets[nobody].fill(~alleleset{0});
+  for (int i = 0; i < n; ++i)
+    if ((p.fakids[i] | p.mokids[i]) != 0) sets[i] = held(p.r[i], nmark);
   for (int i = 0; i < n; ++i) {
     const int f = p.fa[i], mo = p.mo[i];
-    const bool parents = f >= 0 || mo >= 0;
+    const heldsets& fh = sets[f >= 0 ? f : nobody];
+    const heldsets& mh = sets[mo >= 0 ? mo : nobody];
     const int32_t* c = &p.r[i].col[11];
-    const int32_t* fc = &p.r[f >= 0 ? f : i].col[11];
-    const int32_t* mc = &p.r[mo >= 0 ? mo : i].col[11];
-    for (int m = 1; m <= nmark; ++m, c += 2, fc += 2, mc += 2) {
-      const int32_t a = c[0], b = c[1];
-      if ((a > 0) & (b > 0)) {
-        if (!parents) continue;
-        const int32_t f1 = fc[0], f2 = fc[1], m1 = mc[0], m2 = mc[1];
-        if ((((f1 == a) | (f2 == a)) & ((m1 == b) | (m2 == b))) |
-            (((f1 == b) | (f2 == b)) & ((m1 == a) | (m2 == a))))
-          continue;
+    for (int m = 0; m < nmark; ++m, c += 2) {
+      const auto a = static_cast<uint32_t>(c[0]), b = static_cast<uint32_t>(c[1]);
+      if ((a - 1 < 63) & (b - 1 < 63)) {
+        if (((fh[m] >> a & mh[m] >> b) | (fh[m] >> b & mh[m] >> a)) & 1) continue;
       } else if ((a | b) == 0) {
         continue;
       }
-      genotype(p, i, f, mo, m, out);
+      genotype(p, i, f, mo, m + 1, out);
     }
   }
 }
