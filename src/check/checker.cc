@@ -61,40 +61,50 @@ void checker::markers(instream& input) {
 
 void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
   nmark_ = peds.nmark;
-  const int ncol = 2 * nmark_ + 10;
-  if (begins) {
-    finishpedigree();
-    const int32_t pedno = peds.tmp[1];
-    auto at = seen_.empty() || seen_.back() < pedno ? seen_.end()
-                                                    : std::lower_bound(seen_.begin(), seen_.end(), pedno);
-    if (at != seen_.end() && *at == pedno)
-      own_.push_back({peds.tmpline[1], findingkind::pedigrees,
-                      "pedigree " + std::to_string(pedno) +
-                          " comes back after other pedigrees: the run begins a new pedigree "
-                          "here, and the linkage programs see two pedigrees of that number; keep "
-                          "the records of a pedigree together"});
-    else
-      seen_.insert(at, pedno);
-  }
+  if (begins) beginpedigree(peds.tmp[1], peds.tmpline[1]);
 
   assert(nrec_ < checkmaxrecs);  // the reader refuses a 21st record first
   checkrec& r = recs_[static_cast<std::size_t>(nrec_++)];
   std::memcpy(&r.col[1], &peds.tmp[1], checkcols * sizeof(int32_t));  // those after ncol unread
   r.line = peds.tmpline[1];
 
-  const long last = peds.tmpline[ncol];
+  const long last = peds.tmpline[2 * nmark_ + 10];
   if (last != r.line)
-    own_.push_back({r.line, findingkind::layout,
-                    who(r) + ": the record runs over lines " + std::to_string(r.line) + " to " +
-                        std::to_string(last) +
-                        "; a record short of columns takes numbers from the next line, so "
-                        "check this record and the number of markers"});
+    overlines(r, last);
   else if (numberfollows(pedfile, false))
-    own_.push_back({last, findingkind::layout,
-                    who(r) + ": a number (" + nextfield(pedfile) + ") follows the record's " +
-                        std::to_string(ncol) +
-                        " integers on this line and is dropped; a long record or a wrong number "
-                        "of markers misreads the records after it"});
+    overlong(r, pedfile);
+}
+
+// Called once per record, record() keeps to the copy and the tests; what
+// a pedigree's start or a finding costs is paid out of line.
+void checker::beginpedigree(int32_t pedno, long line) {
+  finishpedigree();
+  auto at = seen_.empty() || seen_.back() < pedno ? seen_.end()
+                                                  : std::lower_bound(seen_.begin(), seen_.end(), pedno);
+  if (at != seen_.end() && *at == pedno)
+    own_.push_back({line, findingkind::pedigrees,
+                    "pedigree " + std::to_string(pedno) +
+                        " comes back after other pedigrees: the run begins a new pedigree "
+                        "here, and the linkage programs see two pedigrees of that number; keep "
+                        "the records of a pedigree together"});
+  else
+    seen_.insert(at, pedno);
+}
+
+void checker::overlines(const checkrec& r, long last) {
+  own_.push_back({r.line, findingkind::layout,
+                  who(r) + ": the record runs over lines " + std::to_string(r.line) + " to " +
+                      std::to_string(last) +
+                      "; a record short of columns takes numbers from the next line, so "
+                      "check this record and the number of markers"});
+}
+
+void checker::overlong(const checkrec& r, instream& pedfile) {
+  own_.push_back({r.line, findingkind::layout,
+                  who(r) + ": a number (" + nextfield(pedfile) + ") follows the record's " +
+                      std::to_string(2 * nmark_ + 10) +
+                      " integers on this line and is dropped; a long record or a wrong number "
+                      "of markers misreads the records after it"});
 }
 
 void checker::finishpedigree() {
