@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "check/inherit.h"
@@ -68,8 +70,25 @@ void build(pedview& p, std::span<const checkrec> recs, int nmark) {
 
 std::string num(int64_t v) { return std::to_string(v); }
 
+// Appends each piece to s: text as it stands, an integer in decimal. A
+// file whose every pedigree has a fault words tens of thousands of
+// findings, so the texts that such files repeat are built in place.
+void appendpiece(std::string& s, std::string_view text) { s += text; }
+void appendpiece(std::string& s, int64_t v) {
+  char digits[24];
+  s.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+}
+template <typename... Pieces>
+void append(std::string& s, const Pieces&... pieces) {
+  (appendpiece(s, pieces), ...);
+}
+
+// "pedigree P, person I: ", with room for the rest of a finding's text.
 std::string person(const pedview& p, int i) {
-  return "pedigree " + num(p.col(i, 1)) + ", person " + num(p.id(i)) + ": ";
+  std::string s;
+  s.reserve(256);
+  append(s, "pedigree ", p.col(i, 1), ", person ", p.id(i), ": ");
+  return s;
 }
 
 std::string genotype(const pedview& p, int i, int m) {
@@ -174,15 +193,15 @@ enum class chainend { whole, shortend, nobody, notchild, again };
 void chain(const pedview& p, int i, std::vector<finding>* out) {
   const uint32_t kids = p.fakids[i] | p.mokids[i];
   const int32_t c5 = p.col(i, 5);
-  std::string what;
+  std::string text;
   if (!kids) {
-    what = "column 5 is " + num(c5) + ", but the person has no children";
+    append(text = person(p, i), "column 5 is ", c5, ", but the person has no children");
   } else if (c5 == 0) {
-    what = "column 5 is 0, but the person has children (first: person " + num(p.id(std::countr_zero(kids))) + ")";
+    append(text = person(p, i), "column 5 is 0, but the person has children (first: person ", p.id(std::countr_zero(kids)), ")");
   } else if (const int x = p.personof(c5); x < 0) {
-    what = "column 5 names " + num(c5) + ", who is not in the pedigree";
+    append(text = person(p, i), "column 5 names ", c5, ", who is not in the pedigree");
   } else if (!(kids >> x & 1)) {
-    what = "column 5 names " + num(c5) + ", who is not a child of this person";
+    append(text = person(p, i), "column 5 names ", c5, ", who is not a child of this person");
   } else {
     uint32_t seen = 0;
     int cur = x;
@@ -209,20 +228,20 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
     }
     if (why == chainend::whole) return;
     const int k = bycol6 ? 6 : 7;
-    const std::string at = "column " + num(k) + " of child " + num(p.id(cur)) + " names " + num(p.col(cur, k));
+    text = person(p, i);
     if (why == chainend::shortend) {
       const int miss = std::countr_zero(kids & ~seen);
-      what = "the chain of children from column 5 ends at child " + num(p.id(cur)) + " without reaching child " +
-             num(p.id(miss)) + " (line " + num(p.r[miss].line) + ")";
-    } else if (why == chainend::nobody) {
-      what = at + ", who is not in the pedigree";
-    } else if (why == chainend::notchild) {
-      what = at + ", who is not a child of this person";
+      append(text, "the chain of children from column 5 ends at child ", p.id(cur), " without reaching child ",
+             p.id(miss), " (line ", p.r[miss].line, ")");
     } else {
-      what = at + ", who is already in the chain of children";
+      append(text, "column ", k, " of child ", p.id(cur), " names ", p.col(cur, k),
+             why == chainend::nobody     ? ", who is not in the pedigree"
+             : why == chainend::notchild ? ", who is not a child of this person"
+                                         : ", who is already in the chain of children");
     }
   }
-  add(p, i, findingkind::links, person(p, i) + what + linkstail, out);
+  text += linkstail;
+  add(p, i, findingkind::links, std::move(text), out);
 }
 
 // Links of record i as a child: a zero parent column has 0 in its sib link

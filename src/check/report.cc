@@ -48,7 +48,13 @@ void warnings::done(std::string_view file, bool answers) {
 
 void listing::take(std::string_view file, const finding& f) {
   ++count;
-  writetext(out_, warningline(file, f));
+  // As warningline() words it, written piece by piece.
+  writetext(out_, "sibexpand: ");
+  writetext(out_, file);
+  writetext(out_, ":");
+  writeint(out_, f.line, 0);
+  writetext(out_, ": warning: ");
+  writetext(out_, f.text);
   endline(out_);
 }
 
