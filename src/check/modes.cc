@@ -1,6 +1,7 @@
 #include "check/modes.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -75,20 +76,30 @@ std::string plural(int64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// Writes v in decimal at `at` and returns the byte after it; most numbers
-// of a pedigree file have one or two digits.
-char* decimal(char* at, char* end, int32_t v) {
+// The numbers below 100, each with the blank that follows it in a record,
+// in four bytes: most numbers of a pedigree file have one or two digits.
+struct smallfields {
+  std::array<std::array<char, 4>, 100> text{};
+  constexpr smallfields() {
+    for (int v = 0; v < 100; ++v)
+      text[static_cast<std::size_t>(v)] =
+          v < 10 ? std::array<char, 4>{static_cast<char>('0' + v), ' ', ' ', ' '}
+                 : std::array<char, 4>{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10), ' ', ' '};
+  }
+};
+constexpr smallfields smallfield;
+
+// Writes v in decimal and a blank at `at` and returns the byte after them.
+// at must have room for 16 bytes.
+char* field(char* at, int32_t v) {
   const auto u = static_cast<uint32_t>(v);
-  if (u < 10) {
-    *at = static_cast<char>('0' + u);
-    return at + 1;
-  }
   if (u < 100) {
-    at[0] = static_cast<char>('0' + u / 10);
-    at[1] = static_cast<char>('0' + u % 10);
-    return at + 2;
+    std::memcpy(at, smallfield.text[u].data(), 4);
+    return at + 2 + (u >= 10);
   }
-  return std::to_chars(at, end, v).ptr;
+  at = std::to_chars(at, at + 11, v).ptr;
+  *at = ' ';
+  return at + 1;
 }
 
 // Text held in blocks of 1 MiB until it may be written: it grows without
@@ -109,6 +120,11 @@ class textblocks {
     }
   }
   void append(std::string_view s) { append(s.data(), s.size()); }
+  // Room for n bytes at the end of the text, in one piece: they are written
+  // there and the first k of them kept with commit(k). Null where the last
+  // block has less left; append() then takes the bytes.
+  char* room(std::size_t n) { return blocksize - used_ >= n ? blocks_.back().get() + used_ : nullptr; }
+  void commit(std::size_t k) { used_ += k; }
   void writeto(outstream& out) const {
     for (std::size_t b = 0; b < blocks_.size(); ++b)
       out.put(blocks_[b].get(), b + 1 == blocks_.size() ? used_ : blocksize);
@@ -133,10 +149,18 @@ class linkfiller : public pedwatch {
     checkrec& r = recs_[static_cast<std::size_t>(nrec_)];
     for (int c = 1; c <= ncol; ++c) r.col[c] = peds.tmp[c];
     r.line = peds.tmpline[1];
-    // Integers after the last column are dropped; the text after them,
-    // to the end of the line, is kept.
     std::string& tail = trailer_[static_cast<std::size_t>(nrec_)];
     tail.clear();
+    const std::string_view rest = pedfile.buffered();
+    if (rest.empty() || rest[0] != '\n') readtrailer(pedfile, tail);  // nearly always the line ends there
+    ++nrec_;
+  }
+  void end(const pedinput&) override { flushpedigree(); }
+
+ private:
+  // Integers after the last column are dropped; the text after them, to
+  // the end of the line, is kept in tail, without the blanks that end it.
+  static void readtrailer(instream& pedfile, std::string& tail) {
     for (;;) {
       skipspaces(pedfile);
       if (pedfile.peek() < 0 || pedfile.peek() == '\n') break;
@@ -151,36 +175,44 @@ class linkfiller : public pedwatch {
     }
     while (!tail.empty() && (tail.back() == ' ' || tail.back() == '\t' || tail.back() == '\r'))
       tail.pop_back();
-    ++nrec_;
   }
-  void end(const pedinput&) override { flushpedigree(); }
 
- private:
   void flushpedigree() {
     if (nrec_ == 0) return;
     const std::span<checkrec> recs(recs_.data(), static_cast<std::size_t>(nrec_));
-    long at = 0;
+    long where = 0;
     std::string why;
-    if (!sibexpand::filllinks(recs, &at, &why))
-      throw runfailure("sibexpand: pedin.dat:" + std::to_string(at) + ": " + why);
+    if (!sibexpand::filllinks(recs, &where, &why))
+      throw runfailure("sibexpand: pedin.dat:" + std::to_string(where) + ": " + why);
+    // Column 1 is the same in every record of the pedigree.
+    char pedno[16] = {};
+    const std::size_t pednolength = static_cast<std::size_t>(field(pedno, recs[0].col[1]) - pedno);
     for (int n = 0; n < nrec_; ++n) {
       const checkrec& r = recs[static_cast<std::size_t>(n)];
-      char numbers[checkcols * 12 + 1];
-      char* end = numbers;
-      for (int c = 1; c <= ncol_; ++c) {
-        if (c > 1) *end++ = ' ';
-        end = decimal(end, numbers + sizeof numbers, r.col[c]);
-      }
-      text_.append(numbers, static_cast<std::size_t>(end - numbers));
+      char spare[linelength];
+      char* const room = text_.room(linelength);
+      char* const start = room ? room : spare;
+      std::memcpy(start, pedno, sizeof pedno);
+      char* at = start + pednolength;
+      for (int c = 2; c <= ncol_; ++c) at = field(at, r.col[c]);
       const std::string& tail = trailer_[static_cast<std::size_t>(n)];
+      if (tail.empty()) at[-1] = '\n';  // in place of the blank after the last column
+      const auto length = static_cast<std::size_t>(at - start);
+      if (room)
+        text_.commit(length);
+      else
+        text_.append(spare, length);
       if (!tail.empty()) {
-        text_.append(" ");
         text_.append(tail);
+        text_.append("\n");
       }
-      text_.append("\n");
     }
     nrec_ = 0;
   }
+
+  // A record's integers and their blanks, with room for the last field's
+  // four bytes.
+  static constexpr std::size_t linelength = checkcols * 12 + 16;
 
   textblocks& text_;
   std::array<checkrec, checkmaxrecs> recs_{};
