@@ -58,19 +58,13 @@ inline const char* parseint(const char* p, const char* end, int32_t* out) {
     minus = *p == '-';
     p += minus || *p == '+';
   }
-  // Most numbers of a pedigree file have one digit or two, in no order
-  // that a branch could foresee: those two lengths are told apart by
-  // arithmetic, and only a third digit enters the loop.
   const char* const first = p;
-  const unsigned d0 = digit(p[0]), d1 = digit(p[1]);
-  if (d0 > 9) return nullptr;
-  const uint32_t two = d1 <= 9;                   // 1 for a second digit
-  uint32_t n = d0 + ((9 * d0 + d1) & (0u - two));  // 10 d0 + d1 then, else d0
-  p += 1 + two;
+  uint32_t n = 0;
   for (unsigned d; (d = digit(*p)) <= 9; ++p) {
     if (p - first == 9) return nullptr;
     n = n * 10 + d;
   }
+  if (p == first) return nullptr;
   *out = minus ? -static_cast<int32_t>(n) : static_cast<int32_t>(n);
   return p;
 }
