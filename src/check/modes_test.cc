@@ -170,6 +170,37 @@ TEST(filllinks, a_run_on_it_differs_only_in_the_links) {
   EXPECT_EQ(lines, 2u * 16 * 4);
 }
 
+TEST(filllinks, numbers_of_every_width) {
+  outcome o = fill(
+      "2147483647 1 0 0 0 0 0 -2147483648 99 100  9 10\n"
+      "2147483647 2 0 0 0 0 0 2 -99 -1  127 0  a trailer\n",
+      1);
+  ASSERT_EQ(o.status, 0) << o.message;
+  EXPECT_EQ(o.out,
+            "2147483647 1 0 0 0 0 0 -2147483648 99 100 9 10\n"
+            "2147483647 2 0 0 0 0 0 2 -99 -1 127 0 a trailer\n");
+}
+
+// The filled file is held in blocks of 1 MiB: a record that does not fit
+// the rest of one goes on in the next.
+TEST(filllinks, records_across_blocks) {
+  std::string pedin, want;
+  for (int p = 1; p <= 6000; ++p) {
+    for (int i = 1; i <= 6; ++i) {
+      // Founders only, so that every link is 0; widths of 1 to 4 digits.
+      const std::string a = std::to_string(p % 7 * 13 + i), b = std::to_string(p * i % 1000);
+      const std::string rec = std::to_string(p) + " " + std::to_string(i) + " 0 0 0 0 0 " +
+                              std::to_string(i % 2 + 1) + " " + b + " 1 " + a + " " + std::to_string(i);
+      pedin += rec + "   \n";
+      want += rec + "\n";
+    }
+  }
+  ASSERT_GT(want.size(), std::size_t{1} << 20);
+  outcome o = fill(pedin, 1);
+  ASSERT_EQ(o.status, 0) << o.message;
+  EXPECT_TRUE(o.out == want) << o.out.size() << " bytes, not " << want.size();
+}
+
 TEST(filllinks, refuses_writing_nothing) {
   struct refusal {
     std::string pedin, message;

@@ -219,6 +219,59 @@ TEST(checkpedigree, once_per_marker_and_per_parent) {
   EXPECT_NE(out[2].text.find("marker 2 genotype 3/3"), std::string::npos);
 }
 
+// Alleles up to 63 are looked up in the sets the parents hold; larger ones
+// take the long way, and either way the verdict is the same.
+TEST(checkpedigree, alleles_of_every_size) {
+  const std::string parents =
+      "7 1 0 0 3 0 0 1 0 1  63 64\n"
+      "7 2 0 0 3 0 0 2 0 1  127 1\n";
+  struct child {
+    const char* genotype;
+    bool fits;
+  };
+  const child cases[] = {
+      {"63 127", true}, {"1 64", true},  {"64 127", true}, {"63 1", true},
+      {"63 64", false}, {"127 1", false}, {"2 63", false}, {"65 127", false},
+  };
+  for (const auto& c : cases) {
+    const std::string text = parents + "7 3 1 2 0 0 0 1 0 1  " + c.genotype + "\n";
+    const std::vector<finding> out = check(text, 1);
+    if (c.fits) {
+      EXPECT_EQ(show(out), "") << c.genotype;
+    } else {
+      ASSERT_EQ(out.size(), 1u) << c.genotype << show(out);
+      EXPECT_EQ(out[0].kind, findingkind::genotypes);
+      EXPECT_EQ(out[0].line, 3);
+      EXPECT_NE(out[0].text.find(std::string("genotype ") + c.genotype[0]), std::string::npos) << out[0].text;
+    }
+  }
+}
+
+// Two records that share a line: their findings come kind by kind, and
+// within a kind in the order of the records.
+TEST(checkpedigree, two_records_on_one_line) {
+  std::vector<checkrec> recs = parserecs(
+      "7 1 9 0 0 0 0 1 0 5\n"
+      "7 2 8 8 0 0 0 2 0 6\n");
+  recs[1].line = recs[0].line;
+  std::vector<finding> out;
+  checkpedigree(recs, 0, 1, &out);
+  ASSERT_EQ(out.size(), 6u) << show(out);
+  const std::pair<findingkind, const char*> want[] = {
+      {findingkind::individuals, "person 1: affection status 5"},
+      {findingkind::individuals, "person 2: affection status 6"},
+      {findingkind::parents, "person 1: the father column names 9"},
+      {findingkind::parents, "person 1: the mother column is 0 but the father column is 9"},
+      {findingkind::parents, "person 2: the father column names 8"},
+      {findingkind::parents, "person 2: the mother column names 8"},
+  };
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    EXPECT_EQ(out[k].kind, want[k].first) << k;
+    EXPECT_NE(out[k].text.find(want[k].second), std::string::npos) << out[k].text;
+  }
+  for (const finding& f : out) EXPECT_EQ(f.line, 1);
+}
+
 TEST(checkpedigree, repeated_individual_numbers) {
   // Every later record with a number already used draws one finding. The
   // parents and links name the first: the father's chain cannot reach the
