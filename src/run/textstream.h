@@ -117,6 +117,42 @@ class instream {
     const char* p = b + pos_;
     long at_line = line;
     std::size_t k = 0;
+    // Nearly every number of a pedigree file is a few digits after a
+    // blank or a line end. Those are read in one pass over the bytes, each
+    // byte tested once, so that where a number ends is a branch and not a
+    // load that the next number waits for. At anything else (a sign, a
+    // byte that is neither a digit nor a blank, ten digits or more, the end
+    // of the buffer inside a number) the pass stops, and the loop after it
+    // reads that number again, from the blanks before it, by parseint's
+    // contract.
+    if (n > 0) {
+      long now = at_line;  // the line of the byte at q
+      uint32_t number = 0;
+      int digits = 0;
+      for (const char* q = p; q < end; ++q) {
+        const auto c = static_cast<unsigned char>(*q);
+        if (const unsigned d = c - '0'; d <= 9) {
+          number = number * 10 + d;
+          ++digits;
+          continue;
+        }
+        if (digits > 0) {
+          if (digits > 9) break;
+          v[k] = static_cast<int32_t>(number);
+          at[k] = at_line = now;
+          p = q;
+          number = 0;
+          digits = 0;
+          if (++k == n) break;
+        }
+        if (c != ' ') {
+          if (c == '\n')
+            ++now;
+          else if (!isblankbyte(static_cast<char>(c)))
+            break;
+        }
+      }
+    }
     for (; k < n; ++k) {
       const char* q = p;
       long lines = 0;

@@ -93,6 +93,11 @@ TEST(quickints, stops_before_what_it_cannot_read) {
       {"12\n 345 6", 5, 4, {12}, {1}, 1, "\n 345 6"},  // the buffer holds "12\n 3"
       {"\n\n7", 1 << 16, 1, {}, {}, 1, "\n\n7"},      // 7 runs to the end: more may follow
       {"", 1 << 16, 3, {}, {}, 1, ""},
+      {"12x 5", 1 << 16, 2, {12}, {1}, 1, "x 5"},          // a number ends at any byte but a digit
+      {"1 2-3 4", 1 << 16, 4, {1, 2, -3}, {1, 1, 1}, 1, " 4"},
+      {"1234567890 1", 1 << 16, 2, {}, {}, 1, "1234567890 1"},  // ten digits
+      {"123456789 0", 1 << 16, 1, {123456789}, {1}, 1, " 0"},
+      {"5\t6\r\n7\n\n8 9", 1 << 16, 4, {5, 6, 7, 8}, {1, 1, 2, 4}, 4, " 9"},
   };
   for (const auto& c : cases) {
     instream s = over(c.text, "pedin.dat", c.chunk);
