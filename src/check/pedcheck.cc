@@ -32,15 +32,14 @@ struct pedview {
   // The person that a parent or link column names: the first record with
   // that individual number; -1 for 0 or a number that nobody has.
   int personof(int32_t x) const {
-    if (x >= 1 && x < smallids) return byid[x];
-    if (x == 0) return -1;
+    if (static_cast<uint32_t>(x) < smallids) return byid[x];
     for (int i = 0; i < n; ++i)
       if (id(i) == x) return i;
     return -1;
   }
   // The first record of each individual number from 1 to smallids-1, or
-  // -1: most pedigrees number their persons from 1, so most look-ups are
-  // one load.
+  // -1, and -1 at 0, which names nobody: most pedigrees number their
+  // persons from 1, so most look-ups are one load.
   static constexpr int smallids = 64;
   std::array<int8_t, smallids> byid;
 };
@@ -267,27 +266,26 @@ void siblinks(const pedview& p, int i, std::vector<finding>* out) {
   if (!what.empty()) add(p, i, findingkind::links, person(p, i) + what + linkstail, out);
 }
 
-// Individuals, parents, sexes and links, record by record. Most records
-// have nothing to report, which one test of all their columns tells; only
-// the others go through the checks that word the findings. A parent's
-// chain of children is walked in every case.
-void persons(const pedview& p, std::vector<finding>* out) {
-  for (int i = 0; i < p.n; ++i) {
-    const int32_t f = p.col(i, 3), m = p.col(i, 4), s = p.col(i, 8);
-    const uint32_t fk = p.fakids[i], mk = p.mokids[i];
-    const bool odd = (p.id(i) <= 0) | (p.first[i] != i) | (static_cast<uint32_t>(p.col(i, 10)) > 2) |
-                     ((f != 0) & (p.fa[i] < 0)) | ((m != 0) & (p.mo[i] < 0)) | ((f == 0) != (m == 0)) |
-                     (static_cast<uint32_t>(s) - 1 > 1) | ((fk != 0) & (s != 1)) | ((mk != 0) & (s != 2)) |
-                     ((f == 0) & (p.col(i, 6) != 0)) | ((m == 0) & (p.col(i, 7) != 0));
-    if (odd) {
-      individuals(p, i, out);
-      parents(p, i, out);
-      sexes(p, i, out);
-    }
-    if ((fk | mk) != 0 || p.col(i, 5) != 0) chain(p, i, out);
-    if (odd) siblinks(p, i, out);
+// Individuals, parents, sexes and links of record i. Most records have
+// nothing to report, which one test of all their columns tells; only the
+// others go through the checks that word the findings. A parent's chain
+// of children is walked in every case.
+void person(const pedview& p, int i, std::vector<finding>* out) {
+  const int32_t f = p.col(i, 3), m = p.col(i, 4), s = p.col(i, 8);
+  const uint32_t fk = p.fakids[i], mk = p.mokids[i];
+  const bool odd = (p.id(i) <= 0) | (p.first[i] != i) | (static_cast<uint32_t>(p.col(i, 10)) > 2) |
+                   ((f != 0) & (p.fa[i] < 0)) | ((m != 0) & (p.mo[i] < 0)) | ((f == 0) != (m == 0)) |
+                   (static_cast<uint32_t>(s) - 1 > 1) | ((fk != 0) & (s != 1)) | ((mk != 0) & (s != 2)) |
+                   ((f == 0) & (p.col(i, 6) != 0)) | ((m == 0) & (p.col(i, 7) != 0));
+  if (odd) {
+    individuals(p, i, out);
+    parents(p, i, out);
+    sexes(p, i, out);
   }
+  if ((fk | mk) != 0 || p.col(i, 5) != 0) chain(p, i, out);
+  if (odd) siblinks(p, i, out);
 }
+
 // Genotypes of record i at marker m: the finding for a malformed genotype,
 // or for a typed one that the typed parents f and mo (-1: none) cannot
 // have passed on, if any.
@@ -329,14 +327,16 @@ void persons(const pedview& p, std::vector<finding>* out) {
 
 // The alleles from 1 to 63 that a parent can pass on, one set per marker,
 // bit x for allele x: its own two, or every allele where it is untyped (an
-// allele 0 or below) and for a parent that is nobody. Alleles above 63
-// are in no set, so a child that carries one goes to genotype().
+// allele 0 or below) and for a parent that is nobody. Bit 0 is never set,
+// for 0 is no allele, and alleles above 63 are in no set: a child that
+// carries either goes to genotype().
 using alleleset = uint64_t;
 using heldsets = std::array<alleleset, (checkcols - 10) / 2>;
+constexpr alleleset everyallele = ~alleleset{1};
 
 heldsets held(const checkrec& r, int nmark) {
   heldsets h;
-  h.fill(~alleleset{0});
+  h.fill(everyallele);
   const auto bit = [](int32_t x) { return x < 64 ? alleleset{1} << x : 0; };
   for (int m = 1; m <= nmark; ++m) {
     const int32_t x = r.col[2 * m + 9], y = r.col[2 * m + 10];
@@ -345,30 +345,30 @@ heldsets held(const checkrec& r, int nmark) {
   return h;
 }
 
-// Genotypes, at the record, once per marker. The common cases, an untyped
-// genotype and a typed one of alleles below 64 that its parents hold, are
-// decided here; anything else in genotype().
-void genotypes(const pedview& p, std::vector<finding>* out) {
-  const int n = p.n, nmark = p.nmark;
-  std::array<heldsets, checkmaxrecs + 1> sets;  // by record; the last for nobody
+// Genotypes of record i, once per marker, fh and mh the sets its father
+// and mother hold. The common cases, an untyped genotype and a typed one
+// of alleles below 64 that its parents hold, are decided here; anything
+// else in genotype().
+void genotypes(const pedview& p, int i, const heldsets& fh, const heldsets& mh, std::vector<finding>* out) {
+  const int32_t* c = &p.r[i].col[11];
+  for (int m = 0; m < p.nmark; ++m, c += 2) {
+    const auto a = static_cast<uint32_t>(c[0]), b = static_cast<uint32_t>(c[1]);
+    if ((a | b) < 64 && ((fh[m] >> a & mh[m] >> b) | (fh[m] >> b & mh[m] >> a)) & 1) continue;
+    if ((a | b) != 0) genotype(p, i, p.fa[i], p.mo[i], m + 1, out);
+  }
+}
+
+// Every record once, in file order: its individual number, parents, sexes,
+// links and genotypes.
+void records(const pedview& p, std::vector<finding>* out) {
+  std::array<heldsets, checkmaxrecs + 1> sets;  // by record, for parents; the last for nobody
   constexpr int nobody = checkmaxrecs;
-  sets[nobody].fill(~alleleset{0});
-  for (int i = 0; i < n; ++i)
-    if ((p.fakids[i] | p.mokids[i]) != 0) sets[i] = held(p.r[i], nmark);
-  for (int i = 0; i < n; ++i) {
-    const int f = p.fa[i], mo = p.mo[i];
-    const heldsets& fh = sets[f >= 0 ? f : nobody];
-    const heldsets& mh = sets[mo >= 0 ? mo : nobody];
-    const int32_t* c = &p.r[i].col[11];
-    for (int m = 0; m < nmark; ++m, c += 2) {
-      const auto a = static_cast<uint32_t>(c[0]), b = static_cast<uint32_t>(c[1]);
-      if ((a - 1 < 63) & (b - 1 < 63)) {
-        if (((fh[m] >> a & mh[m] >> b) | (fh[m] >> b & mh[m] >> a)) & 1) continue;
-      } else if ((a | b) == 0) {
-        continue;
-      }
-      genotype(p, i, f, mo, m + 1, out);
-    }
+  sets[nobody].fill(everyallele);
+  for (int i = 0; i < p.n; ++i)
+    if ((p.fakids[i] | p.mokids[i]) != 0) sets[i] = held(p.r[i], p.nmark);
+  for (int i = 0; i < p.n; ++i) {
+    person(p, i, out);
+    genotypes(p, i, sets[p.fa[i] >= 0 ? p.fa[i] : nobody], sets[p.mo[i] >= 0 ? p.mo[i] : nobody], out);
   }
 }
 
@@ -510,8 +510,7 @@ void checkpedigree(std::span<const checkrec> recs, int nmark, int64_t firstcopy,
   pedview p;
   build(p, recs, nmark);
   const std::size_t start = out->size();
-  persons(p, out);
-  genotypes(p, out);
+  records(p, out);
   pairs(p, firstcopy, out);
   if (out->size() - start > 1)
     std::stable_sort(out->begin() + static_cast<std::ptrdiff_t>(start), out->end(),
