@@ -1,10 +1,13 @@
 #include "check/modes.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -104,12 +107,18 @@ char* field(char* at, int32_t v) {
 
 // Text held in blocks of 1 MiB until it may be written: it grows without
 // copying what it holds, so that it takes little more memory than itself.
+// Each block is mapped with its pages in place: the text is written into
+// it once, front to back, and for the whole of a large pedin.dat taking
+// the pages one fault at a time cost more than writing the text.
 class textblocks {
  public:
   void append(const char* p, std::size_t n) {
     while (n > 0) {
       if (used_ == blocksize) {
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blocksize));
+        void* block = mmap(nullptr, blocksize, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (block == MAP_FAILED) throw std::bad_alloc();
+        blocks_.emplace_back(static_cast<char*>(block));
         used_ = 0;
       }
       const std::size_t k = std::min(n, blocksize - used_);
@@ -132,7 +141,10 @@ class textblocks {
 
  private:
   static constexpr std::size_t blocksize = std::size_t{1} << 20;
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  struct unmap {
+    void operator()(char* block) const { munmap(block, blocksize); }
+  };
+  std::vector<std::unique_ptr<char, unmap>> blocks_;
   std::size_t used_ = blocksize;
 };
 
