@@ -512,11 +512,19 @@ void checkpedigree(std::span<const checkrec> recs, int nmark, int64_t firstcopy,
   const std::size_t start = out->size();
   records(p, out);
   pairs(p, firstcopy, out);
-  if (out->size() - start > 1)
-    std::stable_sort(out->begin() + static_cast<std::ptrdiff_t>(start), out->end(),
-                     [](const finding& x, const finding& y) {
-                       return x.line < y.line || (x.line == y.line && x.kind < y.kind);
-                     });
+  // The records' findings come in the order of their lines, so that an
+  // insertion sort, stable and without a buffer of its own, has little to
+  // move: the pairs' findings, at the first record's line.
+  const auto before = [](const finding& x, const finding& y) {
+    return x.line < y.line || (x.line == y.line && x.kind < y.kind);
+  };
+  for (std::size_t i = start + 1; i < out->size(); ++i) {
+    std::size_t j = i;
+    if (!before((*out)[i], (*out)[j - 1])) continue;
+    finding moving = std::move((*out)[i]);
+    for (; j > start && before(moving, (*out)[j - 1]); --j) (*out)[j] = std::move((*out)[j - 1]);
+    (*out)[j] = std::move(moving);
+  }
 }
 
 }  // namespace sibexpand

@@ -49,9 +49,11 @@ void warnings::done(std::string_view file, bool answers) {
 void listing::take(std::string_view file, const finding& f) {
   ++count;
   // As warningline() words it, written piece by piece.
-  writetext(out_, "sibexpand: ");
-  writetext(out_, file);
-  writetext(out_, ":");
+  if (head_.empty() || file != file_) {
+    file_ = file;
+    head_ = "sibexpand: " + std::string(file) + ":";
+  }
+  writetext(out_, head_);
   writeint(out_, f.line, 0);
   writetext(out_, ": warning: ");
   writetext(out_, f.text);

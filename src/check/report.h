@@ -58,6 +58,7 @@ class listing : public findingsink {
 
  private:
   outstream& out_;
+  std::string file_, head_;  // the file of the last finding, and "sibexpand: FILE:"
 };
 
 // "sibexpand: FILE:LINE: warning: TEXT", without a line end.
