@@ -273,10 +273,10 @@ void siblinks(const pedview& p, int i, std::vector<finding>* out) {
 void person(const pedview& p, int i, std::vector<finding>* out) {
   const int32_t f = p.col(i, 3), m = p.col(i, 4), s = p.col(i, 8);
   const uint32_t fk = p.fakids[i], mk = p.mokids[i];
-  const bool odd = (p.id(i) <= 0) | (p.first[i] != i) | (static_cast<uint32_t>(p.col(i, 10)) > 2) |
-                   ((f != 0) & (p.fa[i] < 0)) | ((m != 0) & (p.mo[i] < 0)) | ((f == 0) != (m == 0)) |
-                   (static_cast<uint32_t>(s) - 1 > 1) | ((fk != 0) & (s != 1)) | ((mk != 0) & (s != 2)) |
-                   ((f == 0) & (p.col(i, 6) != 0)) | ((m == 0) & (p.col(i, 7) != 0));
+  const bool odd = p.id(i) <= 0 || p.first[i] != i || static_cast<uint32_t>(p.col(i, 10)) > 2 ||
+                   (f != 0 && p.fa[i] < 0) || (m != 0 && p.mo[i] < 0) || (f == 0) != (m == 0) ||
+                   static_cast<uint32_t>(s) - 1 > 1 || (fk != 0 && s != 1) || (mk != 0 && s != 2) ||
+                   (f == 0 && p.col(i, 6) != 0) || (m == 0 && p.col(i, 7) != 0);
   if (odd) {
     individuals(p, i, out);
     parents(p, i, out);
