@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,9 +38,9 @@ struct pedview {
       if (id(i) == x) return i;
     return -1;
   }
-  // The first record of each individual number from 1 to smallids-1, or
-  // -1, and -1 at 0, which names nobody: most pedigrees number their
-  // persons from 1, so most look-ups are one load.
+  // By individual number below smallids: its first record, or -1 (always
+  // at 0, which names nobody). Most pedigrees number their persons from 1,
+  // so most look-ups are one load.
   static constexpr int smallids = 64;
   std::array<int8_t, smallids> byid;
 };
@@ -71,15 +72,28 @@ std::string num(int64_t v) { return std::to_string(v); }
 
 // Appends each piece to s: text as it stands, an integer in decimal. A
 // file whose every pedigree has a fault words tens of thousands of
-// findings, so the texts that such files repeat are built in place.
-void appendpiece(std::string& s, std::string_view text) { s += text; }
-void appendpiece(std::string& s, int64_t v) {
-  char digits[24];
-  s.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
-}
+// findings, so the texts that such files repeat are put together on the
+// stack and appended in one piece. What would run past the 512 bytes of
+// the stack is cut, which no finding's text comes near.
+struct piecebuffer {
+  std::array<char, 512> text;
+  std::size_t size = 0;
+  void put(std::string_view piece) {
+    const std::size_t n = std::min(piece.size(), text.size() - size);
+    std::memcpy(text.data() + size, piece.data(), n);
+    size += n;
+  }
+  void put(int64_t v) {
+    char digits[24];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
+};
 template <typename... Pieces>
 void append(std::string& s, const Pieces&... pieces) {
-  (appendpiece(s, pieces), ...);
+  piecebuffer b;
+  (b.put(pieces), ...);
+  s.append(b.text.data(), b.size);
 }
 
 // "pedigree P, person I: ", with room for the rest of a finding's text.
@@ -179,9 +193,9 @@ void sexes(const pedview& p, int i, std::vector<finding>* out) {
         out);
 }
 
-// Where the chain of children of parent i stops short, if it does: in
-// step `cur` (the child whose sib link is column k, naming `next` and
-// record y), for the reason given.
+// How the walk of a parent's chain of children ends: through every child
+// to 0; at 0 short of some; or at a number that names nobody, someone who
+// is not a child of the parent, or a child already passed.
 enum class chainend { whole, shortend, nobody, notchild, again };
 
 // Links of record i as a parent: column 5 names one of the person's
@@ -196,7 +210,8 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
   if (!kids) {
     append(text = person(p, i), "column 5 is ", c5, ", but the person has no children");
   } else if (c5 == 0) {
-    append(text = person(p, i), "column 5 is 0, but the person has children (first: person ", p.id(std::countr_zero(kids)), ")");
+    append(text = person(p, i), "column 5 is 0, but the person has children (first: person ",
+           p.id(std::countr_zero(kids)), ")");
   } else if (const int x = p.personof(c5); x < 0) {
     append(text = person(p, i), "column 5 names ", c5, ", who is not in the pedigree");
   } else if (!(kids >> x & 1)) {
