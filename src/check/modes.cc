@@ -93,7 +93,7 @@ struct smallfields {
 constexpr smallfields smallfield;
 
 // Writes v in decimal and a blank at `at` and returns the byte after them.
-// at must have room for 16 bytes.
+// at must have room for 12 bytes.
 char* field(char* at, int32_t v) {
   const auto u = static_cast<uint32_t>(v);
   if (u < 100) {
