@@ -159,7 +159,7 @@ class linkfiller : public pedwatch {
     const int ncol = 2 * peds.nmark + 10;
     ncol_ = ncol;
     checkrec& r = recs_[static_cast<std::size_t>(nrec_)];
-    for (int c = 1; c <= ncol; ++c) r.col[c] = peds.tmp[c];
+    std::memcpy(&r.col[1], &peds.tmp[1], checkcols * sizeof(int32_t));  // those after ncol unread
     r.line = peds.tmpline[1];
     std::string& tail = trailer_[static_cast<std::size_t>(nrec_)];
     tail.clear();
