@@ -83,7 +83,7 @@ struct piecebuffer {
     std::memcpy(text.data() + size, piece.data(), n);
     size += n;
   }
-  void put(int64_t v) {
+  void put(int64_t v) {  // to_chars inline: a call to formatint per number costs here
     char digits[24];
     const char* const end = std::to_chars(digits, digits + sizeof digits, v).ptr;
     put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
@@ -285,7 +285,7 @@ void siblinks(const pedview& p, int i, std::vector<finding>* out) {
 // nothing to report, which one test of all their columns tells; only the
 // others go through the checks that word the findings. A parent's chain
 // of children is walked in every case.
-void person(const pedview& p, int i, std::vector<finding>* out) {
+void personchecks(const pedview& p, int i, std::vector<finding>* out) {
   const int32_t f = p.col(i, 3), m = p.col(i, 4), s = p.col(i, 8);
   const uint32_t fk = p.fakids[i], mk = p.mokids[i];
   const bool odd = p.id(i) <= 0 || p.first[i] != i || static_cast<uint32_t>(p.col(i, 10)) > 2 ||
@@ -382,7 +382,7 @@ void records(const pedview& p, std::vector<finding>* out) {
   for (int i = 0; i < p.n; ++i)
     if ((p.fakids[i] | p.mokids[i]) != 0) sets[i] = held(p.r[i], p.nmark);
   for (int i = 0; i < p.n; ++i) {
-    person(p, i, out);
+    personchecks(p, i, out);
     genotypes(p, i, sets[p.fa[i] >= 0 ? p.fa[i] : nobody], sets[p.mo[i] >= 0 ? p.mo[i] : nobody], out);
   }
 }

@@ -8,14 +8,16 @@ namespace {
 // The kinds that come from the answers rather than from pedin.dat.
 bool fromanswers(findingkind k) { return k == findingkind::answers; }
 
+// A warning line is head(FILE), the line number, mark, then the text.
+std::string head(std::string_view file) { return "sibexpand: " + std::string(file) + ":"; }
+constexpr std::string_view mark = ": warning: ";
+
 }  // namespace
 
 std::string warningline(std::string_view file, const finding& f) {
-  std::string line = "sibexpand: ";
-  line += file;
-  line += ':';
+  std::string line = head(file);
   line += std::to_string(f.line);
-  line += ": warning: ";
+  line += mark;
   line += f.text;
   return line;
 }
@@ -51,11 +53,11 @@ void listing::take(std::string_view file, const finding& f) {
   // As warningline() words it, written piece by piece.
   if (head_.empty() || file != file_) {
     file_ = file;
-    head_ = "sibexpand: " + std::string(file) + ":";
+    head_ = head(file);
   }
   writetext(out_, head_);
   writeint(out_, f.line, 0);
-  writetext(out_, ": warning: ");
+  writetext(out_, mark);
   writetext(out_, f.text);
   endline(out_);
 }
