@@ -1,6 +1,7 @@
 #include "expand/expandpairs.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -47,20 +48,32 @@ void appendset(std::string& out, int a1, int a2, int b1, int b2) {
   appendint(out, b2, 3);
 }
 
-// Adds one to the number written right-justified in the `width` bytes at
-// field, widening it into a leading blank on a carry.
-void countup(char* field, int width) {
-  for (int i = width - 1; i >= 0; --i) {
-    if (field[i] == ' ') {
-      field[i] = '1';
-      return;
-    }
-    if (field[i] != '9') {
-      ++field[i];
-      return;
-    }
-    field[i] = '0';
+// pn's field as one word, its bytes in the order they are written: the
+// number is counted up in a register and patched in with one store, where
+// counting it in memory byte by byte and loading it whole stalled every
+// copy.
+using pnfield = uint64_t;
+static_assert(sizeof(pnfield) == pnwidth);
+
+pnfield pnword(int32_t value) {
+  char text[24];
+  formatint(text, value, pnwidth);
+  pnfield w;
+  std::memcpy(&w, text, pnwidth);
+  return w;
+}
+
+// Adds one to the number right-justified in the field w, widening it into
+// a leading blank on a carry.
+pnfield countup(pnfield w) {
+  for (int i = pnwidth - 1; i >= 0; --i) {
+    const int shift = std::endian::native == std::endian::little ? 8 * i : 8 * (pnwidth - 1 - i);
+    const auto c = static_cast<char>(w >> shift);
+    if (c == ' ') return w + (pnfield{'1' - ' '} << shift);
+    if (c != '9') return w + (pnfield{1} << shift);
+    w -= pnfield{'9' - '0'} << shift;
   }
+  return w;
 }
 
 // One copy of a pedigree for one pair, laid out once: within the sixteen
@@ -106,13 +119,13 @@ void layoutpair(const pedrec& rec, int32_t first, int32_t second,
   out.size = static_cast<std::size_t>(at - text);
 }
 
-// Writes one copy of `layout` to newpedfile, with the number pntext and
-// the second sib's set `set` patched into the layout's text first.
-void writecopy(pairlayout& layout, const char* pntext, const std::string& set,
-               outstream& newpedfile) {
+// Writes one copy of `layout` to newpedfile, with the number pn and the
+// second sib's set `set` patched into the layout's text first.
+void writecopy(pairlayout& layout, pnfield pn, const std::string& set, outstream& newpedfile) {
   char* const text = layout.text.data();
-  for (int i = 0; i < layout.npn; ++i) std::memcpy(text + layout.pnat[i], pntext, pnwidth);
-  for (int i = 0; i < layout.ngeno; ++i) std::memcpy(text + layout.genoat[i], set.data(), setwidth);
+  const int npn = layout.npn, ngeno = layout.ngeno;  // not reloaded after each store to text
+  for (int i = 0; i < npn; ++i) std::memcpy(text + layout.pnat[i], &pn, pnwidth);
+  for (int i = 0; i < ngeno; ++i) std::memcpy(text + layout.genoat[i], set.data(), setwidth);
   newpedfile.put(text, layout.size);
 }
 
@@ -122,8 +135,7 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
                  outstream& newpedfile, int32_t& pn) {
   pn = 0;
   const int nmark = peds.nmark;
-  char pntext[24];  // pn as its field shows it, counted along with pn
-  formatint(pntext, pn, pnwidth);
+  pnfield pntext = pnword(pn);  // pn as its field shows it, counted along with pn
 
   // The sixteen sets of the second sib, formatted once.
   std::array<std::string, 17> genoset;
@@ -163,7 +175,7 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
         layoutpair(rec, rec.affid[n1], rec.affid[n2], fixed, tail, layout);
         for (int k = 1; k <= 16; ++k) {
           ++pn;
-          countup(pntext, pnwidth);
+          pntext = countup(pntext);
           writecopy(layout, pntext, genoset[k], newpedfile);
         }
       }
