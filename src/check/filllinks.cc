@@ -79,15 +79,17 @@ bool fillsmall(std::span<checkrec> recs, long* line, std::string* why) {
     if (m != 0 && asmother[static_cast<size_t>(m)] < 0) asmother[static_cast<size_t>(m)] = static_cast<int8_t>(i);
   }
   // From the last record back: the next child of each father and mother
-  // after the record at hand, and each person's first child.
-  std::array<int32_t, smallid> nextoffather{}, nextofmother{}, firstchild{};
+  // after the record at hand, and each person's first child: numbers below
+  // smallid, in a byte each.
+  std::array<int8_t, smallid> nextoffather{}, nextofmother{}, firstchild{};
   for (int i = n - 1; i >= 0; --i) {
     checkrec& r = recs[static_cast<size_t>(i)];
     const auto f = static_cast<size_t>(r.col[3]), m = static_cast<size_t>(r.col[4]);
     r.col[6] = f != 0 ? nextoffather[f] : 0;
     r.col[7] = m != 0 ? nextofmother[m] : 0;
-    if (f != 0) nextoffather[f] = firstchild[f] = r.col[2];
-    if (m != 0) nextofmother[m] = firstchild[m] = r.col[2];
+    const auto id = static_cast<int8_t>(r.col[2]);
+    if (f != 0) nextoffather[f] = firstchild[f] = id;
+    if (m != 0) nextofmother[m] = firstchild[m] = id;
   }
   for (checkrec& r : recs) r.col[5] = firstchild[static_cast<size_t>(r.col[2])];
   return true;

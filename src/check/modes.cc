@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -105,6 +106,25 @@ char* field(char* at, int32_t v) {
   return at + 1;
 }
 
+// Writes the four numbers at v in decimal, each with its blank, and
+// returns the byte after them. Most numbers of a pedigree file have one
+// digit: four of them take one store of eight bytes. at must have room for
+// 48 bytes.
+char* fourfields(char* at, const int32_t* v) {
+  const auto a = static_cast<uint32_t>(v[0]), b = static_cast<uint32_t>(v[1]),
+             c = static_cast<uint32_t>(v[2]), d = static_cast<uint32_t>(v[3]);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (std::max({a, b, c, d}) < 10) {
+      const uint64_t text = 0x2030203020302030 + a + (uint64_t{b} << 16) + (uint64_t{c} << 32) +
+                            (uint64_t{d} << 48);  // "a b c d "
+      std::memcpy(at, &text, 8);
+      return at + 8;
+    }
+  }
+  for (int i = 0; i < 4; ++i) at = field(at, v[i]);
+  return at;
+}
+
 // Text held in blocks of 1 MiB until it may be written: it grows without
 // copying what it holds, so that it takes little more memory than itself.
 // Each block is mapped with its pages in place: the text is written into
@@ -129,11 +149,6 @@ class textblocks {
     }
   }
   void append(std::string_view s) { append(s.data(), s.size()); }
-  // Room for n bytes at the end of the text, in one piece: they are written
-  // there and the first k of them kept with commit(k). Null where the last
-  // block has less left; append() then takes the bytes.
-  char* room(std::size_t n) { return blocksize - used_ >= n ? blocks_.back().get() + used_ : nullptr; }
-  void commit(std::size_t k) { used_ += k; }
   void writeto(outstream& out) const {
     for (std::size_t b = 0; b < blocks_.size(); ++b)
       out.put(blocks_[b].get(), b + 1 == blocks_.size() ? used_ : blocksize);
@@ -167,7 +182,10 @@ class linkfiller : public pedwatch {
     if (rest.empty() || rest[0] != '\n') readtrailer(pedfile, tail);  // nearly always the line ends there
     ++nrec_;
   }
-  void end(const pedinput&) override { flushpedigree(); }
+  void end(const pedinput&) override {
+    flushpedigree();
+    unstage();
+  }
 
  private:
   // Integers after the last column are dropped; the text after them, to
@@ -199,22 +217,21 @@ class linkfiller : public pedwatch {
     // Column 1 is the same in every record of the pedigree.
     char pedno[16] = {};
     const std::size_t pednolength = static_cast<std::size_t>(field(pedno, recs[0].col[1]) - pedno);
+    const int ncol = ncol_;  // held here: the stores of text could change a member for all the compiler knows
     for (int n = 0; n < nrec_; ++n) {
       const checkrec& r = recs[static_cast<std::size_t>(n)];
-      char spare[linelength];
-      char* const room = text_.room(linelength);
-      char* const start = room ? room : spare;
+      if (stage_.size() - staged_ < linelength) unstage();
+      char* const start = stage_.data() + staged_;
       std::memcpy(start, pedno, sizeof pedno);
       char* at = start + pednolength;
-      for (int c = 2; c <= ncol_; ++c) at = field(at, r.col[c]);
+      int c = 2;
+      for (; c + 3 <= ncol; c += 4) at = fourfields(at, &r.col[c]);
+      for (; c <= ncol; ++c) at = field(at, r.col[c]);
       const std::string& tail = trailer_[static_cast<std::size_t>(n)];
       if (tail.empty()) at[-1] = '\n';  // in place of the blank after the last column
-      const auto length = static_cast<std::size_t>(at - start);
-      if (room)
-        text_.commit(length);
-      else
-        text_.append(spare, length);
+      staged_ += static_cast<std::size_t>(at - start);
       if (!tail.empty()) {
+        unstage();
         text_.append(tail);
         text_.append("\n");
       }
@@ -222,11 +239,21 @@ class linkfiller : public pedwatch {
     nrec_ = 0;
   }
 
+  // The lines are written into a small buffer that stays in the cache and
+  // moved to the held text in large pieces: the held text is fresh memory,
+  // and the formatting's many small stores waited there on every line.
+  void unstage() {
+    text_.append(stage_.data(), staged_);
+    staged_ = 0;
+  }
+
   // A record's integers and their blanks, with room for the last field's
   // four bytes.
   static constexpr std::size_t linelength = checkcols * 12 + 16;
 
   textblocks& text_;
+  std::array<char, 16384> stage_;
+  std::size_t staged_ = 0;
   std::array<checkrec, checkmaxrecs> recs_{};
   std::array<std::string, checkmaxrecs> trailer_;
   int nrec_ = 0, ncol_ = 10;

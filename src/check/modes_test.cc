@@ -181,6 +181,30 @@ TEST(filllinks, numbers_of_every_width) {
             "2147483647 2 0 0 0 0 0 2 -99 -1 127 0 a trailer\n");
 }
 
+// Numbers of one digit go out four at a time: a wider one, a negative
+// one or a 9 in any place of a record, among one-digit neighbours.
+TEST(filllinks, one_digit_numbers_among_wider_ones) {
+  std::string pedin, want;
+  int p = 0;
+  for (int place = 8; place <= 20; ++place) {
+    for (const int v : {9, 10, -1, 0, 123}) {
+      std::string cols[21];
+      for (int c = 1; c <= 20; ++c) cols[c] = std::to_string(c % 7);
+      cols[1] = std::to_string(++p);
+      cols[2] = "1";
+      cols[3] = cols[4] = cols[5] = cols[6] = cols[7] = "0";  // one founder, nothing to link
+      cols[place] = std::to_string(v);
+      for (int c = 1; c <= 20; ++c) {
+        pedin += cols[c] + (c < 20 ? "  " : "\n");
+        want += cols[c] + (c < 20 ? " " : "\n");
+      }
+    }
+  }
+  outcome o = fill(pedin, 5);
+  ASSERT_EQ(o.status, 0) << o.message;
+  EXPECT_EQ(o.out, want);
+}
+
 // The filled file is held in blocks of 1 MiB: a record that does not fit
 // the rest of one goes on in the next.
 TEST(filllinks, records_across_blocks) {
