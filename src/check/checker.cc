@@ -135,27 +135,31 @@ void checker::finishpedigree() {
   counts_.affected += naff;
   counts_.pairs += naff * (naff - 1) / 2;
   if (naff >= 2) {
-    std::array<int64_t, checkmaxrecs> fixed{};  // a line without its dummy sets
-    for (int n = 0; n < nrec_; ++n) {
-      const checkrec& r = recs[static_cast<std::size_t>(n)];
+    // A line is its fixed part and 14 bytes for each dummy set. A founder
+    // of sex 1 or 2 has one in every copy; every other record one for each
+    // sib of the pair whose number it has, and a non-founder one more when
+    // it has neither's. So a copy is the same for every pair of different
+    // numbers, but for the founders that have a sib's number.
+    int64_t copy = 0;
+    for (const checkrec& r : recs) {
       int64_t w = 8 + 19 + shown(r.col[1], 6) + 1;
       for (int c = 2; c <= 9; ++c) w += shown(r.col[c], 3);
       for (int m = 1; m <= nmark_; ++m) w += shown(r.col[9 + 2 * m], 4) + shown(r.col[10 + 2 * m], 3);
-      fixed[static_cast<std::size_t>(n)] = w;
+      const bool founder = r.col[3] == 0;
+      copy += w + 14 * (founder ? (r.col[8] == 1) + (r.col[8] == 2) : 1);
     }
+    // Per sib: the founders with its number, and the non-founders, which
+    // have both sets when the two sibs share that number.
+    std::array<int, checkmaxrecs> founders{}, nonfounders{};
+    for (int i = 0; i < naff; ++i)
+      for (const checkrec& r : recs)
+        if (r.col[2] == aff[static_cast<std::size_t>(i)])
+          ++(r.col[3] == 0 ? founders : nonfounders)[static_cast<std::size_t>(i)];
     for (int i = 0; i < naff; ++i) {
       for (int j = i + 1; j < naff; ++j) {
-        const int32_t first = aff[static_cast<std::size_t>(i)], second = aff[static_cast<std::size_t>(j)];
-        int64_t copy = 0;
-        for (int n = 0; n < nrec_; ++n) {
-          const checkrec& r = recs[static_cast<std::size_t>(n)];
-          const bool founder = r.col[3] == 0;
-          const int sets = (founder && r.col[8] == 1) + (founder && r.col[8] == 2) +
-                           (r.col[2] == first) + (r.col[2] == second) +
-                           (!founder && r.col[2] != first && r.col[2] != second);
-          copy += fixed[static_cast<std::size_t>(n)] + 14 * sets;
-        }
-        counts_.bytes += 16 * copy;
+        const auto x = static_cast<std::size_t>(i), y = static_cast<std::size_t>(j);
+        const int extra = founders[x] + founders[y] + (aff[x] == aff[y] ? nonfounders[x] : 0);
+        counts_.bytes += 16 * (copy + 14 * extra);
         counts_.lines += 16 * nrec_;
       }
     }

@@ -52,6 +52,22 @@ TEST(checkstudy, clean_study) {
   EXPECT_TRUE(o.untouched);
 }
 
+// Where numbers are shared a copy's lines carry other sets: two affected
+// 3s make one pair whose sibs both have both sets, and founder 4 has the
+// set of the second sib 4 besides its own. A line without sets is 65
+// bytes; the sets of a copy are 8 for the pair of 3s, 7 for each 3 with 4.
+TEST(checkstudy, counts_where_numbers_are_shared) {
+  outcome o = check(
+      "5 1 0 0 0 0 0 1 0 1 1 2\n5 2 0 0 0 0 0 2 0 1 1 2\n5 3 1 2 0 0 0 1 0 2 1 1\n"
+      "5 3 1 2 0 0 0 2 0 2 1 2\n5 4 1 2 0 0 0 1 0 2 2 2\n5 4 0 0 0 0 0 1 0 1 1 2\n",
+      1);
+  EXPECT_NE(o.out.find("pedin.dat: 1 pedigree, 6 records, 3 affected non-founders, 3 sib pairs\n"
+                       "a run writes 48 expanded pedigrees to pedfile.dat: 288 lines, " +
+                       std::to_string(16 * ((6 * 65 + 8 * 14) + 2 * (6 * 65 + 7 * 14))) + " bytes\n"),
+            std::string::npos)
+      << o.out;
+}
+
 TEST(checkstudy, findings_then_summary) {
   // Person 4's mother is 5, who is not there; the pair is then not two
   // children of one couple of founders.
