@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace sibexpand {
 namespace {
@@ -78,12 +79,15 @@ pnfield countup(pnfield w) {
 
 // One copy of a pedigree for one pair, laid out once: within the sixteen
 // copies only pn and the second sib's set change, and `pnat` and `genoat`
-// say where they stand in `text`.
+// say where they stand in `text`. `setat` says where each non-founder's
+// set stands that the pair decides: the first sib's, the second sib's, or
+// 0 0 0 0.
 struct pairlayout {
   std::array<char, maxmem * maxline> text;  // room for the longest lines
   std::size_t size = 0;                     // of which in use
   std::array<std::size_t, maxmem> pnat;
   std::array<std::size_t, maxmem> genoat;
+  std::array<std::size_t, maxmem + 1> setat;
   int npn = 0, ngeno = 0;
 };
 
@@ -108,6 +112,7 @@ void layoutpair(const pedrec& rec, int32_t first, int32_t second,
     add(fixed[n]);
     if (father == 0 && sex == 1) add(fatherset);
     if (father == 0 && sex == 2) add(motherset);
+    out.setat[static_cast<std::size_t>(n)] = static_cast<std::size_t>(at - text);
     if (id == first) add(firstset);
     if (id == second) {
       out.genoat[out.ngeno++] = static_cast<std::size_t>(at - text);
@@ -117,6 +122,29 @@ void layoutpair(const pedrec& rec, int32_t first, int32_t second,
     add(tail);
   }
   out.size = static_cast<std::size_t>(at - text);
+}
+
+// Turns the layout of the pair of members `was` into that of the pair
+// `now`, where no two members of the pedigree have the same number: the
+// lines are then the same for every pair but for the sets of its sibs.
+void relayout(std::pair<int, int> was, std::pair<int, int> now, pairlayout& layout) {
+  const auto setof = [&layout](int member) {
+    return layout.text.data() + layout.setat[static_cast<std::size_t>(member)];
+  };
+  std::memcpy(setof(was.first), otherset.data(), setwidth);
+  std::memcpy(setof(was.second), otherset.data(), setwidth);
+  std::memcpy(setof(now.first), firstset.data(), setwidth);
+  std::memcpy(setof(now.second), blanks.data(), setwidth);
+  layout.genoat[0] = layout.setat[static_cast<std::size_t>(now.second)];
+  layout.ngeno = 1;
+}
+
+// True when no two members of `rec` have the same individual number.
+bool distinctids(const pedrec& rec) {
+  for (int a = 1; a <= rec.nmem; ++a)
+    for (int b = a + 1; b <= rec.nmem; ++b)
+      if (rec.member(a, 2) == rec.member(b, 2)) return false;
+  return true;
 }
 
 // Writes one copy of `layout` to newpedfile, with the number pn and the
@@ -170,9 +198,24 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
     appendint(tail, rec.pedno, 6);
     tail += '\n';
 
+    // Where the members' numbers are distinct, each pair's layout is made
+    // from the last one's; otherwise each is laid out from its lines.
+    const bool distinct = distinctids(rec);
+    std::array<int, maxaff + 1> member{};  // the member with each affid entry's number
+    for (int a = 1; distinct && a <= rec.naff; ++a)
+      for (int n = 1; n <= rec.nmem; ++n)
+        if (rec.member(n, 2) == rec.affid[a]) member[static_cast<std::size_t>(a)] = n;
+    std::pair<int, int> was{0, 0};
+
     for (int n1 = 1; n1 <= rec.naff - 1; ++n1) {
       for (int n2 = n1 + 1; n2 <= rec.naff; ++n2) {
-        layoutpair(rec, rec.affid[n1], rec.affid[n2], fixed, tail, layout);
+        const std::pair<int, int> now{member[static_cast<std::size_t>(n1)],
+                                      member[static_cast<std::size_t>(n2)]};
+        if (distinct && was.first != 0)
+          relayout(was, now, layout);
+        else
+          layoutpair(rec, rec.affid[n1], rec.affid[n2], fixed, tail, layout);
+        was = now;
         for (int k = 1; k <= 16; ++k) {
           ++pn;
           pntext = countup(pntext);
