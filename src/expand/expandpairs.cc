@@ -148,13 +148,21 @@ bool distinctids(const pedrec& rec) {
 }
 
 // Writes one copy of `layout` to newpedfile, with the number pn and the
-// second sib's set `set` patched into the layout's text first.
+// second sib's set `set` patched in where the copy lands in the stream's
+// buffer: patched in the layout, the copy would read bytes just stored and
+// wait on them. Only a copy that the buffer's end cuts is patched in the
+// layout.
 void writecopy(pairlayout& layout, pnfield pn, const std::string& set, outstream& newpedfile) {
-  char* const text = layout.text.data();
+  char* const room = newpedfile.room(layout.size);
+  if (room) std::memcpy(room, layout.text.data(), layout.size);
+  char* const text = room ? room : layout.text.data();
   const int npn = layout.npn, ngeno = layout.ngeno;  // not reloaded after each store to text
   for (int i = 0; i < npn; ++i) std::memcpy(text + layout.pnat[i], &pn, pnwidth);
   for (int i = 0; i < ngeno; ++i) std::memcpy(text + layout.genoat[i], set.data(), setwidth);
-  newpedfile.put(text, layout.size);
+  if (room)
+    newpedfile.commit(layout.size);
+  else
+    newpedfile.put(text, layout.size);
 }
 
 }  // namespace
