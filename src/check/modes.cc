@@ -217,7 +217,7 @@ class linkfiller : public pedwatch {
     // Column 1 is the same in every record of the pedigree.
     char pedno[16] = {};
     const std::size_t pednolength = static_cast<std::size_t>(field(pedno, recs[0].col[1]) - pedno);
-    const int ncol = ncol_;  // held here: the stores of text could change a member for all the compiler knows
+    const int ncol = ncol_;  // read once: a store of text could change it for all the compiler knows
     for (int n = 0; n < nrec_; ++n) {
       const checkrec& r = recs[static_cast<std::size_t>(n)];
       if (stage_.size() - staged_ < linelength) unstage();
