@@ -66,8 +66,9 @@ class pedtable {
   // The entries keep everything else.
   void releaserows(int n);
 
-  // False for a reading that expands nothing (a check): then no pedigree
-  // keeps its rows once another has begun.
+  // False for a reading that expands nothing (a check, or the links
+  // filled in): then the reader writes no rows, and no pedigree keeps its
+  // rows once another has begun.
   bool keeppairs = true;
 
  private:

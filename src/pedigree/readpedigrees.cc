@@ -89,8 +89,8 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
     }
 
     // Columns 2 to rowcol, in one copy of a size known here; those after
-    // column ncol are not read.
-    std::memcpy(&rec.member(rec.nmem, 2), &tmp[2], sizeof(pedrec::row));
+    // column ncol are not read. A reading that expands nothing needs none.
+    if (peds.data.keeppairs) std::memcpy(&rec.member(rec.nmem, 2), &tmp[2], sizeof(pedrec::row));
 
     for (int m = 1; m <= nmark; ++m) {
       const int32_t high = std::max(tmp[2 * m + 9], tmp[2 * m + 10]);
