@@ -119,10 +119,10 @@ class splitter {
     finishrun();
     copies_.close();
 
-    writefile(path("Makefile"), makefiletext(runs_));
     made_.push_back(path("Makefile"));
-    writefile(path("slurm.sh"), slurmtext(runs_, megabytesforloci(loci_)));
+    writefile(path("Makefile"), makefiletext(runs_));
     made_.push_back(path("slurm.sh"));
+    writefile(path("slurm.sh"), slurmtext(runs_, megabytesforloci(loci_)));
 
     // runs.tsv says that the split is finished: it comes into place whole
     // and last.
