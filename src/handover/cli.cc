@@ -20,6 +20,11 @@ bool islimit(std::string_view a) {
   return false;
 }
 
+constexpr const char* usage =
+    "Usage: sibexpand --split DIR [--max-pedigrees N] [--max-persons N] [--max-alleles N]\n"
+    "                 [--max-loci N]\n"
+    "       sibexpand --collect DIR\n";
+
 void put(std::FILE* f, const std::string& text) { std::fwrite(text.data(), 1, text.size(), f); }
 
 struct command {
@@ -83,11 +88,11 @@ bool asked(int argc, char** argv) {
   return false;
 }
 
-int handovermain(int argc, char** argv, std::string_view usage) {
+int handovermain(int argc, char** argv) {
   command c;
   std::string why;
   if (!parse(argc, argv, &c, &why)) {
-    put(stderr, "sibexpand: " + why + "\n" + std::string(usage));
+    put(stderr, "sibexpand: " + why + "\n" + usage);
     return 2;
   }
   diskfolders dirs;

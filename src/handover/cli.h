@@ -5,8 +5,6 @@
 //   sibexpand --collect DIR
 #pragma once
 
-#include <string_view>
-
 namespace sibexpand::handover {
 
 // True when an argument names one of these modes or their options, so
@@ -14,9 +12,10 @@ namespace sibexpand::handover {
 bool asked(int argc, char** argv);
 
 // Parses the command line and runs the mode in the working directory.
-// Returns the exit status: 2 for a bad argument (what is wrong and `usage`
-// on standard error), else that of split() or collect(). A --split that a
-// signal stopped ends the process by that signal once it has cleaned up.
-int handovermain(int argc, char** argv, std::string_view usage);
+// Returns the exit status: 2 for a bad argument (what is wrong and the
+// usage of the two modes on standard error), else that of split() or
+// collect(). A --split that a signal stopped ends the process by that
+// signal once it has cleaned up.
+int handovermain(int argc, char** argv);
 
 }  // namespace sibexpand::handover

@@ -24,12 +24,12 @@ namespace {
 
 constexpr std::string_view usageline =
     "Usage: sibexpand [-q | --check [--markers N] | --fill-links [--markers N] | --help | "
-    "--version]\n"
-    "       sibexpand --split DIR [--max-pedigrees N] [--max-persons N] [--max-alleles N]\n"
-    "                 [--max-loci N]\n"
-    "       sibexpand --collect DIR\n";
+    "--version]\n";
 
 constexpr std::string_view helptext =
+    "       sibexpand --split DIR [--max-pedigrees N] [--max-persons N] [--max-alleles N]\n"
+    "                 [--max-loci N]\n"
+    "       sibexpand --collect DIR\n"
     "\n"
     "Expands every pair of affected sibs in pedin.dat into sixteen pedigrees\n"
     "that carry two dummy loci for two susceptibility genes, one sharing\n"
@@ -189,7 +189,7 @@ int report(const std::string& text, int failed) {
 }  // namespace
 
 int real_main(int argc, char** argv) {
-  if (handover::asked(argc, argv)) return handover::handovermain(argc, argv, usageline);
+  if (handover::asked(argc, argv)) return handover::handovermain(argc, argv);
   mode m;
   int markers;
   std::string why;
