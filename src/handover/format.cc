@@ -65,25 +65,29 @@ bool readpedline(std::string_view line, int nmark, pedline* out, std::string* wh
   constexpr std::string_view label = "Original ped no.";
   const std::size_t at = line.find(label);
   if (at == std::string_view::npos) return *why = "no \"Original ped no.\" on the line", false;
-  const std::vector<std::string_view> f = fields(line.substr(0, at));
   const std::size_t before = 9 + 2 * static_cast<std::size_t>(nmark);
-  if (f.size() < before)
+  const char* p = line.data();
+  const char* const end = p + at;
+  std::size_t n = 0;
+  for (std::string_view f; !(f = field(&p, end)).empty(); ++n) {
+    int32_t v;
+    if (!integer(f, &v)) return *why = "expected an integer, found \"" + std::string(f) + "\"", false;
+    if (n == 0) out->copy = v;
+    if (n == 1) out->individual = v;
+    if (n >= before && n < before + 4) out->set[n - before] = v;
+  }
+  if (n < before)
     return *why = "expected at least " + std::to_string(before) + " integers before \"" +
                   std::string(label) + "\" (9, and 2 for each of " + std::to_string(nmark) +
-                  " markers), found " + std::to_string(f.size()),
+                  " markers), found " + std::to_string(n),
            false;
-  std::vector<int32_t> v(f.size());
-  for (std::size_t i = 0; i < f.size(); ++i)
-    if (!integer(f[i], &v[i]))
-      return *why = "expected an integer, found \"" + std::string(f[i]) + "\"", false;
-  const std::vector<std::string_view> tail = fields(line.substr(at + label.size()));
-  if (tail.size() != 1 || !integer(tail[0], &out->pedigree))
+  out->dummies = static_cast<int>(n - before);
+  for (std::size_t k = n - before; k < 4; ++k) out->set[k] = 0;
+  p = line.data() + at + label.size();
+  const char* const last = line.data() + line.size();
+  const std::string_view number = field(&p, last);
+  if (!integer(number, &out->pedigree) || !field(&p, last).empty())
     return *why = "expected one pedigree number after \"" + std::string(label) + "\"", false;
-  out->copy = v[0];
-  out->individual = v[1];
-  out->dummies = static_cast<int>(f.size() - before);
-  for (int k = 0; k < 4; ++k)
-    out->set[k] = k < out->dummies ? v[before + static_cast<std::size_t>(k)] : 0;
   return true;
 }
 

@@ -258,23 +258,7 @@ class splitter {
       startrun(first);
     runped_.put(held_.data(), held_.size());
 
-    for (int32_t c = first + 1; c <= first + 15; ++c) {
-      for (long n = 1; n <= members; ++n) {
-        if (!nextline(ped_, &line, &ended))
-          ped_.fail(ped_.line, "the file ends inside " + pairis + ": copy " + std::to_string(c) +
-                                   (n == 1 ? " is missing" : " is short of lines"));
-        if (!leadingcopy(line, &copy))
-          ped_.fail(ped_.line, "expected a line of an expanded pedigree, beginning with its number, found " + shown(line));
-        if (copy != c)
-          ped_.fail(ped_.line,
-                    "expected copy " + std::to_string(c) +
-                        (n == 1 ? "" : " (line " + std::to_string(n) + " of " + std::to_string(members) + ")") +
-                        ", found copy " + std::to_string(copy) + ": every copy of " + pairis +
-                        " has the " + std::to_string(members) + " lines of its first");
-        runped_.put(line.data(), line.size() + ended);
-        take(ped_, line, ended);
-      }
-    }
+    copyrest(first, members, pairis);
     runlast_ = first + 15;
     ++runpairs_;
     runpeds_ += 16;
@@ -307,6 +291,66 @@ class splitter {
     }
     copies_.put(rows);
     return true;
+  }
+
+  // Copies 2 to 16 of the pair whose first copy is `first`, each of
+  // `members` lines numbered with its copy, into the run's pedfile.dat.
+  // They are the bulk of the file: each stretch of them that the buffer
+  // holds is checked line by line and handed on whole.
+  void copyrest(int32_t first, long members, const std::string& pairis) {
+    int32_t c = first + 1;
+    long n = 1;  // the line of copy c that comes next
+    while (c <= first + 15) {
+      const std::string_view w = ped_.buffered();
+      const char* const start = w.data();
+      const char* const end = start + w.size();
+      const char* p = start;
+      long lines = 0;
+      for (const char* nl; c <= first + 15 && (nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); p = nl + 1) {
+        int32_t copy;
+        const std::string_view line(p, static_cast<std::size_t>(nl - p));
+        if (!leadingcopy(line, &copy) || copy != c) {
+          runped_.put(start, static_cast<std::size_t>(p - start));
+          ped_.advance(static_cast<std::size_t>(p - start), lines);
+          badline(line, copy, c, n, members, pairis);
+        }
+        ++lines;
+        if (++n > members) {
+          n = 1;
+          ++c;
+        }
+      }
+      runped_.put(start, static_cast<std::size_t>(p - start));
+      ped_.advance(static_cast<std::size_t>(p - start), lines);
+      if (c > first + 15) break;
+      // The buffer ends inside a line: that line is read the slow way,
+      // which refills the buffer.
+      std::string_view line;
+      bool ended;
+      if (!nextline(ped_, &line, &ended))
+        ped_.fail(ped_.line, "the file ends inside " + pairis + ": copy " + std::to_string(c) +
+                                 (n == 1 ? " is missing" : " is short of lines"));
+      int32_t copy;
+      if (!leadingcopy(line, &copy) || copy != c) badline(line, copy, c, n, members, pairis);
+      runped_.put(line.data(), line.size() + ended);
+      take(ped_, line, ended);
+      if (++n > members) {
+        n = 1;
+        ++c;
+      }
+    }
+  }
+
+  // Ends the split at a line of copies 2 to 16 that is not line n of copy c.
+  [[noreturn]] void badline(std::string_view line, int32_t copy, int32_t c, long n, long members,
+                            const std::string& pairis) {
+    if (!leadingcopy(line, &copy))
+      ped_.fail(ped_.line, "expected a line of an expanded pedigree, beginning with its number, found " + shown(line));
+    ped_.fail(ped_.line,
+              "expected copy " + std::to_string(c) +
+                  (n == 1 ? "" : " (line " + std::to_string(n) + " of " + std::to_string(members) + ")") +
+                  ", found copy " + std::to_string(copy) + ": every copy of " + pairis +
+                  " has the " + std::to_string(members) + " lines of its first");
   }
 
   void startrun(int32_t first) {
