@@ -19,7 +19,7 @@ set -u
 tool=$(realpath "$1")
 example=$(realpath "$2")
 skip() { echo "$*: skipped"; exit 77; }
-for prog in slurmctld slurmd sbatch squeue scancel sinfo munge unmunge munged unknown linkmap make ss; do
+for prog in slurmctld slurmd sbatch squeue scancel sinfo munge unmunge munged mungekey unknown linkmap make; do
   command -v "$prog" > /dev/null || skip "$prog is not installed"
 done
 [ "$(id -u)" = 0 ] || skip "slurmd needs root"
@@ -46,10 +46,12 @@ stop() {
 }
 trap stop EXIT
 
-# Two free ports of the loopback.
+# Two ports that no socket holds (the kernel's tables give them in hex).
+inuse=$(awk 'FNR > 1 { split($2, a, ":"); print a[2] }' /proc/net/tcp /proc/net/tcp6 2> /dev/null |
+  while read -r hex; do echo $((16#$hex)); done)
 ports=()
 for p in $(shuf -i 20000-40000 -n 40); do
-  ss -Htan "sport = :$p" | grep -q . || ports+=("$p")
+  grep -qx "$p" <<< "$inuse" || ports+=("$p")
   [ ${#ports[@]} = 2 ] && break
 done
 [ ${#ports[@]} = 2 ] || skip "no free ports"
