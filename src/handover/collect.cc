@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -168,11 +169,19 @@ int collect(filesystem& fs, folders& dirs, const std::string& dir, std::string* 
                   " evaluations, other runs " + std::to_string(most);
     std::string faults, bymake, byarray;
     long redo = 0;
-    for (const runrow& r : runs) {
+    // sbatch --array takes runs of numbers as ranges: 3,7-9.
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const runrow& r = runs[i];
       if (r.fault.empty()) continue;
       faults += "sibexpand: " + r.fault + "\n";
       bymake += " " + r.name;
-      byarray += (redo++ ? "," : "") + std::to_string(r.number);
+      const bool after = i > 0 && !runs[i - 1].fault.empty();
+      const bool before = i + 1 < runs.size() && !runs[i + 1].fault.empty();
+      if (!after)
+        byarray += (redo > 0 ? "," : "") + std::to_string(r.number);
+      else if (!before)
+        byarray += "-" + std::to_string(r.number);
+      ++redo;
     }
     if (redo > 0) {
       *message = faults + "sibexpand: " + std::to_string(redo) + (redo == 1 ? " run" : " runs") +
@@ -246,6 +255,8 @@ int collect(filesystem& fs, folders& dirs, const std::string& dir, std::string* 
     return 1;
   } catch (const runfailure& f) {
     *message = f.what();
+  } catch (const std::bad_alloc&) {
+    *message = "sibexpand: cannot allocate memory";
   }
   std::string err;
   if (writing && !dirs.removefile(out, &err))

@@ -159,9 +159,34 @@ TEST(collect, every_run_named_and_the_directory_quoted_for_the_shell) {
   t.fs.files.erase("out/run002/outfile.dat");
   EXPECT_EQ(t.run(), 2);
   EXPECT_NE(t.message.find("2 runs to redo, then --collect again: make -C out run001 run002, or "
-                           "on a cluster: cd out && sbatch --array=1,2 slurm.sh"),
+                           "on a cluster: cd out && sbatch --array=1-2 slurm.sh"),
             std::string::npos)
       << t.message;
+}
+
+// The array's list in ranges: runs 1, 3 to 5 and 7 of 7 missing.
+TEST(collect, runs_to_redo_in_ranges) {
+  memfiles fs;
+  memfolders dirs(fs);
+  std::string rs = "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\n";
+  std::string cs =
+      "copy\trun\tpair\tpedigree\tfirst_sib\tsecond_sib\tconfiguration\tibd_gene1\tibd_gene2\n";
+  for (int n = 1; n <= 7; ++n) {
+    const std::string name = "run00" + std::to_string(n), c = std::to_string(n);
+    rs += name + "\t" + c + "\t" + c + "\t1\t1\t4\n";
+    cs += c + "\t" + name + "\t" + c + "\t10" + c + "\t3\t4\t1\t0\t0\n";
+    if (n == 2 || n == 6)
+      fs.files["out/" + name + "/outfile.dat"] = table("        " + c + "   -1.0   -0.4\n");
+  }
+  fs.files["out/runs.tsv"] = rs;
+  fs.files["out/copies.tsv"] = cs;
+  std::string message;
+  EXPECT_EQ(collect(fs, dirs, "out", &message), 2);
+  EXPECT_NE(message.find("\nsibexpand: 5 runs to redo, then --collect again: make -C out run001 "
+                         "run003 run004 run005 run007, or on a cluster: cd out && sbatch "
+                         "--array=1,3-5,7 slurm.sh"),
+            std::string::npos)
+      << message;
 }
 
 TEST(collect, not_a_finished_split) {

@@ -1,6 +1,7 @@
 #include "handover/split.h"
 
 #include <charconv>
+#include <new>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -412,6 +413,8 @@ int split(filesystem& fs, folders& dirs, const std::string& dir, const limits& l
     return 0;
   } catch (const runfailure& f) {
     *message = f.what();
+  } catch (const std::bad_alloc&) {
+    *message = "sibexpand: cannot allocate memory";
   }
   std::string why;
   if (s.touched() && !s.undo(&why))
