@@ -1,6 +1,7 @@
 #include "handover/format.h"
 
 #include <charconv>
+#include <cstdint>
 
 namespace sibexpand::handover {
 namespace {
@@ -22,6 +23,33 @@ bool integer(std::string_view f, int32_t* v) {
   const char* b = f.data() + (f[0] == '+');
   const auto [end, err] = std::from_chars(b, f.data() + f.size(), *v);
   return err == std::errc() && end == f.data() + f.size();
+}
+
+// Reads the field of `width` places at *pos of s: blanks, then an
+// optional minus and the digits up to its end. Where `greedy`, a field
+// without a blank in front that digits follow takes them too: a value
+// wider than its field. Moves *pos past the field; false where it is not
+// such a field or its value is beyond 32 bits.
+bool posfield(std::string_view s, std::size_t* pos, int width, bool greedy, int32_t* v) {
+  std::size_t i = *pos;
+  const std::size_t end = i + static_cast<std::size_t>(width);
+  if (end > s.size()) return false;
+  while (i < end && s[i] == ' ') ++i;
+  const bool minus = i < end && s[i] == '-';
+  const bool full = i == *pos;
+  i += minus;
+  const std::size_t first = i;
+  int64_t n = 0;
+  const auto digit = [&](std::size_t j) { return j < s.size() && s[j] >= '0' && s[j] <= '9'; };
+  for (; i < end || (greedy && full && digit(i)); ++i) {
+    if (!digit(i)) return false;
+    n = n * 10 + (s[i] - '0');
+    if (n > INT32_MAX) return false;
+  }
+  if (i == first) return false;
+  *v = static_cast<int32_t>(minus ? -n : n);
+  *pos = i;
+  return true;
 }
 
 // The lines of a text, without their line ends.
@@ -50,45 +78,49 @@ std::vector<std::string_view> fields(std::string_view line) {
 }  // namespace
 
 bool leadingcopy(std::string_view line, int32_t* copy) {
-  std::size_t i = 0;
-  while (i < line.size() && line[i] == ' ') ++i;
-  const std::size_t first = i;
-  uint32_t n = 0;
-  for (; i < line.size() && i - first < 10 && line[i] >= '0' && line[i] <= '9'; ++i)
-    n = n * 10 + static_cast<uint32_t>(line[i] - '0');
-  if (i == first || i - first > 9 || i == line.size() || !blank(line[i])) return false;
-  *copy = static_cast<int32_t>(n);
-  return true;
+  // A run writes at most 7.2 million copies (10000 pedigrees of 45 pairs):
+  // the number always fits its 8 places.
+  std::size_t pos = 0;
+  return posfield(line, &pos, 8, false, copy) && *copy > 0;
 }
 
 bool readpedline(std::string_view line, int nmark, pedline* out, std::string* why) {
-  constexpr std::string_view label = "Original ped no.";
+  constexpr std::string_view label = "  Original ped no. ";
   const std::size_t at = line.find(label);
   if (at == std::string_view::npos) return *why = "no \"Original ped no.\" on the line", false;
-  const std::size_t before = 9 + 2 * static_cast<std::size_t>(nmark);
-  const char* p = line.data();
-  const char* const end = p + at;
-  std::size_t n = 0;
-  for (std::string_view f; !(f = field(&p, end)).empty(); ++n) {
+  const std::string_view head = line.substr(0, at);
+  // Each field right-justified in its width, unless a wider value pushed
+  // the fields after it along; that reading is tried second, as a value
+  // that fills its field exactly touches the field before it too.
+  for (bool greedy : {false, true}) {
+    std::size_t pos = 0;
     int32_t v;
-    if (!integer(f, &v)) return *why = "expected an integer, found \"" + std::string(f) + "\"", false;
-    if (n == 0) out->copy = v;
-    if (n == 1) out->individual = v;
-    if (n >= before && n < before + 4) out->set[n - before] = v;
+    bool ok = posfield(head, &pos, 8, greedy, &out->copy) &&
+              posfield(head, &pos, 3, greedy, &out->individual);
+    for (int k = 3; ok && k <= 9; ++k) ok = posfield(head, &pos, 3, greedy, &v);
+    for (int m = 0; ok && m < nmark; ++m)
+      ok = posfield(head, &pos, 4, greedy, &v) && posfield(head, &pos, 3, greedy, &v);
+    int dummies = 0;
+    constexpr int widths[4] = {4, 3, 4, 3};
+    while (ok && pos < head.size()) {
+      ok = posfield(head, &pos, widths[dummies % 4], greedy, &v);
+      if (ok && dummies < 4) out->set[dummies] = v;
+      ++dummies;
+    }
+    if (!ok || dummies % 4 != 0) continue;
+    for (int k = dummies; k < 4; ++k) out->set[k] = 0;
+    out->dummies = dummies;
+    const char* p = line.data() + at + label.size();
+    const char* const last = line.data() + line.size();
+    const std::string_view number = field(&p, last);
+    if (!integer(number, &out->pedigree) || !field(&p, last).empty())
+      return *why = "expected one pedigree number after \"Original ped no.\"", false;
+    return true;
   }
-  if (n < before)
-    return *why = "expected at least " + std::to_string(before) + " integers before \"" +
-                  std::string(label) + "\" (9, and 2 for each of " + std::to_string(nmark) +
-                  " markers), found " + std::to_string(n),
-           false;
-  out->dummies = static_cast<int>(n - before);
-  for (std::size_t k = n - before; k < 4; ++k) out->set[k] = 0;
-  p = line.data() + at + label.size();
-  const char* const last = line.data() + line.size();
-  const std::string_view number = field(&p, last);
-  if (!integer(number, &out->pedigree) || !field(&p, last).empty())
-    return *why = "expected one pedigree number after \"" + std::string(label) + "\"", false;
-  return true;
+  return *why = "expected the fields of a line of an expanded pedigree: the copy in 8 places, "
+                "columns 2 to 9 in 3, " + std::to_string(nmark) +
+                (nmark == 1 ? " marker" : " markers") + " in 4 and 3, dummy genotypes in 4, 3, 4, 3",
+         false;
 }
 
 bool readlocusfile(std::string_view text, locusfile* out, std::string* why) {

@@ -1,9 +1,10 @@
 // Reading back what a run wrote: the lines of pedfile.dat and the locus
 // description datafile.dat, as far as handing them to the linkage programs
-// needs. A line of pedfile.dat is pn, columns 2 to 9, two alleles per
-// marker, the dummy genotype sets, "  Original ped no. " and the pedigree
-// number; the fields are right-justified and a wide one touches the field
-// before it, so they are read as blank-separated integers.
+// needs. A line of pedfile.dat is pn in 8 places, columns 2 to 9 in 3 each,
+// two alleles per marker in 4 and 3, the dummy genotype sets in 4, 3, 4,
+// 3, "  Original ped no. " and the pedigree number; each field is
+// right-justified, so a value that fills its field touches the one before
+// it, and the fields are read by their places.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +14,8 @@
 
 namespace sibexpand::handover {
 
-// The number at the start of a line (after blanks), the copy's number pn.
-// False where the line does not begin with an unsigned integer of one to
-// nine digits followed by a blank.
+// The copy's number pn, in the first 8 places of a line. False where they
+// do not hold a positive integer.
 bool leadingcopy(std::string_view line, int32_t* copy);
 
 // One line of pedfile.dat, read whole.

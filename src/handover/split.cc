@@ -1,6 +1,7 @@
 #include "handover/split.h"
 
 #include <charconv>
+#include <cstdio>
 #include <new>
 #include <cstring>
 #include <string_view>
@@ -307,10 +308,14 @@ class splitter {
       const char* const end = start + w.size();
       const char* p = start;
       long lines = 0;
+      // The first 8 places of every line of copy c, as the tool writes them.
+      char want[9];
+      std::snprintf(want, sizeof want, "%8d", c);
       for (const char* nl; c <= first + 15 && (nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); p = nl + 1) {
-        int32_t copy;
+        int32_t copy = c;
         const std::string_view line(p, static_cast<std::size_t>(nl - p));
-        if (!leadingcopy(line, &copy) || copy != c) {
+        if ((line.size() <= 8 || std::memcmp(p, want, 8) != 0) &&
+            (!leadingcopy(line, &copy) || copy != c)) {
           runped_.put(start, static_cast<std::size_t>(p - start));
           ped_.advance(static_cast<std::size_t>(p - start), lines);
           badline(line, copy, c, n, members, pairis);
@@ -319,6 +324,7 @@ class splitter {
         if (++n > members) {
           n = 1;
           ++c;
+          std::snprintf(want, sizeof want, "%8d", c);
         }
       }
       runped_.put(start, static_cast<std::size_t>(p - start));

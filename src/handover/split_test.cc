@@ -41,10 +41,11 @@ std::string countfile(int pairs) {
 // One line of pedfile.dat with one marker: pn in 8, columns 2 to 9 in 3,
 // the alleles in 4 and 3, a dummy set in 4 3 4 3, the label and the
 // pedigree number in 6.
-std::string line(int pn, int ind, int fa, int mo, int sex, const int set[4], int pedno) {
+std::string line(int pn, int ind, int fa, int mo, int sex, int allele2, const int set[4],
+                 int pedno) {
   char b[160];
   std::snprintf(b, sizeof b, "%8d%3d%3d%3d%3d%3d%3d%3d%3d%4d%3d%4d%3d%4d%3d  Original ped no. %6d\n",
-                pn, ind, fa, mo, 0, 0, 0, sex, 0, 1, 2, set[0], set[1], set[2], set[3], pedno);
+                pn, ind, fa, mo, 0, 0, 0, sex, 0, 1, allele2, set[0], set[1], set[2], set[3], pedno);
   return b;
 }
 
@@ -52,7 +53,10 @@ std::string line(int pn, int ind, int fa, int mo, int sex, const int set[4], int
 // children 3 to 2+children, the first copy numbered `first`. Copy k gives
 // the second sib row k of the sharing table: with k-1 = 8a+4b+2c+d, the
 // alleles (2-b, 4-a, 2-d, 4-c).
-std::string pair(int first, int pedno, int children, int s1, int s2) {
+// The founders are numbered `base` and base+1, the children from base+2;
+// every second allele of the marker is allele2.
+std::string pair(int first, int pedno, int children, int s1, int s2, int base = 1,
+                 int allele2 = 2) {
   static const int father[4] = {1, 2, 1, 2}, mother[4] = {3, 4, 3, 4}, sib1[4] = {1, 3, 1, 3},
                    none[4] = {0, 0, 0, 0};
   std::string text;
@@ -60,10 +64,10 @@ std::string pair(int first, int pedno, int children, int s1, int s2) {
     const int v = k - 1, a = v >> 3 & 1, b = v >> 2 & 1, c = v >> 1 & 1, d = v & 1;
     const int sib2[4] = {2 - b, 4 - a, 2 - d, 4 - c};
     const int pn = first + k - 1;
-    text += line(pn, 1, 0, 0, 1, father, pedno);
-    text += line(pn, 2, 0, 0, 2, mother, pedno);
-    for (int i = 3; i < 3 + children; ++i)
-      text += line(pn, i, 1, 2, 1, i == s1 ? sib1 : i == s2 ? sib2 : none, pedno);
+    text += line(pn, base, 0, 0, 1, allele2, father, pedno);
+    text += line(pn, base + 1, 0, 0, 2, allele2, mother, pedno);
+    for (int i = base + 2; i < base + 2 + children; ++i)
+      text += line(pn, i, base, base + 1, 1, allele2, i == s1 ? sib1 : i == s2 ? sib2 : none, pedno);
   }
   return text;
 }
@@ -136,6 +140,21 @@ TEST(split, copies_table_names_pair_sibs_and_sharing) {
                   std::to_string(shared[k][0]) + "\t" + std::to_string(shared[k][1]));
   EXPECT_EQ(rows[17], "17\trun001\t2\t102\t3\t5\t1\t0\t0");
   EXPECT_EQ(rows[48], "48\trun002\t3\t103\t4\t3\t16\t2\t2");
+}
+
+// Numbers that fill their fields leave no blank before them: individuals
+// from 100 in 3 places, a second allele of 120. The fields are read by
+// their places.
+TEST(split, fields_that_touch) {
+  std::string ped = pair(1, 101, 2, 102, 103, 100, 120);
+  const int set1[4] = {1, 3, 1, 3};
+  EXPECT_EQ(line(1, 102, 100, 101, 1, 120, set1, 101),
+            "       1102100101  0  0  0  1  0   1120   1  3   1  3  Original ped no.    101\n");
+  disk d(ped, 1);
+  ASSERT_EQ(d.run(), 0) << d.message;
+  const std::string& t = d.fs.files["out/copies.tsv"];
+  EXPECT_NE(t.find("\n1\trun001\t1\t101\t102\t103\t1\t0\t0\n"), std::string::npos) << t;
+  EXPECT_EQ(d.fs.files["out/run001/pedfile.dat"], ped);
 }
 
 TEST(split, persons_limit_and_defaults) {
