@@ -309,7 +309,7 @@ class splitter {
       const char* p = start;
       long lines = 0;
       // The first 8 places of every line of copy c, as the tool writes them.
-      char want[9];
+      char want[16];
       std::snprintf(want, sizeof want, "%8d", c);
       for (const char* nl; c <= first + 15 && (nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); p = nl + 1) {
         int32_t copy = c;
