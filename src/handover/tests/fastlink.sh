@@ -10,6 +10,7 @@
 # - a run whose pedfile.dat is gone before `make -j 4` fails alone: the
 #   others finish, --collect names it, writes nothing and exits 2; with
 #   the file back, make redoes that run alone and --collect exits 0;
+# - make UNKNOWN=... LINKMAP=... runs the programs named;
 # - the directories' names hold blanks, quotes and $(...): nothing in
 #   them is run.
 # Exit status 77 where unknown, linkmap or make is missing.
@@ -37,6 +38,14 @@ nruns() { echo $(($(wc -l < "$1/runs.tsv") - 1)); }
 
 make -s -C "$one" -j 4 > /dev/null 2>&1 || say "make in the defaults' split failed"
 "$tool" --collect "$one" || say "--collect of the defaults' split exits $?"
+
+# UNKNOWN and LINKMAP name the programs: a preprocessor that fails leaves
+# no outfile.dat, the real one makes it again.
+rm "$one/run001/outfile.dat"
+make -s -C "$one" run001 UNKNOWN=false > /dev/null 2>&1 && say "make UNKNOWN=false succeeded"
+[ -e "$one/run001/outfile.dat" ] && say "make UNKNOWN=false left an outfile.dat"
+make -s -C "$one" run001 UNKNOWN="$(command -v unknown)" LINKMAP="$(command -v linkmap)" > /dev/null 2>&1 &&
+  [ -s "$one/run001/outfile.dat" ] || say "make UNKNOWN=... LINKMAP=... did not make run001"
 
 # One run fails: its pedfile.dat is gone before make.
 mv "$small/run002/pedfile.dat" "$work/kept"
