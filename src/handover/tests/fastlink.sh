@@ -4,7 +4,8 @@
 #
 #   fastlink.sh TOOL EXAMPLEDIR
 #
-# - split with the defaults and with --max-pedigrees 32, every copy gets
+# - split with the defaults and with --max-pedigrees 32, the runs'
+#   pedfile.dat joined are the original, and every copy gets
 #   the same likelihoods, all finite (a copy's likelihood does not depend
 #   on the run it is in);
 # - a run whose pedfile.dat is gone before `make -j 4` fails alone: the
@@ -34,6 +35,11 @@ small="$work/small; touch injected2 & \`touch injected3\`"
 "$tool" --split "$small" --max-pedigrees 32 || say "--split --max-pedigrees 32 failed"
 [ $fail = 0 ] || exit 1
 nruns() { echo $(($(wc -l < "$1/runs.tsv") - 1)); }
+# The runs' pedfile.dat joined in the order of runs.tsv are the original.
+for d in "$one" "$small"; do
+  awk -F'\t' 'NR > 1 { print $1 }' "$d/runs.tsv" | while read -r r; do cat "$d/$r/pedfile.dat"; done |
+    cmp -s - pedfile.dat || say "$d: the runs' pedfile.dat joined are not pedfile.dat"
+done
 [ "$(nruns "$small")" -gt "$(nruns "$one")" ] || say "--max-pedigrees 32 makes no more runs than the defaults"
 
 make -s -C "$one" -j 4 > /dev/null 2>&1 || say "make in the defaults' split failed"
