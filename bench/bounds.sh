@@ -19,8 +19,9 @@
 #                        (1440000 rows)
 #
 # Each is run RUNS times on the half (the first half of the pedigrees) and
-# on the whole; the table gives the median wall times, their ratio, and
-# the greatest peak resident memory of each. A mode keeps to its bounds
+# on the whole; the table gives the least wall time of each (the run the
+# machine's load disturbed least), their ratio, and the greatest peak
+# resident memory of each. A mode keeps to its bounds
 # where its peak memory on the whole is at most its bound in MB (10^6
 # bytes) and at most 1 MB above that on the half (memory that does not
 # grow with the input), and its time on the whole at most 2.5 times that
@@ -32,14 +33,14 @@
 # holds it. Modes this build lacks are listed as such. Exits 1 where a
 # bound is missed.
 #
-#   bench/bounds.sh [RUNS]     RUNS timed runs of each (at least 3, default 3)
+#   bench/bounds.sh [RUNS]     RUNS timed runs of each (at least 3, default 5)
 #
 # BENCH_DIR names the scratch directory (default build/bench-bounds); it
 # needs about 3 GB free, and is removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-runs=${1:-3}
+runs=${1:-5}
 if ! [[ $runs =~ ^[0-9]+$ ]] || [ "$runs" -lt 3 ]; then
   echo "bench/bounds.sh: RUNS must be a number of at least 3" >&2
   exit 2
@@ -65,7 +66,6 @@ tool=$root/build/release/sibexpand
 "$cxx" -O2 -o "$work/measure" bench/measure.cc
 measure=$work/measure
 field() { awk -v n="$2" '{ print $n }' "$1"; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 has() { "$tool" --help 2>&1 | grep -q -w -e "$1"; }
 
 # The inputs: each case whole (DIR/CASE/whole) and its first half (DIR/CASE/half).
@@ -110,8 +110,8 @@ tables() {
 bad=0
 report() {  # NAME BOUND-MB [held]
   local h w hm wm held=${3:-}
-  h=$(median <"$work/$1.half.times")
-  w=$(median <"$work/$1.whole.times")
+  h=$(sort -g "$work/$1.half.times" | head -1)
+  w=$(sort -g "$work/$1.whole.times" | head -1)
   hm=$(sort -n "$work/$1.half.rss" | tail -1)
   wm=$(sort -n "$work/$1.whole.rss" | tail -1)
   awk -v n="$1" -v b="$2" -v held="$held" -v h="$h" -v w="$w" -v hm="$hm" -v wm="$wm" 'BEGIN {
@@ -166,7 +166,7 @@ mode "--collect DIR" 20 wide 0 --collect S
 echo
 echo "sibexpand $("$tool" --version | awk '{ print $2 }'), $(nproc) processors," \
   "$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo), $(stat -f -c %T "$work")"
-echo "Medians of $runs runs; times in seconds; growth: whole / half; peak resident memory in"
+echo "The fastest of $runs runs; times in seconds; growth: whole / half; peak resident memory in"
 echo "MB (10^6 bytes), the greatest over the runs; bound: at most that on the whole, at most"
 echo "1 MB more than on the half, and a growth of at most 2.5."
 echo
