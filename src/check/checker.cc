@@ -7,6 +7,8 @@
 #include <span>
 #include <utility>
 
+#include "check/trailer.h"
+
 namespace sibexpand {
 namespace {
 
@@ -69,10 +71,11 @@ void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
   r.line = peds.tmpline[1];
 
   const long last = peds.tmpline[2 * nmark_ + 10];
-  if (last != r.line)
+  if (last != r.line) {
     overlines(r, last);
-  else if (numberfollows(pedfile, false))
-    overlong(r, pedfile);
+  } else if (std::string shown; integerfollows(pedfile, &shown)) {
+    overlong(r, shown);
+  }
 }
 
 // Called once per record, record() keeps to the copy and the tests; what
@@ -99,9 +102,9 @@ void checker::overlines(const checkrec& r, long last) {
                       "check this record and the number of markers"});
 }
 
-void checker::overlong(const checkrec& r, instream& pedfile) {
+void checker::overlong(const checkrec& r, const std::string& number) {
   own_.push_back({r.line, findingkind::layout,
-                  who(r) + ": a number (" + nextfield(pedfile) + ") follows the record's " +
+                  who(r) + ": a number (" + number + ") follows the record's " +
                       std::to_string(2 * nmark_ + 10) +
                       " integers on this line and is dropped; a long record or a wrong number "
                       "of markers misreads the records after it"});

@@ -43,7 +43,7 @@ class checker : public pedwatch, public answerwatch {
  private:
   [[gnu::noinline]] void beginpedigree(int32_t pedno, long line);
   [[gnu::noinline]] void overlines(const checkrec& r, long last);
-  [[gnu::noinline]] void overlong(const checkrec& r, instream& pedfile);
+  [[gnu::noinline]] void overlong(const checkrec& r, const std::string& number);
   void finishpedigree();
   void answer(long line, std::string text);
 

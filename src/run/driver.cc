@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -133,11 +132,10 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, std::string* why) {
       if (given) return *why = "--markers is given twice", false;
       if (i + 1 == argc) return *why = "--markers needs a number from 0 to 5", false;
       const std::string_view n = argv[++i];
-      int value = -1;
-      const auto [end, err] = std::from_chars(n.data(), n.data() + n.size(), value);
-      if (err != std::errc() || end != n.data() + n.size() || value < 0 || value > maxmark)
+      // One digit and nothing else: "02", "-0" and "+2" are refused.
+      if (n.size() != 1 || n[0] < '0' || n[0] > '0' + maxmark)
         return *why = "--markers needs a number from 0 to 5, not \"" + std::string(n) + "\"", false;
-      *markers = value;
+      *markers = n[0] - '0';
       given = true;
       continue;
     }
