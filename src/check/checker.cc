@@ -110,11 +110,11 @@ void checker::overlong(const checkrec& r, const std::string& number) {
                       "of markers misreads the records after it"});
 }
 
-void checker::finishpedigree() {
+void checker::finishpedigree(bool whole) {
   if (nrec_ == 0) return;
   const std::span<const checkrec> recs(recs_.data(), static_cast<std::size_t>(nrec_));
   found_.clear();
-  checkpedigree(recs, nmark_, 16 * counts_.pairs + 1, &found_);
+  checkpedigree(recs, nmark_, 16 * counts_.pairs + 1, &found_, whole);
 
   // The reader's findings and the pedigree's, in line order; at one line
   // in the order of the kinds, which puts the reader's first.
@@ -231,7 +231,8 @@ void checker::answersdone() {
 
 void checker::stop() {
   if (!pedindone_) {
-    finishpedigree();
+    // The reading ended inside the pedigree begun last.
+    finishpedigree(false);
     pedindone_ = true;
     out_.done(pedin_, false);
   }

@@ -44,7 +44,8 @@ class checker : public pedwatch, public answerwatch {
   [[gnu::noinline]] void beginpedigree(int32_t pedno, long line);
   [[gnu::noinline]] void overlines(const checkrec& r, long last);
   [[gnu::noinline]] void overlong(const checkrec& r, const std::string& number);
-  void finishpedigree();
+  // whole false: records of the pedigree may follow those read.
+  void finishpedigree(bool whole = true);
   void answer(long line, std::string text);
 
   findingsink& out_;
