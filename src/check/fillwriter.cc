@@ -31,6 +31,21 @@ namespace {
 
 bool isspace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+// Writes v in decimal at p and returns the byte after it. Most numbers of
+// a pedigree file have one or two digits.
+char* put(char* p, int32_t v) {
+  if (v >= 0 && v <= 9) {
+    *p = static_cast<char>('0' + v);
+    return p + 1;
+  }
+  if (v >= 10 && v <= 99) {
+    p[0] = static_cast<char>('0' + v / 10);
+    p[1] = static_cast<char>('0' + v % 10);
+    return p + 2;
+  }
+  return std::to_chars(p, p + 11, v).ptr;
+}
+
 }  // namespace
 
 void fillwriter::record(const pedinput& peds, bool begins, instream& pedfile) {
@@ -45,9 +60,15 @@ void fillwriter::record(const pedinput& peds, bool begins, instream& pedfile) {
   // then the rest of the line, taken into the text as it is read, so that
   // a long one is held once.
   at_[n] = text_.size();
+  tail_[n] = at_[n] + room;
+  if (const std::string_view next = pedfile.buffered(); !next.empty() && next[0] == '\n') {
+    // Nearly always the line ends there.
+    text_.extend(room + 1)[room] = '\n';
+    tailend_[n] = text_.size();
+    return;
+  }
   text_.extend(room);
   skipspaces(pedfile);
-  tail_[n] = text_.size();
   for (;;) {
     const std::string_view w = pedfile.buffered();
     if (w.empty() && pedfile.peek() < 0) break;
@@ -93,7 +114,7 @@ void fillwriter::finishpedigree() {
   for (std::size_t n = 0; n < recs.size(); ++n) {
     char* p = text + out;
     for (int c = 1; c <= ncol_; ++c) {
-      p = std::to_chars(p, p + 11, recs[n].col[static_cast<std::size_t>(c)]).ptr;
+      p = put(p, recs[n].col[static_cast<std::size_t>(c)]);
       *p++ = ' ';
     }
     const std::size_t tail = tailend_[n] - tail_[n];  // with its line end
