@@ -21,11 +21,13 @@
 # Each is run RUNS times on the half (the first half of the pedigrees) and
 # on the whole; the table gives the least wall time of each (the run the
 # machine's load disturbed least), their ratio, and the greatest peak
-# resident memory of each. A mode keeps to its bounds
-# where its peak memory on the whole is at most its bound in MB (10^6
-# bytes) and at most 1 MB above that on the half (memory that does not
-# grow with the input), and its time on the whole at most 2.5 times that
-# on the half (time linear in the input, with room for noise). A bound
+# resident memory of each. A mode keeps to its bounds where its peak
+# memory on the whole is at most its bound in MB (10^6 bytes) and at most
+# 1 MB above that on the half (memory that does not grow with the input),
+# its time on the whole at most its bound in seconds, and, where that
+# time is above 0.2 s, at most 2.5 times its time on the half (time linear
+# in the input, with room for noise; below 0.2 s the start of a process
+# and the machine's load outweigh the input). A bound
 # marked "held" is that of a mode that holds what it writes until the
 # whole input is read, so as to write nothing where it refuses (the modes
 # that write pedin.dat again): its memory grows with the input and is
@@ -108,22 +110,22 @@ tables() {
 # RUNS times on each part; NAME's figures into $work/NAME.*. The output
 # goes to out.txt, removed with the mode's other outputs before each run.
 bad=0
-report() {  # NAME BOUND-MB [held]
-  local h w hm wm held=${3:-}
+report() {  # NAME BOUND-MB BOUND-S [held]
+  local h w hm wm held=${4:-}
   h=$(sort -g "$work/$1.half.times" | head -1)
   w=$(sort -g "$work/$1.whole.times" | head -1)
   hm=$(sort -n "$work/$1.half.rss" | tail -1)
   wm=$(sort -n "$work/$1.whole.rss" | tail -1)
-  awk -v n="$1" -v b="$2" -v held="$held" -v h="$h" -v w="$w" -v hm="$hm" -v wm="$wm" 'BEGIN {
+  awk -v n="$1" -v b="$2" -v bs="$3" -v held="$held" -v h="$h" -v w="$w" -v hm="$hm" -v wm="$wm" 'BEGIN {
     hmb = hm * 1024 / 1e6; wmb = wm * 1024 / 1e6; r = w / h
-    ok = wmb <= b && (held != "" || wmb <= hmb + 1) && r <= 2.5
-    printf "%-22s %8.3f %8.3f %6.2f %8.1f %8.1f %6d %-4s %s\n", n, h, w, r, hmb, wmb, b, held, ok ? "ok" : "MISSED"
+    ok = wmb <= b && (held != "" || wmb <= hmb + 1) && w <= bs && (w <= 0.2 || r <= 2.5)
+    printf "%-22s %8.3f %8.3f %6.2f %6.1f %8.1f %8.1f %6d %-4s %s\n", n, h, w, r, bs, hmb, wmb, b, held, ok ? "ok" : "MISSED"
     exit ok ? 0 : 1 }' >>"$work/table" || bad=1
 }
-mode() {  # NAME BOUND-MB[:held] CASE STATUS ARG...
-  local name=$1 bound=${2%:held} held= case=$3 want=$4
+mode() {  # NAME BOUND-MB[:held] BOUND-S CASE STATUS ARG...
+  local name=$1 bound=${2%:held} held= seconds=$3 case=$4 want=$5
   [ "$2" != "$bound" ] && held=held
-  shift 4
+  shift 5
   for part in half whole; do
     local dir=$work/$case/$part
     : >"$work/$name.$part.times"
@@ -142,34 +144,35 @@ mode() {  # NAME BOUND-MB[:held] CASE STATUS ARG...
       field "$work/fig" 4 >>"$work/$name.$part.rss"
     done
   done
-  report "$name" "$bound" "$held"
+  report "$name" "$bound" "$seconds" "$held"
 }
 lacks() { printf '%-22s %s\n' "$1" "not in this build" >>"$work/table"; }
 
 : >"$work/table"
 echo "Timing the modes, $runs runs of each on each half and whole..."
-mode "run (wide)" 20 wide 0 -q
-mode "run (many)" 20 many 0 -q
-mode "--check" 20 loops 1 --check
-if has --tsv; then mode "--check --tsv" 20 loops 1 --check --tsv; else lacks "--check --tsv"; fi
-mode "--fill-links" 20:held many 0 --fill-links
-if has --pre; then mode "--fill-links --pre" 20:held pre 0 --fill-links --pre; else lacks "--fill-links --pre"; fi
-if has --recode-alleles; then mode "--recode-alleles" 20:held many 0 --recode-alleles; else lacks "--recode-alleles"; fi
-if has --report; then mode "--report FILE" 20 loops 1 --report page.html; else lacks "--report FILE"; fi
-mode "--split DIR" 20 wide 0 --split D --max-loci 7
+mode "run (wide)" 20 3 wide 0 -q
+mode "run (many)" 20 0.5 many 0 -q
+mode "--check" 20 0.5 loops 1 --check
+if has --tsv; then mode "--check --tsv" 20 0.5 loops 1 --check --tsv; else lacks "--check --tsv"; fi
+mode "--fill-links" 20:held 0.5 many 0 --fill-links
+if has --pre; then mode "--fill-links --pre" 20:held 0.5 pre 0 --fill-links --pre; else lacks "--fill-links --pre"; fi
+if has --recode-alleles; then mode "--recode-alleles" 20:held 0.5 many 0 --recode-alleles; else lacks "--recode-alleles"; fi
+if has --report; then mode "--report FILE" 20 2 loops 1 --report page.html; else lacks "--report FILE"; fi
+mode "--split DIR" 20 5 wide 0 --split D --max-loci 7
 # --collect reads a split that stays: made once per part, with its tables.
 for part in half whole; do
   (cd "$work/wide/$part" && "$tool" --split S --max-loci 7 && tables 4 S)
 done
-mode "--collect DIR" 20 wide 0 --collect S
+mode "--collect DIR" 20 5 wide 0 --collect S
 
 echo
 echo "sibexpand $("$tool" --version | awk '{ print $2 }'), $(nproc) processors," \
   "$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo), $(stat -f -c %T "$work")"
 echo "The fastest of $runs runs; times in seconds; growth: whole / half; peak resident memory in"
-echo "MB (10^6 bytes), the greatest over the runs; bound: at most that on the whole, at most"
-echo "1 MB more than on the half, and a growth of at most 2.5."
+echo "MB (10^6 bytes), the greatest over the runs; bounds: at most those seconds and MB on"
+echo "the whole, at most 1 MB more than on the half (held: not asked), and above 0.2 s a"
+echo "growth of at most 2.5."
 echo
-printf '%-22s %8s %8s %6s %8s %8s %6s\n' mode "half s" "whole s" growth "half MB" "whole MB" bound
+printf '%-22s %8s %8s %6s %6s %8s %8s %6s\n' mode "half s" "whole s" growth "s max" "half MB" "whole MB" "MB max"
 cat "$work/table"
 exit $bad
