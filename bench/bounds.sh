@@ -30,9 +30,9 @@
 # and the machine's load outweigh the input). A bound
 # marked "held" is that of a mode that holds what it writes until the
 # whole input is read, so as to write nothing where it refuses (the modes
-# that write pedin.dat again): its memory grows with the input and is
-# bounded by the limits of pedin.dat, so only the bound on the whole
-# holds it. Modes this build lacks are listed as such. Exits 1 where a
+# that write pedin.dat again), or the whole study, to order its page
+# (--report): its memory grows with the input and is bounded by the
+# limits of pedin.dat, so only the bound on the whole holds it. Modes this build lacks are listed as such. Exits 1 where a
 # bound is missed.
 #
 #   bench/bounds.sh [RUNS]     RUNS timed runs of each (at least 3, default 5)
@@ -157,7 +157,7 @@ if has --tsv; then mode "--check --tsv" 20 0.5 loops 1 --check --tsv; else lacks
 mode "--fill-links" 20:held 0.5 many 0 --fill-links
 if has --pre; then mode "--fill-links --pre" 20:held 0.5 pre 0 --fill-links --pre; else lacks "--fill-links --pre"; fi
 if has --recode-alleles; then mode "--recode-alleles" 20:held 0.5 many 0 --recode-alleles; else lacks "--recode-alleles"; fi
-if has --report; then mode "--report FILE" 20 2 loops 1 --report page.html; else lacks "--report FILE"; fi
+if has --report; then mode "--report FILE" 40:held 2 loops 1 --report page.html; else lacks "--report FILE"; fi
 mode "--split DIR" 20 5 wide 0 --split D --max-loci 7
 # --collect reads a split that stays: made once per part, with its tables.
 for part in half whole; do
