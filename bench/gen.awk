@@ -1,12 +1,15 @@
 # Writes the input of one benchmark case: DIR/pedin.dat and DIR/answers.
 #
-#   awk -v case=wide|many|typical|loops -v dir=DIR -f bench/gen.awk
+#   awk -v case=wide|many|pairs|typical|loops -v dir=DIR -f bench/gen.awk
 #
 # wide     500 pedigrees of 20 persons (2 founders, 18 children of whom 10
 #          are affected), 5 markers: 45 pairs per pedigree, the largest
 #          pedfile.dat that the limits allow for this many persons.
 # many     10000 pedigrees of 20 persons with at most one affected child
 #          each, 5 markers: the table full, almost nothing to expand.
+# pairs    10000 nuclear families of 2 founders and 2 to 6 children, exactly
+#          two of them affected, 5 markers: one pair each, the shape of most
+#          affected-sib-pair studies.
 # typical  300 families of 4 to 8 persons with 2 to 4 affected children,
 #          3 markers.
 # loops    the pedigrees of many, whose links all loop: each child's
@@ -67,6 +70,9 @@ BEGIN {
   } else if (case == "many") {
     nmark = 5
     for (p = 1; p <= 10000; p++) family(p, 18, rnd(2), nmark)
+  } else if (case == "pairs") {
+    nmark = 5
+    for (p = 1; p <= 10000; p++) family(p, 2 + rnd(5), 2, nmark)
   } else if (case == "loops") {
     nmark = 5
     loops = 1
@@ -79,7 +85,7 @@ BEGIN {
       family(100 + p, nkids, 2 + rnd(top - 1), nmark)
     }
   } else {
-    print "gen.awk: case must be wide, many, typical or loops" > "/dev/stderr"
+    print "gen.awk: case must be wide, many, pairs, typical or loops" > "/dev/stderr"
     exit 2
   }
   close(pedin)

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "expand/fields.h"
+
 namespace sibexpand {
 namespace {
 
@@ -91,12 +93,34 @@ struct pairlayout {
   int npn = 0, ngeno = 0;
 };
 
+// Text laid out once and copied many times: a member's columns 2 to 9 and
+// alleles, or the label and pedigree number that end every line of a
+// pedigree. The room takes the longest numbers and the byte that putfield
+// may write after the last.
+struct fixedtext {
+  std::array<char, maxline + 20> text;
+  std::size_t size = 0;
+  std::string_view view() const { return {text.data(), size}; }
+};
+
+// Formats member n's columns 2 to 9 (width 3) and alleles (widths 4 and
+// 3) into f.
+void formatfixed(const pedrec& rec, int n, int nmark, fixedtext& f) {
+  char* at = f.text.data();
+  for (int c = 2; c <= 9; ++c) at = putfield(at, rec.member(n, c), 3);
+  for (int m = 1; m <= nmark; ++m) {
+    at = putfield(at, rec.member(n, 9 + 2 * m), 4);
+    at = putfield(at, rec.member(n, 10 + 2 * m), 3);
+  }
+  f.size = static_cast<std::size_t>(at - f.text.data());
+}
+
 // Lays out the member lines of `rec` for the pair of first and second sib:
 // pn and the second sib's set left blank, the other sets by the five
 // tests. `fixed` holds each member's columns 2 to 9 and alleles, and
 // `tail` the label and pedigree number, as they are written.
 void layoutpair(const pedrec& rec, int32_t first, int32_t second,
-                const std::array<std::string, maxmem + 1>& fixed, const std::string& tail,
+                const std::array<fixedtext, maxmem + 1>& fixed, const fixedtext& tail,
                 pairlayout& out) {
   char* const text = out.text.data();
   char* at = text;
@@ -109,7 +133,7 @@ void layoutpair(const pedrec& rec, int32_t first, int32_t second,
     const int32_t id = rec.member(n, 2), father = rec.member(n, 3), sex = rec.member(n, 8);
     out.pnat[out.npn++] = static_cast<std::size_t>(at - text);
     add(blanks.substr(0, pnwidth));
-    add(fixed[n]);
+    add(fixed[static_cast<std::size_t>(n)].view());
     if (father == 0 && sex == 1) add(fatherset);
     if (father == 0 && sex == 2) add(motherset);
     out.setat[static_cast<std::size_t>(n)] = static_cast<std::size_t>(at - text);
@@ -119,7 +143,7 @@ void layoutpair(const pedrec& rec, int32_t first, int32_t second,
       add(blanks);
     }
     if (father != 0 && id != first && id != second) add(otherset);
-    add(tail);
+    add(tail.view());
   }
   out.size = static_cast<std::size_t>(at - text);
 }
@@ -180,7 +204,8 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
     appendset(genoset[k], g[1], g[2], g[3], g[4]);
   }
 
-  std::array<std::string, maxmem + 1> fixed;  // columns 2 to 9 and the alleles
+  std::array<fixedtext, maxmem + 1> fixed;  // columns 2 to 9 and the alleles
+  fixedtext tail;                           // the label and pedigree number
   pairlayout layout;
 
   for (int p = 1; p <= peds.ped; ++p) {
@@ -193,18 +218,11 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
     endline(output);
     if (rec.naff < 2) continue;
 
-    for (int n = 1; n <= rec.nmem; ++n) {
-      std::string& f = fixed[n];
-      f.clear();
-      for (int c = 2; c <= 9; ++c) appendint(f, rec.member(n, c), 3);
-      for (int m = 1; m <= nmark; ++m) {
-        appendint(f, rec.member(n, 9 + 2 * m), 4);
-        appendint(f, rec.member(n, 10 + 2 * m), 3);
-      }
-    }
-    std::string tail = "  Original ped no. ";
-    appendint(tail, rec.pedno, 6);
-    tail += '\n';
+    for (int n = 1; n <= rec.nmem; ++n) formatfixed(rec, n, nmark, fixed[static_cast<std::size_t>(n)]);
+    constexpr std::string_view label = "  Original ped no. ";
+    std::memcpy(tail.text.data(), label.data(), label.size());
+    tail.size = label.size() + formatint(tail.text.data() + label.size(), rec.pedno, 6);
+    tail.text[tail.size++] = '\n';
 
     // Where the members' numbers are distinct, each pair's layout is made
     // from the last one's; otherwise each is laid out from its lines.
