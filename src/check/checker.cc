@@ -23,6 +23,9 @@ std::string nextfield(instream& s) {
 
 // The width that writeint gives value in a field of at least `width`.
 int64_t shown(int64_t value, int width) {
+  // Nearly every field: a number of up to three digits, in 3 or more. The
+  // count below gives the same; this spares a division per digit.
+  if (width >= 3 && static_cast<uint64_t>(value) < 1000) return width;
   int64_t n = value < 0 ? 2 : 1;
   for (int64_t v = value < 0 ? -value : value; v >= 10; v /= 10) ++n;
   return std::max<int64_t>(n, width);
