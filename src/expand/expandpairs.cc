@@ -79,13 +79,23 @@ pnfield countup(pnfield w) {
   return w;
 }
 
+// The label and pedigree number that end every line of a pedigree, in a
+// room of a fixed size that is copied whole: the bytes after `size` are
+// laid over by the next line.
+struct tailtext {
+  static constexpr std::size_t room = 32;
+  std::array<char, room> text{};
+  std::size_t size = 0;
+};
+static_assert(19 + intmax + 1 <= tailtext::room);
+
 // One copy of a pedigree for one pair, laid out once: within the sixteen
 // copies only pn and the second sib's set change, and `pnat` and `genoat`
 // say where they stand in `text`. `setat` says where each non-founder's
 // set stands that the pair decides: the first sib's, the second sib's, or
 // 0 0 0 0.
 struct pairlayout {
-  std::array<char, maxmem * maxline> text;  // room for the longest lines
+  std::array<char, maxmem * maxline + tailtext::room> text;  // room for the longest lines
   std::size_t size = 0;                     // of which in use
   std::array<std::size_t, maxmem> pnat;
   std::array<std::size_t, maxmem> genoat;
@@ -93,35 +103,24 @@ struct pairlayout {
   int npn = 0, ngeno = 0;
 };
 
-// Text laid out once and copied many times: a member's columns 2 to 9 and
-// alleles, or the label and pedigree number that end every line of a
-// pedigree. The room takes the longest numbers and the byte that putfield
-// may write after the last.
-struct fixedtext {
-  std::array<char, maxline + 20> text;
-  std::size_t size = 0;
-  std::string_view view() const { return {text.data(), size}; }
-};
-
 // Formats member n's columns 2 to 9 (width 3) and alleles (widths 4 and
-// 3) into f.
-void formatfixed(const pedrec& rec, int n, int nmark, fixedtext& f) {
-  char* at = f.text.data();
-  for (int c = 2; c <= 9; ++c) at = putfield(at, rec.member(n, c), 3);
+// 3) at `at`; returns the byte after them. Up to 20 bytes after them may
+// be written too.
+char* formatfixed(const pedrec& rec, int n, int nmark, char* at) {
+  const pedrec::row& row = rec.rows[n - 1];  // columns 2 to rowcol
+  for (int c = 2; c <= 9; ++c) at = putfield(at, row[static_cast<std::size_t>(c - 2)], 3);
   for (int m = 1; m <= nmark; ++m) {
-    at = putfield(at, rec.member(n, 9 + 2 * m), 4);
-    at = putfield(at, rec.member(n, 10 + 2 * m), 3);
+    at = putfield(at, row[static_cast<std::size_t>(7 + 2 * m)], 4);
+    at = putfield(at, row[static_cast<std::size_t>(8 + 2 * m)], 3);
   }
-  f.size = static_cast<std::size_t>(at - f.text.data());
+  return at;
 }
 
 // Lays out the member lines of `rec` for the pair of first and second sib:
 // pn and the second sib's set left blank, the other sets by the five
-// tests. `fixed` holds each member's columns 2 to 9 and alleles, and
-// `tail` the label and pedigree number, as they are written.
-void layoutpair(const pedrec& rec, int32_t first, int32_t second,
-                const std::array<fixedtext, maxmem + 1>& fixed, const fixedtext& tail,
-                pairlayout& out) {
+// tests, each member's columns formatted in place, and `tail` after them.
+void layoutpair(const pedrec& rec, int nmark, int32_t first, int32_t second,
+                const tailtext& tail, pairlayout& out) {
   char* const text = out.text.data();
   char* at = text;
   const auto add = [&at](std::string_view s) {
@@ -133,7 +132,7 @@ void layoutpair(const pedrec& rec, int32_t first, int32_t second,
     const int32_t id = rec.member(n, 2), father = rec.member(n, 3), sex = rec.member(n, 8);
     out.pnat[out.npn++] = static_cast<std::size_t>(at - text);
     add(blanks.substr(0, pnwidth));
-    add(fixed[static_cast<std::size_t>(n)].view());
+    at = formatfixed(rec, n, nmark, at);
     if (father == 0 && sex == 1) add(fatherset);
     if (father == 0 && sex == 2) add(motherset);
     out.setat[static_cast<std::size_t>(n)] = static_cast<std::size_t>(at - text);
@@ -143,7 +142,8 @@ void layoutpair(const pedrec& rec, int32_t first, int32_t second,
       add(blanks);
     }
     if (father != 0 && id != first && id != second) add(otherset);
-    add(tail.view());
+    std::memcpy(at, tail.text.data(), tailtext::room);
+    at += tail.size;
   }
   out.size = static_cast<std::size_t>(at - text);
 }
@@ -204,8 +204,7 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
     appendset(genoset[k], g[1], g[2], g[3], g[4]);
   }
 
-  std::array<fixedtext, maxmem + 1> fixed;  // columns 2 to 9 and the alleles
-  fixedtext tail;                           // the label and pedigree number
+  tailtext tail;
   pairlayout layout;
 
   for (int p = 1; p <= peds.ped; ++p) {
@@ -218,10 +217,12 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
     endline(output);
     if (rec.naff < 2) continue;
 
-    for (int n = 1; n <= rec.nmem; ++n) formatfixed(rec, n, nmark, fixed[static_cast<std::size_t>(n)]);
     constexpr std::string_view label = "  Original ped no. ";
+    char number[24];
+    const std::size_t digits = formatint(number, rec.pedno, 6);
     std::memcpy(tail.text.data(), label.data(), label.size());
-    tail.size = label.size() + formatint(tail.text.data() + label.size(), rec.pedno, 6);
+    std::memcpy(tail.text.data() + label.size(), number, digits);
+    tail.size = label.size() + digits;
     tail.text[tail.size++] = '\n';
 
     // Where the members' numbers are distinct, each pair's layout is made
@@ -240,7 +241,7 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
         if (distinct && was.first != 0)
           relayout(was, now, layout);
         else
-          layoutpair(rec, rec.affid[n1], rec.affid[n2], fixed, tail, layout);
+          layoutpair(rec, nmark, rec.affid[n1], rec.affid[n2], tail, layout);
         was = now;
         for (int k = 1; k <= 16; ++k) {
           ++pn;
