@@ -1,6 +1,6 @@
 # Writes the input of one benchmark case: DIR/pedin.dat and DIR/answers.
 #
-#   awk -v case=wide|many|pairs|typical|loops -v dir=DIR -f bench/gen.awk
+#   awk -v case=wide|many|pairs|typical|loops|pre -v dir=DIR -f bench/gen.awk
 #
 # wide     500 pedigrees of 20 persons (2 founders, 18 children of whom 10
 #          are affected), 5 markers: 45 pairs per pedigree, the largest
@@ -15,7 +15,10 @@
 # loops    the pedigrees of many, whose links all loop: each child's
 #          columns 6 and 7 name the next child and the last child's name
 #          the first again, so that every chain of children goes round (for
-#          --check and --fill-links, bench/modes.sh).
+#          the modes, bench/run.sh).
+# pre      the pedigrees of many in the pre-link layout: pedigree,
+#          individual, father, mother, sex, affection and the alleles, without
+#          columns 5, 6, 7 and 9 (for --fill-links --pre).
 #
 # Each family is two founders (1, the father, sex 1; 2, the mother, sex 2)
 # and their children 3, 4, ...; columns 5 to 7 link the first offspring and
@@ -41,7 +44,8 @@ function family(pedno, nkids, naff, nmark,    i, j, m, na, id, nl, nr, cnt, prob
     mo1[m] = rnd(na) + 1; mo2[m] = rnd(na) + 1
   }
   for (id = 1; id <= 2; id++) {
-    line = pedno " " id " 0 0 " (nkids > 0 ? 3 : 0) " 0 0 " id " 0 1"
+    if (pre) line = pedno " " id " 0 0 " id " 1"
+    else line = pedno " " id " 0 0 " (nkids > 0 ? 3 : 0) " 0 0 " id " 0 1"
     for (m = 1; m <= nmark; m++)
       line = line " " (id == 1 ? fa1[m] " " fa2[m] : mo1[m] " " mo2[m])
     print line > pedin
@@ -50,9 +54,12 @@ function family(pedno, nkids, naff, nmark,    i, j, m, na, id, nl, nr, cnt, prob
   for (i = 1; i <= nkids; i++) {
     id = i + 2
     nl = i < nkids ? id + 1 : (loops && nkids > 0 ? 3 : 0)
-    line = pedno " " id " 1 2 0 " nl " " nl " " (rnd(2) + 1)
-    if (aff[i] && !proband) { proband = id; line = line " 1 2" }
-    else line = line " 0 " (aff[i] ? 2 : 1)
+    if (pre) line = pedno " " id " 1 2 " (rnd(2) + 1) " " (aff[i] ? 2 : 1)
+    else {
+      line = pedno " " id " 1 2 0 " nl " " nl " " (rnd(2) + 1)
+      if (aff[i] && !proband) { proband = id; line = line " 1 2" }
+      else line = line " 0 " (aff[i] ? 2 : 1)
+    }
     for (m = 1; m <= nmark; m++)
       line = line " " (rnd(2) ? fa1[m] : fa2[m]) " " (rnd(2) ? mo1[m] : mo2[m])
     print line > pedin
@@ -77,6 +84,10 @@ BEGIN {
     nmark = 5
     loops = 1
     for (p = 1; p <= 10000; p++) family(p, 18, rnd(2), nmark)
+  } else if (case == "pre") {
+    nmark = 5
+    pre = 1
+    for (p = 1; p <= 10000; p++) family(p, 18, rnd(2), nmark)
   } else if (case == "typical") {
     nmark = 3
     for (p = 1; p <= 300; p++) {
@@ -85,7 +96,7 @@ BEGIN {
       family(100 + p, nkids, 2 + rnd(top - 1), nmark)
     }
   } else {
-    print "gen.awk: case must be wide, many, pairs, typical or loops" > "/dev/stderr"
+    print "gen.awk: case must be wide, many, pairs, typical, loops or pre" > "/dev/stderr"
     exit 2
   }
   close(pedin)
