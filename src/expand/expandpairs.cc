@@ -106,7 +106,8 @@ void layoutpair(const pedrec& rec, int32_t first, int32_t second,
   };
   out.npn = out.ngeno = 0;
   for (int n = 1; n <= rec.nmem; ++n) {
-    const int32_t id = rec.member(n, 2), father = rec.member(n, 3), sex = rec.member(n, 8);
+    const person& r = rec.member(n);
+    const int32_t id = r.id(), father = r.father(), sex = r.sex();
     out.pnat[out.npn++] = static_cast<std::size_t>(at - text);
     add(blanks.substr(0, pnwidth));
     add(fixed[n]);
@@ -143,7 +144,7 @@ void relayout(std::pair<int, int> was, std::pair<int, int> now, pairlayout& layo
 bool distinctids(const pedrec& rec) {
   for (int a = 1; a <= rec.nmem; ++a)
     for (int b = a + 1; b <= rec.nmem; ++b)
-      if (rec.member(a, 2) == rec.member(b, 2)) return false;
+      if (rec.member(a).id() == rec.member(b).id()) return false;
   return true;
 }
 
@@ -180,7 +181,7 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
     appendset(genoset[k], g[1], g[2], g[3], g[4]);
   }
 
-  std::array<std::string, maxmem + 1> fixed;  // columns 2 to 9 and the alleles
+  std::array<std::string, maxmem + 1> fixed;  // columns id to proband and the alleles
   pairlayout layout;
 
   for (int p = 1; p <= peds.ped; ++p) {
@@ -196,10 +197,11 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
     for (int n = 1; n <= rec.nmem; ++n) {
       std::string& f = fixed[n];
       f.clear();
-      for (int c = 2; c <= 9; ++c) appendint(f, rec.member(n, c), 3);
+      const person& r = rec.member(n);
+      for (int c = column::id; c <= column::proband; ++c) appendint(f, r[c], 3);
       for (int m = 1; m <= nmark; ++m) {
-        appendint(f, rec.member(n, 9 + 2 * m), 4);
-        appendint(f, rec.member(n, 10 + 2 * m), 3);
+        appendint(f, r.allele(m, 1), 4);
+        appendint(f, r.allele(m, 2), 3);
       }
     }
     std::string tail = "  Original ped no. ";
@@ -212,7 +214,7 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
     std::array<int, maxaff + 1> member{};  // the member with each affid entry's number
     for (int a = 1; distinct && a <= rec.naff; ++a)
       for (int n = 1; n <= rec.nmem; ++n)
-        if (rec.member(n, 2) == rec.affid[a]) member[static_cast<std::size_t>(a)] = n;
+        if (rec.member(n).id() == rec.affid[a]) member[static_cast<std::size_t>(a)] = n;
     std::pair<int, int> was{0, 0};
 
     for (int n1 = 1; n1 <= rec.naff - 1; ++n1) {
