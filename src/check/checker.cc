@@ -7,6 +7,8 @@
 #include <span>
 #include <utility>
 
+#include "expand/pedformat.h"
+
 namespace sibexpand {
 namespace {
 
@@ -110,7 +112,7 @@ void checker::finishpedigree() {
   if (nrec_ == 0) return;
   const std::span<const person> recs(recs_.data(), static_cast<std::size_t>(nrec_));
   found_.clear();
-  checkpedigree(recs, nmark_, 16 * counts_.pairs + 1, &found_);
+  checkpedigree(recs, nmark_, pedformat::copies * counts_.pairs + 1, &found_);
 
   // The reader's findings and the pedigree's, in line order; at one line
   // in the order of the kinds, which puts the reader's first.
@@ -133,33 +135,28 @@ void checker::finishpedigree() {
   counts_.records += nrec_;
   counts_.affected += naff;
   counts_.pairs += naff * (naff - 1) / 2;
-  if (naff >= 2) {
-    // A line is its fixed part and 14 bytes for each dummy set. A founder
-    // of sex 1 or 2 has one in every copy; every other record one for each
-    // sib of the pair whose number it has, and a non-founder one more when
-    // it has neither's. So a copy is the same for every pair of different
-    // numbers, but for the founders that have a sib's number.
-    int64_t copy = 0;
-    for (const person& r : recs) {
-      int64_t w = 8 + 19 + shown(r.pedno(), 6) + 1;
-      for (int c = column::id; c <= column::proband; ++c) w += shown(r[c], 3);
-      for (int m = 1; m <= nmark_; ++m) w += shown(r.allele(m, 1), 4) + shown(r.allele(m, 2), 3);
-      copy += w + 14 * (r.founder() ? (r.sex() == 1) + (r.sex() == 2) : 1);
-    }
-    // Per sib: the founders with its number, and the non-founders, which
-    // have both sets when the two sibs share that number.
-    std::array<int, maxmem> founders{}, nonfounders{};
-    for (int i = 0; i < naff; ++i)
-      for (const person& r : recs)
-        if (r.id() == aff[static_cast<std::size_t>(i)])
-          ++(r.founder() ? founders : nonfounders)[static_cast<std::size_t>(i)];
-    for (int i = 0; i < naff; ++i) {
-      for (int j = i + 1; j < naff; ++j) {
-        const auto x = static_cast<std::size_t>(i), y = static_cast<std::size_t>(j);
-        const int extra = founders[x] + founders[y] + (aff[x] == aff[y] ? nonfounders[x] : 0);
-        counts_.bytes += 16 * (copy + 14 * extra);
-        counts_.lines += 16 * nrec_;
+  // A copy of a pair holds every member line: its fields, the same in
+  // every copy, and the dummy sets that the pair's sibs choose.
+  namespace pf = pedformat;
+  std::array<int64_t, maxmem> fields{};
+  for (int i = 0; i < nrec_ && naff >= 2; ++i) {
+    const person& r = recs[static_cast<std::size_t>(i)];
+    int64_t& w = fields[static_cast<std::size_t>(i)];
+    w = pf::pnwidth + static_cast<int64_t>(pf::label.size()) + shown(r.pedno(), pf::pednowidth) + 1;
+    for (int c = column::id; c <= column::proband; ++c) w += shown(r[c], pf::colwidth);
+    for (int m = 1; m <= nmark_; ++m)
+      w += shown(r.allele(m, 1), pf::allelewidth[0]) + shown(r.allele(m, 2), pf::allelewidth[1]);
+  }
+  for (int i = 0; i < naff; ++i) {
+    for (int j = i + 1; j < naff; ++j) {
+      int64_t copy = 0;
+      for (int n = 0; n < nrec_; ++n) {
+        const unsigned tests = pf::tests(recs[static_cast<std::size_t>(n)], aff[static_cast<std::size_t>(i)],
+                                         aff[static_cast<std::size_t>(j)]);
+        copy += fields[static_cast<std::size_t>(n)] + pf::setwidth * pf::sets(tests);
       }
+      counts_.bytes += pf::copies * copy;
+      counts_.lines += pf::copies * nrec_;
     }
   }
   nrec_ = 0;

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "check/inherit.h"
+#include "expand/pedformat.h"
 
 namespace sibexpand {
 namespace {
@@ -414,18 +415,17 @@ std::string numberlist(const int64_t* v, int count) {
 // first where the locus stands. A line that meets none (a founder of
 // another sex) carries no set and is taken as unknown.
 void dummy(const pedview& p, int i, int s1, int s2, int x, int y, inheritperson* q) {
-  const int32_t sex = p.r[i].sex();
-  if (p.founder(i) && sex == 1) {
-    q->a1 = 1, q->a2 = 2;
-  } else if (p.founder(i) && sex == 2) {
-    q->a1 = 3, q->a2 = 4;
-  } else if (p.id(i) == p.id(s1)) {
-    q->a1 = 1, q->a2 = 3;
-  } else if (p.id(i) == p.id(s2)) {
-    q->a1 = x, q->a2 = y;
-  } else {
-    q->a1 = 0, q->a2 = 0;
+  namespace pf = pedformat;
+  const unsigned tests = pf::tests(p.r[i], p.id(s1), p.id(s2));
+  pf::dummyset set = pf::otherset;
+  switch (tests & -tests) {
+    case pf::fatherfounder: set = pf::fatherset; break;
+    case pf::motherfounder: set = pf::motherset; break;
+    case pf::firstsib: set = pf::firstsibset; break;
+    case pf::secondsib: set = {x, y, x, y}; break;
+    default: break;  // another non-founder, or no set at all
   }
+  q->a1 = set.a1, q->a2 = set.a2;
 }
 
 // The copies of the pair (s1, s2), bit k-1 for copy k, that cannot be
@@ -448,10 +448,10 @@ uint16_t impossible(const pedview& p, int s1, int s2) {
       can[x][y] = inheritable(std::span(people.data(), p.n));
     }
   uint16_t mask = 0;
-  for (int k = 1; k <= 16; ++k) {
-    // Row k of the sharing table: k-1 = 8a + 4b + 2c + d gives (2-b, 4-a, 2-d, 4-c).
-    const int bits = k - 1, a = bits >> 3 & 1, b = bits >> 2 & 1, c = bits >> 1 & 1, d = bits & 1;
-    if (!can[2 - b][4 - a] || !can[2 - d][4 - c]) mask = static_cast<uint16_t>(mask | 1u << (k - 1));
+  static_assert(pedformat::copies <= 16, "a copy a bit");
+  for (int k = 1; k <= pedformat::copies; ++k) {
+    const pedformat::dummyset row = pedformat::sharing(k);
+    if (!can[row.a1][row.a2] || !can[row.b1][row.b2]) mask = static_cast<uint16_t>(mask | 1u << (k - 1));
   }
   return mask;
 }
@@ -487,22 +487,22 @@ void pairs(const pedview& p, int64_t firstcopy, std::vector<finding>* out) {
     if (p.r[i].affectednonfounder()) aff[naff++] = i;
   int64_t copy = firstcopy;
   for (int n1 = 0; n1 < naff; ++n1) {
-    for (int n2 = n1 + 1; n2 < naff; ++n2, copy += 16) {
+    for (int n2 = n1 + 1; n2 < naff; ++n2, copy += pedformat::copies) {
       const int s1 = aff[n1], s2 = aff[n2];
       if (goodpair(p, s1, s2)) continue;
 
       const uint16_t mask = impossible(p, s1, s2);
-      int64_t bad[16];
+      int64_t bad[pedformat::copies];
       int nbad = 0;
-      for (int k = 1; k <= 16; ++k)
+      for (int k = 1; k <= pedformat::copies; ++k)
         if (mask >> (k - 1) & 1) bad[nbad++] = copy + k - 1;
-      const std::string range = num(copy) + "-" + num(copy + 15);
+      const std::string range = num(copy) + "-" + num(copy + pedformat::copies - 1);
       std::string text = "pedigree " + num(p.r[0].pedno()) + ", affected pair " + num(p.id(s1)) + " and " +
                          num(p.id(s2)) + ": their " + pairfault(p, s1, s2) + "; ";
       if (nbad == 0)
         text += "their copies " + range +
                 " can all be inherited, and the linkage programs compute them as though the two were full sibs";
-      else if (nbad == 16)
+      else if (nbad == pedformat::copies)
         text += "none of their copies " + range + " can be inherited: the linkage programs reject them all";
       else
         text += "of their copies " + range + ", " + numberlist(bad, nbad) +
