@@ -275,7 +275,7 @@ struct collector : pedwatch {
   std::vector<std::vector<int32_t>> recs;
   void markers(instream&) override {}
   void record(const pedinput& peds, bool, instream&) override {
-    recs.emplace_back(peds.tmp.begin() + 1, peds.tmp.begin() + 1 + ncol);
+    recs.emplace_back(peds.tmp.cols.begin(), peds.tmp.cols.begin() + ncol);
   }
   void end(const pedinput&) override {}
 };

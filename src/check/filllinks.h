@@ -23,6 +23,6 @@ namespace sibexpand {
 // parent column naming nobody of the pedigree, a person named both as a
 // father and as a mother (at the record that names it the second way).
 // recs are unchanged then.
-bool filllinks(std::span<checkrec> recs, long* line, std::string* why);
+bool filllinks(std::span<person> recs, long* line, std::string* why);
 
 }  // namespace sibexpand

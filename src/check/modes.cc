@@ -63,7 +63,8 @@ std::optional<int> workoutmarkers(filesystem& fs, std::string* why) {
     ++n;
     skipspaces(s);
   }
-  if (n % 2 == 0 && n >= 10 && n <= 2 * maxmark + 10) return (n - 10) / 2;
+  for (int nmark = 0; nmark <= maxmark; ++nmark)
+    if (n == column::count(nmark)) return nmark;
   *why = "sibexpand: pedin.dat:" + std::to_string(line) +
          ": cannot tell the number of markers: the first line begins with " + std::to_string(n) +
          (n == 1 ? " integer" : " integers") +
@@ -171,11 +172,8 @@ class linkfiller : public pedwatch {
   void markers(instream&) override {}
   void record(const pedinput& peds, bool begins, instream& pedfile) override {
     if (begins) flushpedigree();
-    const int ncol = 2 * peds.nmark + 10;
-    ncol_ = ncol;
-    checkrec& r = recs_[static_cast<std::size_t>(nrec_)];
-    std::memcpy(&r.col[1], &peds.tmp[1], checkcols * sizeof(int32_t));  // those after ncol unread
-    r.line = peds.tmpline[1];
+    ncol_ = column::count(peds.nmark);
+    recs_[static_cast<std::size_t>(nrec_)] = peds.tmp;
     std::string& tail = trailer_[static_cast<std::size_t>(nrec_)];
     tail.clear();
     const std::string_view rest = pedfile.buffered();
@@ -209,24 +207,24 @@ class linkfiller : public pedwatch {
 
   void flushpedigree() {
     if (nrec_ == 0) return;
-    const std::span<checkrec> recs(recs_.data(), static_cast<std::size_t>(nrec_));
+    const std::span<person> recs(recs_.data(), static_cast<std::size_t>(nrec_));
     long where = 0;
     std::string why;
     if (!sibexpand::filllinks(recs, &where, &why))
       throw runfailure("sibexpand: pedin.dat:" + std::to_string(where) + ": " + why);
     // Column 1 is the same in every record of the pedigree.
     char pedno[16] = {};
-    const std::size_t pednolength = static_cast<std::size_t>(field(pedno, recs[0].col[1]) - pedno);
+    const std::size_t pednolength = static_cast<std::size_t>(field(pedno, recs[0].pedno()) - pedno);
     const int ncol = ncol_;  // read once: a store of text could change it for all the compiler knows
     for (int n = 0; n < nrec_; ++n) {
-      const checkrec& r = recs[static_cast<std::size_t>(n)];
+      const person& r = recs[static_cast<std::size_t>(n)];
       if (stage_.size() - staged_ < linelength) unstage();
       char* const start = stage_.data() + staged_;
       std::memcpy(start, pedno, sizeof pedno);
       char* at = start + pednolength;
-      int c = 2;
-      for (; c + 3 <= ncol; c += 4) at = fourfields(at, &r.col[c]);
-      for (; c <= ncol; ++c) at = field(at, r.col[c]);
+      int c = column::id;
+      for (; c + 3 <= ncol; c += 4) at = fourfields(at, r.from(c));
+      for (; c <= ncol; ++c) at = field(at, r[c]);
       const std::string& tail = trailer_[static_cast<std::size_t>(n)];
       if (tail.empty()) at[-1] = '\n';  // in place of the blank after the last column
       staged_ += static_cast<std::size_t>(at - start);
@@ -249,13 +247,13 @@ class linkfiller : public pedwatch {
 
   // A record's integers and their blanks, with room for the last field's
   // four bytes.
-  static constexpr std::size_t linelength = checkcols * 12 + 16;
+  static constexpr std::size_t linelength = maxcol * 12 + 16;
 
   textblocks& text_;
   std::array<char, 16384> stage_;
   std::size_t staged_ = 0;
-  std::array<checkrec, checkmaxrecs> recs_{};
-  std::array<std::string, checkmaxrecs> trailer_;
+  std::array<person, maxmem> recs_{};
+  std::array<std::string, maxmem> trailer_;
   int nrec_ = 0, ncol_ = 10;
 };
 

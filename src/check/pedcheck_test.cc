@@ -45,7 +45,7 @@ namespace sibexpand {
 namespace {
 
 std::vector<finding> check(const std::string& text, int nmark, int64_t firstcopy = 1) {
-  std::vector<checkrec> recs = parserecs(text);
+  std::vector<person> recs = parserecs(text);
   std::vector<finding> out;
   checkpedigree(recs, nmark, firstcopy, &out);
   return out;
@@ -87,7 +87,7 @@ TEST(checkpedigree, clean_study_draws_nothing) {
       "102 13 11 10 0 14 14 1 0 1  1 2  3 4\n"
       "102 14 11 10 0 0 0 1 0 2  2 1  4 3\n";
   std::vector<finding> out;
-  const std::vector<checkrec> a = parserecs(first), b = parserecs(second, 5);
+  const std::vector<person> a = parserecs(first), b = parserecs(second, 5);
   checkpedigree(a, 2, 1, &out);
   checkpedigree(b, 2, 17, &out);
   EXPECT_EQ(show(out), "");
@@ -250,7 +250,7 @@ TEST(checkpedigree, alleles_of_every_size) {
 // Two records that share a line: their findings come kind by kind, and
 // within a kind in the order of the records.
 TEST(checkpedigree, two_records_on_one_line) {
-  std::vector<checkrec> recs = parserecs(
+  std::vector<person> recs = parserecs(
       "7 1 9 0 0 0 0 1 0 5\n"
       "7 2 8 8 0 0 0 2 0 6\n");
   recs[1].line = recs[0].line;
@@ -383,7 +383,7 @@ TEST(checkpedigree, what_makes_a_pair_suspect) {
 TEST(impossiblecopies, two_founders_and_two_children) {
   // Father 1 2, mother 3 4, the first sib 1 3: the second sib's x y, with
   // x from the father and y from the mother, fits every configuration.
-  const std::vector<checkrec> recs = parserecs(
+  const std::vector<person> recs = parserecs(
       "5 1 0 0 3 0 0 1 0 1\n"
       "5 2 0 0 3 0 0 2 0 1\n"
       "5 3 1 2 0 4 4 1 0 2\n"
@@ -415,7 +415,7 @@ TEST(impossiblecopies, parent_above_founders) {
       "104 6 3 4 0 7 7 1 1 2\n"
       "104 7 3 4 0 8 8 2 0 2\n"
       "104 8 3 4 0 0 0 1 0 1\n";
-  const std::vector<checkrec> recs = parserecs(text, 15);
+  const std::vector<person> recs = parserecs(text, 15);
   uint16_t want = 0;
   for (int k : {1, 2, 3, 4, 5, 7, 9, 10, 11, 12, 13, 15}) want = static_cast<uint16_t>(want | 1u << (k - 1));
   EXPECT_EQ(impossiblecopies(recs, 5, 6), want);
@@ -434,7 +434,7 @@ TEST(impossiblecopies, parent_above_founders) {
 TEST(impossiblecopies, a_person_written_twice_pairs_with_itself) {
   // The affected 3 stands twice: the pair (3, 3) carries 1 3 first on both
   // lines in every copy, which its founder parents allow.
-  const std::vector<checkrec> recs = parserecs(
+  const std::vector<person> recs = parserecs(
       "5 1 0 0 3 0 0 1 0 1\n"
       "5 2 0 0 3 0 0 2 0 1\n"
       "5 3 1 2 0 0 0 1 0 2\n"

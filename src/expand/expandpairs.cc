@@ -12,32 +12,45 @@
 namespace sibexpand {
 namespace {
 
-// pn is written in a field of 8 that never widens: the capacities allow at
-// most this many expanded pedigrees.
-static_assert(int64_t{maxped} * maxaff * (maxaff - 1) / 2 * 16 <= 99999999);
+namespace pf = pedformat;
 
-constexpr int pnwidth = 8;
-constexpr std::size_t setwidth = 14;  // one dummy set: widths 4, 3, 4, 3
+// pn is written in a field that never widens: the capacities allow at most
+// this many expanded pedigrees.
+static_assert(int64_t{maxped} * maxaff * (maxaff - 1) / 2 * pf::copies <= 99999999 && pf::pnwidth == 8);
 
-// The longest member line: pn, then columns 2 to 9 in width 3 and the
-// allele pairs in widths 4 and 3, each at most a sign and ten digits, at
-// most three sets (a founder's, the first sib's and the second sib's when
-// one line is all three), the label and the pedigree number.
+constexpr int pnwidth = pf::pnwidth;
+constexpr std::size_t setwidth = pf::setwidth;
+
+// The longest member line: pn, then the columns and the allele pairs, each
+// at most a sign and ten digits, at most three sets (a founder's, the
+// first sib's and the second sib's when one line is all three), the label
+// and the pedigree number.
 constexpr std::size_t intmax = 11;
-constexpr std::size_t maxline =
-    pnwidth + (8 + 2 * maxmark) * intmax + 3 * setwidth + 19 + intmax + 1;
+constexpr std::size_t maxline = pnwidth + (column::proband - column::id + 1 + 2 * maxmark) * intmax +
+                                3 * setwidth + pf::label.size() + intmax + 1;
 
 // The blanks that hold the places of pn and of the second sib's set.
 constexpr std::string_view blanks = "              ";
 static_assert(blanks.size() == setwidth && pnwidth <= setwidth);
 
-// The sets of the five tests that are the same in every copy, as appendset
-// writes them: a sex-1 founder's (1 2 1 2), a sex-2 founder's (3 4 3 4),
-// the first sib's (1 3 1 3), and any other non-founder's (0 0 0 0).
-constexpr std::string_view fatherset = "   1  2   1  2";
-constexpr std::string_view motherset = "   3  4   3  4";
-constexpr std::string_view firstset = "   1  3   1  3";
-constexpr std::string_view otherset = "   0  0   0  0";
+// A dummy set as appendset writes it, for the sets that are the same in
+// every copy; each of their alleles is one digit.
+using settext = std::array<char, setwidth>;
+constexpr settext textof(pf::dummyset set) {
+  settext text{};
+  for (char& c : text) c = ' ';
+  const int32_t alleles[4] = {set.a1, set.a2, set.b1, set.b2};
+  std::size_t end = 0;
+  for (int i = 0; i < 4; ++i) {
+    end += static_cast<std::size_t>(pf::setwidths[i]);
+    text[end - 1] = static_cast<char>('0' + alleles[i]);
+  }
+  return text;
+}
+constexpr settext fatherset = textof(pf::fatherset);
+constexpr settext motherset = textof(pf::motherset);
+constexpr settext firstset = textof(pf::firstsibset);
+constexpr settext otherset = textof(pf::otherset);
 
 void appendint(std::string& out, int64_t value, int width) {
   char buf[64];
@@ -45,10 +58,10 @@ void appendint(std::string& out, int64_t value, int width) {
 }
 
 void appendset(std::string& out, int a1, int a2, int b1, int b2) {
-  appendint(out, a1, 4);
-  appendint(out, a2, 3);
-  appendint(out, b1, 4);
-  appendint(out, b2, 3);
+  appendint(out, a1, pf::setwidths[0]);
+  appendint(out, a2, pf::setwidths[1]);
+  appendint(out, b1, pf::setwidths[2]);
+  appendint(out, b2, pf::setwidths[3]);
 }
 
 // pn's field as one word, its bytes in the order they are written: the
@@ -87,7 +100,7 @@ struct tailtext {
   std::array<char, room> text{};
   std::size_t size = 0;
 };
-static_assert(19 + intmax + 1 <= tailtext::room);
+static_assert(pf::label.size() + intmax + 1 <= tailtext::room);
 
 // One copy of a pedigree for one pair, laid out once: within the sixteen
 // copies only pn and the second sib's set change, and `pnat` and `genoat`
@@ -103,15 +116,14 @@ struct pairlayout {
   int npn = 0, ngeno = 0;
 };
 
-// Formats member n's columns 2 to 9 (width 3) and alleles (widths 4 and
-// 3) at `at`; returns the byte after them. Up to 20 bytes after them may
-// be written too.
-char* formatfixed(const pedrec& rec, int n, int nmark, char* at) {
-  const pedrec::row& row = rec.rows[n - 1];  // columns 2 to rowcol
-  for (int c = 2; c <= 9; ++c) at = putfield(at, row[static_cast<std::size_t>(c - 2)], 3);
+// Formats the columns id to proband and the alleles of r at `at`, in the
+// widths of pedfile.dat; returns the byte after them. Up to 20 bytes after
+// them may be written too.
+char* formatfixed(const person& r, int nmark, char* at) {
+  for (int c = column::id; c <= column::proband; ++c) at = putfield(at, r[c], pf::colwidth);
   for (int m = 1; m <= nmark; ++m) {
-    at = putfield(at, row[static_cast<std::size_t>(7 + 2 * m)], 4);
-    at = putfield(at, row[static_cast<std::size_t>(8 + 2 * m)], 3);
+    at = putfield(at, r.allele(m, 1), pf::allelewidth[0]);
+    at = putfield(at, r.allele(m, 2), pf::allelewidth[1]);
   }
   return at;
 }
@@ -127,21 +139,23 @@ void layoutpair(const pedrec& rec, int nmark, int32_t first, int32_t second,
     std::memcpy(at, s.data(), s.size());
     at += s.size();
   };
+  const auto addset = [&add](const settext& set) { add({set.data(), set.size()}); };
   out.npn = out.ngeno = 0;
   for (int n = 1; n <= rec.nmem; ++n) {
-    const int32_t id = rec.member(n, 2), father = rec.member(n, 3), sex = rec.member(n, 8);
+    const person& r = rec.member(n);
+    const unsigned tests = pf::tests(r, first, second);
     out.pnat[out.npn++] = static_cast<std::size_t>(at - text);
     add(blanks.substr(0, pnwidth));
-    at = formatfixed(rec, n, nmark, at);
-    if (father == 0 && sex == 1) add(fatherset);
-    if (father == 0 && sex == 2) add(motherset);
+    at = formatfixed(r, nmark, at);
+    if (tests & pf::fatherfounder) addset(fatherset);
+    if (tests & pf::motherfounder) addset(motherset);
     out.setat[static_cast<std::size_t>(n)] = static_cast<std::size_t>(at - text);
-    if (id == first) add(firstset);
-    if (id == second) {
+    if (tests & pf::firstsib) addset(firstset);
+    if (tests & pf::secondsib) {
       out.genoat[out.ngeno++] = static_cast<std::size_t>(at - text);
       add(blanks);
     }
-    if (father != 0 && id != first && id != second) add(otherset);
+    if (tests & pf::othermember) addset(otherset);
     std::memcpy(at, tail.text.data(), tailtext::room);
     at += tail.size;
   }
@@ -167,7 +181,7 @@ void relayout(std::pair<int, int> was, std::pair<int, int> now, pairlayout& layo
 bool distinctids(const pedrec& rec) {
   for (int a = 1; a <= rec.nmem; ++a)
     for (int b = a + 1; b <= rec.nmem; ++b)
-      if (rec.member(a, 2) == rec.member(b, 2)) return false;
+      if (rec.member(a).id() == rec.member(b).id()) return false;
   return true;
 }
 
@@ -198,8 +212,8 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
   pnfield pntext = pnword(pn);  // pn as its field shows it, counted along with pn
 
   // The sixteen sets of the second sib, formatted once.
-  std::array<std::string, 17> genoset;
-  for (int k = 1; k <= 16; ++k) {
+  std::array<std::string, pf::copies + 1> genoset;
+  for (int k = 1; k <= pf::copies; ++k) {
     const auto& g = geno[k];
     appendset(genoset[k], g[1], g[2], g[3], g[4]);
   }
@@ -217,12 +231,11 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
     endline(output);
     if (rec.naff < 2) continue;
 
-    constexpr std::string_view label = "  Original ped no. ";
     char number[24];
-    const std::size_t digits = formatint(number, rec.pedno, 6);
-    std::memcpy(tail.text.data(), label.data(), label.size());
-    std::memcpy(tail.text.data() + label.size(), number, digits);
-    tail.size = label.size() + digits;
+    const std::size_t digits = formatint(number, rec.pedno, pf::pednowidth);
+    std::memcpy(tail.text.data(), pf::label.data(), pf::label.size());
+    std::memcpy(tail.text.data() + pf::label.size(), number, digits);
+    tail.size = pf::label.size() + digits;
     tail.text[tail.size++] = '\n';
 
     // Where the members' numbers are distinct, each pair's layout is made
@@ -231,7 +244,7 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
     std::array<int, maxaff + 1> member{};  // the member with each affid entry's number
     for (int a = 1; distinct && a <= rec.naff; ++a)
       for (int n = 1; n <= rec.nmem; ++n)
-        if (rec.member(n, 2) == rec.affid[a]) member[static_cast<std::size_t>(a)] = n;
+        if (rec.member(n).id() == rec.affid[a]) member[static_cast<std::size_t>(a)] = n;
     std::pair<int, int> was{0, 0};
 
     for (int n1 = 1; n1 <= rec.naff - 1; ++n1) {
@@ -243,7 +256,7 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
         else
           layoutpair(rec, nmark, rec.affid[n1], rec.affid[n2], tail, layout);
         was = now;
-        for (int k = 1; k <= 16; ++k) {
+        for (int k = 1; k <= pf::copies; ++k) {
           ++pn;
           pntext = countup(pntext);
           writecopy(layout, pntext, genoset[k], newpedfile);
