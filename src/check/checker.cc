@@ -146,6 +146,17 @@ void checker::finishpedigree() {
     const person& r = recs[static_cast<std::size_t>(i)];
     int64_t& w = fields[static_cast<std::size_t>(i)];
     w = pf::pnwidth + static_cast<int64_t>(pf::label.size()) + shown(r.pedno(), pf::pednowidth) + 1;
+    // Nearly always every column and allele is a number of up to three
+    // digits, which takes its field's width: one test for the record, where
+    // the loop below tests each.
+    static_assert(pf::colwidth >= 3 && pf::allelewidth[0] >= 3 && pf::allelewidth[1] >= 3);
+    uint32_t widest = 0;
+    for (int c = column::id; c <= column::count(nmark_); ++c) widest = std::max(widest, static_cast<uint32_t>(r[c]));
+    if (widest < 1000) {
+      w += (column::proband - column::id + 1) * pf::colwidth +
+           nmark_ * (pf::allelewidth[0] + pf::allelewidth[1]);
+      continue;
+    }
     for (int c = column::id; c <= column::proband; ++c) w += shown(r[c], pf::colwidth);
     for (int m = 1; m <= nmark_; ++m)
       w += shown(r.allele(m, 1), pf::allelewidth[0]) + shown(r.allele(m, 2), pf::allelewidth[1]);
