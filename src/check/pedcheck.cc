@@ -515,13 +515,6 @@ void pairs(const pedview& p, int64_t firstcopy, std::vector<finding>* out) {
 
 }  // namespace
 
-uint16_t impossiblecopies(std::span<const person> recs, int s1, int s2) {
-  pedview p;
-  build(p, recs, 0);
-  if (s1 < 0 || s2 < 0 || s1 >= p.n || s2 >= p.n) return 0;
-  return impossible(p, s1, s2);
-}
-
 void checkpedigree(std::span<const person> recs, int nmark, int64_t firstcopy, std::vector<finding>* out) {
   if (recs.empty()) return;
   pedview p;

@@ -26,12 +26,4 @@ namespace sibexpand {
 void checkpedigree(std::span<const person> recs, int nmark, int64_t firstcopy,
                    std::vector<finding>* out);
 
-// The copies of the pair of records s1 and s2 (indices into recs, s1 the
-// first sib) that cannot be inherited, bit k-1 for copy k: at either dummy
-// locus taken alone, no choice of one allele from each parent for every
-// non-founder (column 3 not 0) gives the dummy genotypes that the run
-// writes. A parent column that is 0 or names nobody leaves that parent
-// unconstrained. 0 where s1 or s2 is out of range.
-uint16_t impossiblecopies(std::span<const person> recs, int s1, int s2);
-
 }  // namespace sibexpand

@@ -231,9 +231,6 @@ textlayer::textlayer(filesystem& fs, std::unique_ptr<source> console_in,
   input.tie = &output;
 }
 
-void setname(instream& s, std::string_view name) { s.name = name; }
-void setname(outstream& s, std::string_view name) { s.name = name; }
-
 void openread(instream& s, const std::string& file) {
   std::string err;
   auto src = s.files()->openread(file, &err);
@@ -367,24 +364,16 @@ std::size_t formatint(char* out, int64_t value, int width) {
 }
 
 void writeint(outstream& s, int64_t value, int width) {
-  char buf[64];
-  if (width > 40) {
-    s.put(std::string(width - 40, ' '));
-    width = 40;
-  }
+  char buf[40];
   s.put(buf, formatint(buf, value, width));
 }
 
 void writefixed(outstream& s, double value, int width) {
-  char buf[512];
-  int n = std::snprintf(buf, sizeof buf, "%*.5f", width, value);
-  if (n >= 0 && static_cast<std::size_t>(n) < sizeof buf) {
-    s.put(buf, static_cast<std::size_t>(n));
-  } else {
-    std::string big(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), "%*.5f", width, value);
-    s.put(big.data(), static_cast<std::size_t>(n));
-  }
+  // The longest finite double takes a sign, 309 digits, the point and 5
+  // decimals: 316 bytes.
+  char buf[320];
+  const int n = std::snprintf(buf, sizeof buf, "%*.5f", width, value);
+  s.put(buf, static_cast<std::size_t>(n));
 }
 
 void endline(outstream& s) { s.put('\n'); }
