@@ -189,15 +189,14 @@ bool forest(const problem& pr, const domains& d, int* pick) {
   return false;
 }
 
-bool search(const problem& pr, domains d, long* nodes) {
-  ++*nodes;
+bool search(const problem& pr, domains d) {
   if (!eliminate(pr, d)) return false;
   int pick = -1;
   if (forest(pr, d, &pick)) return true;
   for (gset s = d[pick]; s; s &= s - 1) {
     domains e = d;
     e[pick] = static_cast<gset>(s & -s);
-    if (search(pr, e, nodes)) return true;
+    if (search(pr, e)) return true;
   }
   return false;
 }
@@ -206,7 +205,7 @@ bool known(const inheritperson& p) { return p.a1 >= 1 && p.a1 <= 4 && p.a2 >= 1 
 
 }  // namespace
 
-bool inheritable(std::span<const inheritperson> people, long* nodes) {
+bool inheritable(std::span<const inheritperson> people) {
   const int n = people.size() < maxmem ? static_cast<int>(people.size()) : maxmem;
   auto parentof = [n](int p) { return p >= 0 && p < n ? p : -1; };
 
@@ -249,10 +248,7 @@ bool inheritable(std::span<const inheritperson> people, long* nodes) {
     if (fm.mother >= 0) pr.famsof[fm.mother] |= 1u << f;
     for (uint32_t ks = fm.kids; ks; ks &= ks - 1) pr.famsof[std::countr_zero(ks)] |= 1u << f;
   }
-  long count = 0;
-  const bool ok = search(pr, d, &count);
-  if (nodes) *nodes += count;
-  return ok;
+  return search(pr, d);
 }
 
 }  // namespace sibexpand

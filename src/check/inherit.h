@@ -22,8 +22,7 @@ struct inheritperson {
 // Exact also where parents loop back (a person its own ancestor, or
 // several paths between two persons). Persons past maxmem are not
 // looked at, and a parent index outside the span counts as unconstrained.
-// Works on the stack: it allocates nothing. When nodes is given, adds to
-// it the number of search nodes visited (1 when no guess was needed).
-bool inheritable(std::span<const inheritperson> people, long* nodes = nullptr);
+// Works on the stack: it allocates nothing.
+bool inheritable(std::span<const inheritperson> people);
 
 }  // namespace sibexpand

@@ -274,8 +274,8 @@ TEST(checkpedigree, two_records_on_one_line) {
 
 TEST(checkpedigree, repeated_individual_numbers) {
   // Every later record with a number already used draws one finding. The
-  // parents and links name the first: the father's chain cannot reach the
-  // second 3, which the Links finding names by its line.
+  // parents and links name the first: the parents' chains cannot reach the
+  // second 3, and the Links findings say that 3 is listed twice.
   const std::string text =
       "7 1 0 0 3 0 0 1 0 1  1 2\n"
       "7 2 0 0 3 0 0 2 0 1  3 4\n"
@@ -294,7 +294,9 @@ TEST(checkpedigree, repeated_individual_numbers) {
   EXPECT_NE(out.back().text.find("the record at line 3"), std::string::npos);
   for (const finding& f : out) {
     if (f.kind == findingkind::links) {
-      EXPECT_NE(f.text.find("without reaching child 3 (line 4)"), std::string::npos);
+      EXPECT_NE(f.text.find(": child 3 is listed twice (lines 3 and 4), and the chain of children from column 5 "
+                            "can pass it only once;"),
+                std::string::npos);
     }
   }
 }
@@ -380,18 +382,27 @@ TEST(checkpedigree, what_makes_a_pair_suspect) {
   }
 }
 
-TEST(impossiblecopies, two_founders_and_two_children) {
-  // Father 1 2, mother 3 4, the first sib 1 3: the second sib's x y, with
-  // x from the father and y from the mother, fits every configuration.
+// The copies that cannot be inherited are those of the Pairs finding,
+// which only a pair that is not two children of the same two founders
+// draws. Founders 1 (whose parents are not listed, so that the run gives
+// him no dummy set) and 2 (sex 2, 3 4) with the affected 3 and 4: the
+// first sib 1 3 takes 3 from 2 and 1 from the unconstrained 1, and the
+// second sib's x y fits every configuration the same way.
+TEST(pairs, every_copy_inheritable) {
   const std::vector<person> recs = parserecs(
-      "5 1 0 0 3 0 0 1 0 1\n"
+      "5 1 8 9 3 0 0 1 0 1\n"
       "5 2 0 0 3 0 0 2 0 1\n"
       "5 3 1 2 0 4 4 1 0 2\n"
       "5 4 1 2 0 0 0 2 0 2\n");
-  EXPECT_EQ(impossiblecopies(recs, 2, 3), 0);
   std::vector<finding> out;
   checkpedigree(recs, 0, 1, &out);
-  EXPECT_EQ(show(out), "");
+  std::vector<finding> pairfindings;
+  for (const finding& f : out)
+    if (f.kind == findingkind::pairs) pairfindings.push_back(f);
+  ASSERT_EQ(pairfindings.size(), 1u) << show(out);
+  EXPECT_EQ(pairfindings[0].text,
+            "pedigree 5, affected pair 3 and 4: their father 1 is not a founder; their copies 1-16 can all be "
+            "inherited, and the linkage programs compute them as though the two were full sibs");
 }
 
 // Three generations: founders 1 (sex 1) and 2 (sex 2) with son 3, who has
@@ -405,7 +416,7 @@ TEST(impossiblecopies, two_founders_and_two_children) {
 // where the first entry of row k is 1 at both loci: with k-1 = 8a + 4b +
 // 2c + d, entry 1 is 2-b and entry 3 is 2-d, so b = d = 1: k-1 in
 // {5, 7, 13, 15}, k in {6, 8, 14, 16}. Impossible: k = 1-5, 7, 9-13, 15.
-TEST(impossiblecopies, parent_above_founders) {
+TEST(pairs, parent_above_founders) {
   const std::string text =
       "104 1 0 0 3 0 0 1 0 2\n"
       "104 2 0 0 3 0 0 2 0 1\n"
@@ -416,10 +427,6 @@ TEST(impossiblecopies, parent_above_founders) {
       "104 7 3 4 0 8 8 2 0 2\n"
       "104 8 3 4 0 0 0 1 0 1\n";
   const std::vector<person> recs = parserecs(text, 15);
-  uint16_t want = 0;
-  for (int k : {1, 2, 3, 4, 5, 7, 9, 10, 11, 12, 13, 15}) want = static_cast<uint16_t>(want | 1u << (k - 1));
-  EXPECT_EQ(impossiblecopies(recs, 5, 6), want);
-
   std::vector<finding> out;
   checkpedigree(recs, 0, 81, &out);
   ASSERT_EQ(out.size(), 1u) << show(out);
@@ -431,19 +438,33 @@ TEST(impossiblecopies, parent_above_founders) {
             "though the two were full sibs");
 }
 
-TEST(impossiblecopies, a_person_written_twice_pairs_with_itself) {
-  // The affected 3 stands twice: the pair (3, 3) carries 1 3 first on both
-  // lines in every copy, which its founder parents allow.
+// The affected 3 stands twice, so that 3 pairs with itself: both lines
+// carry 1 3 first in every copy, which 2 (3 4) and the unconstrained 1
+// (whose parents are not listed) allow; its pairs with 4 fit as in
+// every_copy_inheritable.
+TEST(pairs, a_person_written_twice_pairs_with_itself) {
   const std::vector<person> recs = parserecs(
-      "5 1 0 0 3 0 0 1 0 1\n"
+      "5 1 8 9 3 0 0 1 0 1\n"
       "5 2 0 0 3 0 0 2 0 1\n"
       "5 3 1 2 0 0 0 1 0 2\n"
-      "5 3 1 2 0 0 0 1 0 2\n");
-  EXPECT_EQ(impossiblecopies(recs, 2, 3), 0);
+      "5 3 1 2 0 0 0 1 0 2\n"
+      "5 4 1 2 0 0 0 2 0 2\n");
   std::vector<finding> out;
   checkpedigree(recs, 0, 1, &out);
-  ASSERT_FALSE(out.empty());
-  for (const finding& f : out) EXPECT_NE(f.kind, findingkind::pairs) << show(out);
+  std::vector<std::string> pairtexts;
+  for (const finding& f : out)
+    if (f.kind == findingkind::pairs) pairtexts.push_back(f.text);
+  const std::string tail =
+      ": their father 1 is not a founder; their copies COPIES can all be inherited, and the linkage programs "
+      "compute them as though the two were full sibs";
+  auto want = [&tail](const char* pair, const char* copies) {
+    std::string t = tail;
+    t.replace(t.find("COPIES"), 6, copies);
+    return std::string("pedigree 5, affected pair ") + pair + t;
+  };
+  EXPECT_EQ(pairtexts, (std::vector<std::string>{want("3 and 3", "1-16"), want("3 and 4", "17-32"),
+                                                 want("3 and 4", "33-48")}))
+      << show(out);
 }
 
 TEST(kindname, every_kind) {

@@ -12,13 +12,12 @@ namespace {
 constexpr std::size_t consolebufsize = 1 << 16;
 constexpr std::size_t filebufsize = 1 << 18;
 
-
 bool isblank(int c) { return c >= 0 && isblankbyte(static_cast<char>(c)); }
 bool isdigit(int c) { return c >= '0' && c <= '9'; }
 
-// How a message shows what stands at the read position: the text up to the
-// next blank, quoted, with unprintable bytes escaped; or the end.
-std::string found(instream& s) {
+}  // namespace
+
+std::string quotedfield(instream& s) {
   if (s.peek() < 0)
     return s.console ? "the end of the input" : "the end of the file";
   constexpr std::size_t shown = 30;
@@ -42,8 +41,6 @@ std::string found(instream& s) {
   }
   return text + "\"";
 }
-
-}  // namespace
 
 void skipblanks_refill(instream& s) {
   for (;;) {
@@ -231,9 +228,6 @@ textlayer::textlayer(filesystem& fs, std::unique_ptr<source> console_in,
   input.tie = &output;
 }
 
-void setname(instream& s, std::string_view name) { s.name = name; }
-void setname(outstream& s, std::string_view name) { s.name = name; }
-
 void openread(instream& s, const std::string& file) {
   std::string err;
   auto src = s.files()->openread(file, &err);
@@ -265,7 +259,7 @@ int32_t readint_bytewise(instream& s) {
     s.take();
     c = s.peek();
   }
-  if (!isdigit(c)) s.fail(s.tokenline, "expected an integer, found " + found(s));
+  if (!isdigit(c)) s.fail(s.tokenline, "expected an integer, found " + quotedfield(s));
   const uint64_t limit = neg ? 2147483648u : 2147483647u;
   uint64_t v = 0;
   char typed[32];  // the digits as typed, for the message on overflow
@@ -293,7 +287,7 @@ double readreal(instream& s) {
   if (c == '+' || c == '-') sign = 1;
   bool number = isdigit(s.peekat(sign)) ||
                 (s.peekat(sign) == '.' && isdigit(s.peekat(sign + 1)));
-  if (!number) s.fail(s.tokenline, "expected a number, found " + found(s));
+  if (!number) s.fail(s.tokenline, "expected a number, found " + quotedfield(s));
   if (sign) {
     t += static_cast<char>(c);
     s.take();
@@ -367,24 +361,16 @@ std::size_t formatint(char* out, int64_t value, int width) {
 }
 
 void writeint(outstream& s, int64_t value, int width) {
-  char buf[64];
-  if (width > 40) {
-    s.put(std::string(width - 40, ' '));
-    width = 40;
-  }
+  char buf[40];
   s.put(buf, formatint(buf, value, width));
 }
 
 void writefixed(outstream& s, double value, int width) {
-  char buf[512];
-  int n = std::snprintf(buf, sizeof buf, "%*.5f", width, value);
-  if (n >= 0 && static_cast<std::size_t>(n) < sizeof buf) {
-    s.put(buf, static_cast<std::size_t>(n));
-  } else {
-    std::string big(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), "%*.5f", width, value);
-    s.put(big.data(), static_cast<std::size_t>(n));
-  }
+  // The longest finite double takes a sign, 309 digits, the point and 5
+  // decimals: 316 bytes.
+  char buf[320];
+  const int n = std::snprintf(buf, sizeof buf, "%*.5f", width, value);
+  s.put(buf, static_cast<std::size_t>(n));
 }
 
 void endline(outstream& s) { s.put('\n'); }

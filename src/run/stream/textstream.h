@@ -87,7 +87,6 @@ class instream {
   // rather than "the file".
   instream(std::unique_ptr<source> src, std::string label, bool console = false);
 
-  std::string name;           // the stream name, given by setname
   std::string label;          // the file name, or "standard input"
   bool console = false;       // the user's answers rather than a file
   outstream* tie = nullptr;   // flushed before this stream waits for bytes
@@ -231,7 +230,6 @@ class outstream {
   outstream(std::unique_ptr<sink> dst, std::string label, std::size_t bufsize,
             bool wholeblocks = false);
 
-  std::string name;   // the stream name, given by setname
   std::string label;  // the file name, or "standard output"
 
   void put(const char* p, std::size_t n) {
@@ -304,8 +302,10 @@ struct textlayer {
   outstream pedcnt;
 };
 
-void setname(instream& s, std::string_view name);
-void setname(outstream& s, std::string_view name);
+// Gives a file stream its stream name, before it is first opened. Nothing
+// reads the names (messages name the file), so they are not kept.
+inline void setname(instream&, std::string_view) {}
+inline void setname(outstream&, std::string_view) {}
 
 // Opens the existing file `file` for reading from its start.
 void openread(instream& s, const std::string& file);
@@ -327,6 +327,12 @@ inline void skipblanks(instream& s) {
   s.advance(i, lines);
   if (i == w.size()) skipblanks_refill(s);
 }
+
+// How a message shows what stands at the read position: the text up to the
+// next blank, quoted, with unprintable bytes escaped, its first 30 bytes
+// and "..." where it is longer; or "the end of the file" ("the end of the
+// input" on the console). Takes nothing.
+std::string quotedfield(instream& s);
 
 // readint for what quickints leaves: a number that runs to the end of the
 // buffer, a long one, or none. Reads byte by byte, the source as needed.
@@ -373,9 +379,10 @@ inline bool numberfollows(instream& s, bool real) {
 }
 
 void writetext(outstream& s, std::string_view text);
-// Decimal, right-justified in `width` by blanks; a longer number is whole.
+// Decimal, right-justified in `width` (at most 40) by blanks; a longer
+// number is whole.
 void writeint(outstream& s, int64_t value, int width);
-// As printf("%*.5f", width, value).
+// As printf("%*.5f", width, value), width at most 300.
 void writefixed(outstream& s, double value, int width);
 void endline(outstream& s);
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,13 @@ TEST(writefixed, widths) {
   };
   for (const auto& [value, width, text] : cases)
     EXPECT_EQ(written([v = value, w = width](outstream& s) { writefixed(s, v, w); }), text);
+  // The longest there is: the largest double, 1.7976931348623157e308, in
+  // 309 digits and 5 decimals after a sign.
+  const std::string longest =
+      written([](outstream& s) { writefixed(s, -std::numeric_limits<double>::max(), 9); });
+  EXPECT_EQ(longest.size(), 316u);
+  EXPECT_EQ(longest.substr(0, 18), "-17976931348623157");
+  EXPECT_EQ(longest.substr(309), "8.00000");
 }
 
 TEST(outstream, holds_text_longer_than_its_buffer) {
