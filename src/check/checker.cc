@@ -218,7 +218,8 @@ void checker::order(const ordertable& order, int nloci, long first, instream& in
   std::string typed, missing, twice, strays;
   for (int k = 1; k <= nloci; ++k) {
     const int32_t l = order[static_cast<std::size_t>(k)];
-    typed += (k > 1 ? " " : "") + std::to_string(l);
+    if (k > 1) typed += ' ';
+    typed += std::to_string(l);
     if (l < 1 || l > nloci) {
       strays += (strays.empty() ? "" : ", ") + std::to_string(l);
       once = false;
