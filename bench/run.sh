@@ -24,6 +24,10 @@
 #              plain scalar loop.
 #   pairs      10000 small families with one pair each, ~100 MB of
 #              pedfile.dat. Limit: the write limit, as for wide.
+#   faulty     many with every child's alleles drawn at random: nearly every
+#              child draws Genotypes warnings, of which a run shows ten and
+#              counts the rest. Limit: that of many. Where bench/gen.awk has
+#              no such study, skipped with a line that says so.
 #   typical    a usual study: the time of the whole run, start-up included;
 #              no limit.
 #   --check    on loops (the pedigrees of many, every chain of children
@@ -58,7 +62,7 @@ root=$PWD
 # Targets: the median ratio tool / limit of each slot that has one, and
 # the peak resident memory of a run, --check and --fill-links in MB (10^6
 # bytes).
-declare -A target=([wide]=1.1 [many]=1.1 [pairs]=1.3 [--check]=1.15 [--fill-links]=1.15)
+declare -A target=([wide]=1.1 [many]=1.1 [pairs]=1.3 [faulty]=1.5 [--check]=1.15 [--fill-links]=1.15)
 memtarget=20
 
 runs=${1:-7}
@@ -123,7 +127,7 @@ clean() {
   if [ "$runfiles" = remove ]; then
     rm -f "$1/pedfile.dat" "$1/datafile.dat" "$1/pedcount.dat"
   fi
-  rm -rf "$1/console.txt" "$1/limit.dat" "$1/limit.txt" "$1/out.txt" "$1/report.html" \
+  rm -rf "$1/console.txt" "$1/warnings.txt" "$1/limit.dat" "$1/limit.txt" "$1/out.txt" "$1/report.html" \
     "$1/split" "$1/limitsplit" "$1/collect/likelihoods.tsv"
   sync
 }
@@ -139,14 +143,14 @@ study() {
 }
 
 # One timed run of command "$@" with the figures into $stat, standard
-# input from $in and output into $out, in $dir; its status must be one of
-# $ok (blank-separated).
+# input from $in, output into $out and warnings into warnings.txt, in $dir;
+# its status must be one of $ok (blank-separated).
 timed() {
   local status=0
-  (cd "$dir" && "$measure" "$stat" "$@" <"$in" >"$out") || status=$?
+  (cd "$dir" && "$measure" "$stat" "$@" <"$in" >"$out" 2>warnings.txt) || status=$?
   if ! grep -qw -- "$status" <<<"$ok"; then
     echo "bench/run.sh: $* in $dir exited $status:" >&2
-    (cd "$dir" && head -5 "$out") >&2
+    (cd "$dir" && head -5 "$out" warnings.txt) >&2
     exit 1
   fi
 }
@@ -198,8 +202,8 @@ bench() {
   fi
   clean "$dir"
 }
-skip() {
-  echo "Slot $1: skipped, this build has no $2"
+skip() {  # slot $1, why it is skipped $2
+  echo "Slot $1: skipped, $2"
   slots+=("$1")
   what[$1]=skipped
 }
@@ -207,7 +211,11 @@ skip() {
 # The complete runs. sizes() sets $bytes, what the limit writes, from the
 # untimed run's output.
 lines_of() { wc -l <"$1"; }
-for name in wide many pairs typical; do
+for name in wide many pairs faulty typical; do
+  if [ "$name" = faulty ] && ! grep -q '"faulty"' bench/gen.awk; then
+    skip faulty "bench/gen.awk has no such study"
+    continue
+  fi
   dir=$(study "$name")
   echo "Study $name: $(lines_of "$dir/pedin.dat") records in pedin.dat"
   in=$dir/answers out=$dir/console.txt ok=0
@@ -218,7 +226,7 @@ for name in wide many pairs typical; do
       sizes() { bytes=$(($(stat -c %s "$dir/pedfile.dat") + $(stat -c %s "$dir/datafile.dat"))); }
       runlimit() { ok=0 out=/dev/null timed "$work/writelimit" limit.dat "$bytes"; }
       ;;
-    many)
+    many | faulty)
       haslimit[$name]=yes what[$name]="read(2) and parse"
       sizes() { :; }
       runlimit() { ok=0 out=limit.txt timed "$work/readlimit" pedin.dat; }
@@ -266,7 +274,7 @@ if hasmode --recode-alleles; then
   parsewrite
   bench "$name"
 else
-  skip "$name" "$name"
+  skip "$name" "this build has no $name"
 fi
 
 name="--fill-links --pre"
@@ -275,7 +283,7 @@ if hasmode --pre; then
   parsewrite
   bench "$name"
 else
-  skip "$name" --pre
+  skip "$name" "this build has no --pre"
 fi
 
 name=--report
@@ -286,7 +294,7 @@ if hasmode --report; then
   runlimit() { ok="0 1" out=limit.txt timed "$tool" --check; }
   bench "$name"
 else
-  skip "$name" "$name"
+  skip "$name" "this build has no $name"
 fi
 
 # The hand-over: --split of wide's output, then --collect of that split.
@@ -314,12 +322,12 @@ if hasmode --split; then
     runlimit() { ok=0 out=limit.txt timed "$work/readlimit" --bytes "$dir"/collect/run*/outfile.dat; }
     bench "$name"
   else
-    skip "$name" "$name"
+    skip "$name" "this build has no $name"
   fi
   rm -rf "$work/wideout"
 else
-  skip --split --split
-  skip --collect --collect
+  skip --split "this build has no --split"
+  skip --collect "this build has no --split"
 fi
 rm -rf "$work/wide"
 
@@ -335,13 +343,13 @@ row slot tool limit "" ratio quartiles target "peak RSS" target
 row "" s "" s "" "" "" MB ""
 for name in "${slots[@]}"; do
   if [ "${what[$name]}" = skipped ]; then
-    row "$name" - "(not in this build)" - - "" "" - ""
+    row "$name" - "(skipped)" - - "" "" - ""
     continue
   fi
   mb=$(awk -v k="${rss[$name]}" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }')
   memcol=""
   case $name in
-    wide | many | pairs | typical | --check | --fill-links)
+    wide | many | pairs | faulty | typical | --check | --fill-links)
       memok=$(awk -v k="${rss[$name]}" -v m="$memtarget" 'BEGIN { print k * 1024 <= m * 1e6 ? "ok" : "OVER" }')
       memcol="<=$memtarget $memok"
       ;;
