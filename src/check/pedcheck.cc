@@ -120,82 +120,141 @@ void add(const pedview& p, int i, findingkind k, std::string text, std::vector<f
 constexpr const char* refuse = "; the linkage programs will refuse the pedigree";
 constexpr const char* linkstail = "; the linkage programs follow these links and will crash or misread the pedigree";
 
-// Individuals of record i: its individual number; its affection status.
-void individuals(const pedview& p, int i, std::vector<finding>* out) {
-  if (p.id(i) <= 0)
-    add(p, i, findingkind::individuals,
-        who(p, i) + "an individual number must be above 0; the linkage programs will refuse or misread the pedigree",
-        out);
-  else if (p.first[i] != i)
-    add(p, i, findingkind::individuals,
-        who(p, i) + "the same individual number as the record at line " + num(p.r[p.first[i]].line) +
-            "; parents and links name only the first, and the linkage programs will refuse or misread the pedigree",
-        out);
-  const int32_t a = p.r[i].affection();
-  if (static_cast<uint32_t>(a) > 2)
-    add(p, i, findingkind::individuals,
-        who(p, i) + "affection status " + num(a) +
-            " is not 0 (unknown), 1 (unaffected) or 2 (affected); the run takes the person as unaffected, in no pair",
-        out);
-}
+// The faults of record i that its columns show, given the pedigree's
+// tables, a bit each: individuals, parents, sexes, and its links as a
+// child (a zero parent column has 0 in its sib link: column 6 for the
+// father, 7 for the mother, so 0 in both for a founder; a person named
+// only in column 4 while its own column 3 is 0 is thus still linked into
+// its mother's chain by column 7). A parent's chain of children is
+// walked apart, by chain().
+enum fault : uint32_t {
+  idnotpositive = 1u << 0,        // the individual number is 0 or below
+  idrepeated = 1u << 1,           // an earlier record has the same individual number
+  affectionunknown = 1u << 2,     // the affection status is not 0, 1 or 2
+  fathernobody = 1u << 3,         // the father column names nobody of the pedigree
+  mothernobody = 1u << 4,         // the mother column likewise
+  motherwithoutfather = 1u << 5,  // father column 0, mother column not
+  fatherwithoutmother = 1u << 6,  // mother column 0, father column not
+  sexcode = 1u << 7,              // the sex is not 1 or 2
+  fatherandmother = 1u << 8,      // named as a father and as a mother
+  fatherofsex = 1u << 9,          // named as a father, of a sex other than 1
+  motherofsex = 1u << 10,         // named as a mother, of a sex other than 2
+  founderlinks = 1u << 11,        // a founder with a sib link
+  nofatherlink = 1u << 12,        // no father, but a paternal sib link
+  nomotherlink = 1u << 13,        // no mother, but a maternal sib link
+};
 
-// Parents of record i, at its record.
-void parents(const pedview& p, int i, std::vector<finding>* out) {
-  const int32_t f = p.r[i].father(), m = p.r[i].mother();
-  if (f != 0 && p.fa[i] < 0 && p.whole)
-    add(p, i, findingkind::parents,
-        who(p, i) + "the father column names " + num(f) +
-            ", who is not in the pedigree; the linkage programs will refuse it",
-        out);
-  if (m != 0 && p.mo[i] < 0 && p.whole)
-    add(p, i, findingkind::parents,
-        who(p, i) + "the mother column names " + num(m) +
-            ", who is not in the pedigree; the linkage programs will refuse it",
-        out);
-  if (f == 0 && m != 0)
-    add(p, i, findingkind::parents,
-        who(p, i) + "the father column is 0 but the mother column is " + num(m) +
-            "; the run takes the person as a founder, and the linkage programs need both parents or neither",
-        out);
-  if (f != 0 && m == 0)
-    add(p, i, findingkind::parents,
-        who(p, i) + "the mother column is 0 but the father column is " + num(f) +
-            "; the run takes the person as a non-founder, and the linkage programs need both parents or neither",
-        out);
-}
-
-// Sexes of record i: the code itself; its sex as a parent, once however
-// many children name it.
-void sexes(const pedview& p, int i, std::vector<finding>* out) {
-  const int32_t s = p.r[i].sex();
-  if (static_cast<uint32_t>(s) - 1 > 1) {  // neither 1 nor 2
-    if (p.founder(i))
-      add(p, i, findingkind::sexes,
-          who(p, i) + "sex " + num(s) +
-              " is not 1 or 2, so this founder gets no dummy genotype: its lines in pedfile.dat are four fields "
-              "short and the linkage programs will misread them",
-          out);
-    else
-      add(p, i, findingkind::sexes,
-          who(p, i) + "sex " + num(s) + " is not 1 (male) or 2 (female); the linkage programs will refuse it",
-          out);
-  }
+uint32_t faults(const pedview& p, int i) {
+  const person& r = p.r[i];
+  const int32_t f = r.father(), m = r.mother(), s = r.sex();
+  const bool c6 = r[column::nextpaternal] != 0, c7 = r[column::nextmaternal] != 0;
   const uint32_t fk = p.fakids[i], mk = p.mokids[i];
+  uint32_t bits = 0;
+  if (r.id() <= 0)
+    bits |= idnotpositive;
+  else if (p.first[i] != i)
+    bits |= idrepeated;
+  if (static_cast<uint32_t>(r.affection()) > 2) bits |= affectionunknown;
+  if (f != 0 && p.fa[i] < 0 && p.whole) bits |= fathernobody;
+  if (m != 0 && p.mo[i] < 0 && p.whole) bits |= mothernobody;
+  if (f == 0 && m != 0) bits |= motherwithoutfather;
+  if (f != 0 && m == 0) bits |= fatherwithoutmother;
+  if (s != 1 && s != 2) bits |= sexcode;
   if (fk && mk)
-    add(p, i, findingkind::sexes,
-        who(p, i) + "named as a father by person " + num(p.id(std::countr_zero(fk))) +
-            " and as a mother by person " + num(p.id(std::countr_zero(mk))) + refuse,
-        out);
+    bits |= fatherandmother;
   else if (fk && s != 1)
-    add(p, i, findingkind::sexes,
-        who(p, i) + "named as a father by person " + num(p.id(std::countr_zero(fk))) + " but of sex " + num(s) +
-            refuse,
-        out);
+    bits |= fatherofsex;
   else if (mk && s != 2)
-    add(p, i, findingkind::sexes,
-        who(p, i) + "named as a mother by person " + num(p.id(std::countr_zero(mk))) + " but of sex " + num(s) +
-            refuse,
-        out);
+    bits |= motherofsex;
+  if (f == 0 && m == 0) {
+    if (c6 || c7) bits |= founderlinks;
+  } else if (f == 0 && c6) {
+    bits |= nofatherlink;
+  } else if (m == 0 && c7) {
+    bits |= nomotherlink;
+  }
+  return bits;
+}
+
+// The kind of finding of each fault: the bits go in the order of the
+// kinds.
+findingkind kindof(fault bit) {
+  return bit < fathernobody ? findingkind::individuals
+         : bit < sexcode    ? findingkind::parents
+         : bit < founderlinks ? findingkind::sexes
+                              : findingkind::links;
+}
+
+// Appends the finding of each fault of record i in `bits`, in the order
+// of the bits.
+[[gnu::noinline]] void word(const pedview& p, int i, uint32_t bits, std::vector<finding>* out) {
+  const person& r = p.r[i];
+  const int32_t f = r.father(), m = r.mother(), s = r.sex();
+  const int32_t c6 = r[column::nextpaternal], c7 = r[column::nextmaternal];
+  for (uint32_t left = bits; left != 0; left &= left - 1) {
+    const auto bit = static_cast<fault>(left & -left);
+    const bool asfather = bit == fathernobody || bit == fatherwithoutmother || bit == fatherofsex;
+    const char* const parent = asfather ? "father" : "mother";
+    std::string text = who(p, i);
+    switch (bit) {
+      case idnotpositive:
+        text += "an individual number must be above 0; the linkage programs will refuse or misread the pedigree";
+        break;
+      case idrepeated:
+        text += "the same individual number as the record at line " + num(p.r[p.first[i]].line) +
+                "; parents and links name only the first, and the linkage programs will refuse or misread the "
+                "pedigree";
+        break;
+      case affectionunknown:
+        text += "affection status " + num(r.affection()) +
+                " is not 0 (unknown), 1 (unaffected) or 2 (affected); the run takes the person as unaffected, in "
+                "no pair";
+        break;
+      case fathernobody:
+      case mothernobody:
+        append(text, "the ", parent, " column names ", asfather ? f : m,
+               ", who is not in the pedigree; the linkage programs will refuse it");
+        break;
+      case motherwithoutfather:
+      case fatherwithoutmother:
+        append(text, "the ", asfather ? "mother" : "father", " column is 0 but the ", parent, " column is ",
+               asfather ? f : m, "; the run takes the person as a ", asfather ? "non-founder" : "founder",
+               ", and the linkage programs need both parents or neither");
+        break;
+      case sexcode:
+        if (r.founder())
+          text += "sex " + num(s) +
+                  " is not 1 or 2, so this founder gets no dummy genotype: its lines in pedfile.dat are four fields "
+                  "short and the linkage programs will misread them";
+        else
+          text += "sex " + num(s) + " is not 1 (male) or 2 (female); the linkage programs will refuse it";
+        break;
+      case fatherandmother:
+        text += "named as a father by person " + num(p.id(std::countr_zero(p.fakids[i]))) +
+                " and as a mother by person " + num(p.id(std::countr_zero(p.mokids[i]))) + refuse;
+        break;
+      case fatherofsex:
+      case motherofsex:
+        append(text, "named as a ", parent, " by person ",
+               p.id(std::countr_zero(asfather ? p.fakids[i] : p.mokids[i])), " but of sex ", s, refuse);
+        break;
+      case founderlinks:
+        if (c6 != 0 && c7 != 0)
+          text += "columns 6 and 7 are " + num(c6) + " and " + num(c7) + ", but a founder has 0 in both";
+        else
+          append(text, "column ", c6 != 0 ? column::nextpaternal : column::nextmaternal, " is ",
+                 c6 != 0 ? c6 : c7, ", but a founder has 0 in columns 6 and 7");
+        text += linkstail;
+        break;
+      case nofatherlink:
+      case nomotherlink:
+        append(text, "column ", bit == nofatherlink ? column::nextpaternal : column::nextmaternal, " is ",
+               bit == nofatherlink ? c6 : c7, ", but the person has no ", bit == nofatherlink ? "father" : "mother",
+               linkstail);
+        break;
+    }
+    add(p, i, kindof(bit), std::move(text), out);
+  }
 }
 
 // How the walk of a parent's chain of children ends: through every child
@@ -272,47 +331,14 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
   add(p, i, findingkind::links, std::move(text), out);
 }
 
-// Links of record i as a child: a zero parent column has 0 in its sib link
-// (column 6 for the father, 7 for the mother), which makes 0 in both for a
-// founder. A person named only in column 4 while its own column 3 is 0 is
-// thus still linked into its mother's chain by column 7.
-void siblinks(const pedview& p, int i, std::vector<finding>* out) {
-  const int32_t c6 = p.r[i][column::nextpaternal], c7 = p.r[i][column::nextmaternal];
-  const bool nof = p.r[i].father() == 0, nom = p.r[i].mother() == 0;
-  std::string what;
-  if (nof && nom) {
-    if (c6 != 0 && c7 != 0)
-      what = "columns 6 and 7 are " + num(c6) + " and " + num(c7) + ", but a founder has 0 in both";
-    else if (c6 != 0)
-      what = "column 6 is " + num(c6) + ", but a founder has 0 in columns 6 and 7";
-    else if (c7 != 0)
-      what = "column 7 is " + num(c7) + ", but a founder has 0 in columns 6 and 7";
-  } else if (nof && c6 != 0) {
-    what = "column 6 is " + num(c6) + ", but the person has no father";
-  } else if (nom && c7 != 0) {
-    what = "column 7 is " + num(c7) + ", but the person has no mother";
-  }
-  if (!what.empty()) add(p, i, findingkind::links, who(p, i) + what + linkstail, out);
-}
-
-// Individuals, parents, sexes and links of record i. Most records have
-// nothing to report, which one test of all their columns tells; only the
-// others go through the checks that word the findings. A parent's chain
-// of children is walked in every case.
+// Individuals, parents, sexes and links of record i: most records have
+// no fault, and only the others are worded. A parent's chain of children
+// is walked in every case; its finding goes before those of the record's
+// links as a child, and the findings of the pedigree are put in the order
+// of the kinds afterwards.
 void personchecks(const pedview& p, int i, std::vector<finding>* out) {
-  const int32_t f = p.r[i].father(), m = p.r[i].mother(), s = p.r[i].sex();
-  const uint32_t fk = p.fakids[i], mk = p.mokids[i];
-  const bool odd = p.id(i) <= 0 || p.first[i] != i || static_cast<uint32_t>(p.r[i].affection()) > 2 ||
-                   (f != 0 && p.fa[i] < 0) || (m != 0 && p.mo[i] < 0) || (f == 0) != (m == 0) ||
-                   static_cast<uint32_t>(s) - 1 > 1 || (fk != 0 && s != 1) || (mk != 0 && s != 2) ||
-                   (f == 0 && p.r[i][column::nextpaternal] != 0) || (m == 0 && p.r[i][column::nextmaternal] != 0);
-  if (odd) {
-    individuals(p, i, out);
-    parents(p, i, out);
-    sexes(p, i, out);
-  }
-  if (p.whole && ((fk | mk) != 0 || p.r[i][column::firstoffspring] != 0)) chain(p, i, out);
-  if (odd) siblinks(p, i, out);
+  if (p.whole && ((p.fakids[i] | p.mokids[i]) != 0 || p.r[i][column::firstoffspring] != 0)) chain(p, i, out);
+  if (const uint32_t bits = faults(p, i); bits != 0) word(p, i, bits, out);
 }
 
 // Genotypes of record i at marker m: the finding for a malformed genotype,
