@@ -176,6 +176,15 @@ uint32_t faults(const pedview& p, int i) {
   return bits;
 }
 
+// The kind of finding of each fault: the bits go in the order of the
+// kinds.
+findingkind kindof(fault bit) {
+  return bit < fathernobody ? findingkind::individuals
+         : bit < sexcode    ? findingkind::parents
+         : bit < founderlinks ? findingkind::sexes
+                              : findingkind::links;
+}
+
 // Appends the finding of each fault of record i in `bits`, in the order
 // of the bits.
 [[gnu::noinline]] void word(const pedview& p, int i, uint32_t bits, std::vector<finding>* out) {
@@ -183,9 +192,11 @@ uint32_t faults(const pedview& p, int i) {
   const int32_t f = r.father(), m = r.mother(), s = r.sex();
   const int32_t c6 = r[column::nextpaternal], c7 = r[column::nextmaternal];
   for (uint32_t left = bits; left != 0; left &= left - 1) {
+    const auto bit = static_cast<fault>(left & -left);
+    const bool asfather = bit == fathernobody || bit == fatherwithoutmother || bit == fatherofsex;
+    const char* const parent = asfather ? "father" : "mother";
     std::string text = who(p, i);
-    findingkind kind = findingkind::individuals;
-    switch (static_cast<fault>(left & -left)) {
+    switch (bit) {
       case idnotpositive:
         text += "an individual number must be above 0; the linkage programs will refuse or misread the pedigree";
         break;
@@ -200,27 +211,17 @@ uint32_t faults(const pedview& p, int i) {
                 "no pair";
         break;
       case fathernobody:
-        kind = findingkind::parents;
-        text += "the father column names " + num(f) +
-                ", who is not in the pedigree; the linkage programs will refuse it";
-        break;
       case mothernobody:
-        kind = findingkind::parents;
-        text += "the mother column names " + num(m) +
-                ", who is not in the pedigree; the linkage programs will refuse it";
+        append(text, "the ", parent, " column names ", asfather ? f : m,
+               ", who is not in the pedigree; the linkage programs will refuse it");
         break;
       case motherwithoutfather:
-        kind = findingkind::parents;
-        text += "the father column is 0 but the mother column is " + num(m) +
-                "; the run takes the person as a founder, and the linkage programs need both parents or neither";
-        break;
       case fatherwithoutmother:
-        kind = findingkind::parents;
-        text += "the mother column is 0 but the father column is " + num(f) +
-                "; the run takes the person as a non-founder, and the linkage programs need both parents or neither";
+        append(text, "the ", asfather ? "mother" : "father", " column is 0 but the ", parent, " column is ",
+               asfather ? f : m, "; the run takes the person as a ", asfather ? "non-founder" : "founder",
+               ", and the linkage programs need both parents or neither");
         break;
       case sexcode:
-        kind = findingkind::sexes;
         if (r.founder())
           text += "sex " + num(s) +
                   " is not 1 or 2, so this founder gets no dummy genotype: its lines in pedfile.dat are four fields "
@@ -229,40 +230,30 @@ uint32_t faults(const pedview& p, int i) {
           text += "sex " + num(s) + " is not 1 (male) or 2 (female); the linkage programs will refuse it";
         break;
       case fatherandmother:
-        kind = findingkind::sexes;
         text += "named as a father by person " + num(p.id(std::countr_zero(p.fakids[i]))) +
                 " and as a mother by person " + num(p.id(std::countr_zero(p.mokids[i]))) + refuse;
         break;
       case fatherofsex:
-        kind = findingkind::sexes;
-        text += "named as a father by person " + num(p.id(std::countr_zero(p.fakids[i]))) + " but of sex " + num(s) +
-                refuse;
-        break;
       case motherofsex:
-        kind = findingkind::sexes;
-        text += "named as a mother by person " + num(p.id(std::countr_zero(p.mokids[i]))) + " but of sex " + num(s) +
-                refuse;
+        append(text, "named as a ", parent, " by person ",
+               p.id(std::countr_zero(asfather ? p.fakids[i] : p.mokids[i])), " but of sex ", s, refuse);
         break;
       case founderlinks:
-        kind = findingkind::links;
         if (c6 != 0 && c7 != 0)
           text += "columns 6 and 7 are " + num(c6) + " and " + num(c7) + ", but a founder has 0 in both";
-        else if (c6 != 0)
-          text += "column 6 is " + num(c6) + ", but a founder has 0 in columns 6 and 7";
         else
-          text += "column 7 is " + num(c7) + ", but a founder has 0 in columns 6 and 7";
+          append(text, "column ", c6 != 0 ? column::nextpaternal : column::nextmaternal, " is ",
+                 c6 != 0 ? c6 : c7, ", but a founder has 0 in columns 6 and 7");
         text += linkstail;
         break;
       case nofatherlink:
-        kind = findingkind::links;
-        text += "column 6 is " + num(c6) + ", but the person has no father" + linkstail;
-        break;
       case nomotherlink:
-        kind = findingkind::links;
-        text += "column 7 is " + num(c7) + ", but the person has no mother" + linkstail;
+        append(text, "column ", bit == nofatherlink ? column::nextpaternal : column::nextmaternal, " is ",
+               bit == nofatherlink ? c6 : c7, ", but the person has no ", bit == nofatherlink ? "father" : "mother",
+               linkstail);
         break;
     }
-    add(p, i, kind, std::move(text), out);
+    add(p, i, kindof(bit), std::move(text), out);
   }
 }
 
