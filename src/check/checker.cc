@@ -168,6 +168,10 @@ void checker::finishpedigree(bool whole) {
   counts_.records += nrec_;
   counts_.affected += naff;
   counts_.pairs += naff * (naff - 1) / 2;
+  if (!foresee) {  // what is left is the copies' lines and bytes
+    nrec_ = 0;
+    return;
+  }
   // A copy of a pair holds every member line: its fields, the same in
   // every copy, and the dummy sets that the pair's sibs choose.
   namespace pf = pedformat;
