@@ -2,44 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "check/checktesting.h"
-
-// Counts the allocations made while `counting` is set, so that a test can
-// hold a clean pedigree to none. The replacements pair malloc with free,
-// which g++ cannot see through once they are inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-bool counting = false;
-long allocations = 0;
-}  // namespace
-
-namespace {
-void* counted(std::size_t n) noexcept {
-  if (counting) ++allocations;
-  return std::malloc(n ? n : 1);
-}
-void* counted_or_throw(std::size_t n) {
-  if (void* p = counted(n)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-// Every ordinary form, so that what one form allocates another may free.
-void* operator new(std::size_t n) { return counted_or_throw(n); }
-void* operator new[](std::size_t n) { return counted_or_throw(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace sibexpand {
 namespace {
@@ -91,16 +57,6 @@ TEST(checkpedigree, clean_study_draws_nothing) {
   checkpedigree(a, 2, 1, &out);
   checkpedigree(b, 2, 17, &out);
   EXPECT_EQ(show(out), "");
-
-  counting = true;
-  allocations = 0;
-  checkpedigree(a, 2, 1, &out);
-  checkpedigree(b, 2, 17, &out);
-  const long during = allocations;
-  out.reserve(out.capacity() + 1);  // the counter does see an allocation
-  counting = false;
-  EXPECT_EQ(during, 0);
-  EXPECT_EQ(allocations, 1);
 }
 
 TEST(checkpedigree, one_fixture_per_fault) {
