@@ -173,38 +173,39 @@ void checker::finishpedigree(bool whole) {
     return;
   }
   // A copy of a pair holds every member line: its fields, the same in
-  // every copy, and the dummy sets that the pair's sibs choose.
+  // every copy, and the dummy sets that the pair's sibs choose. Only the
+  // lines with a sib's number carry other sets than they would in a copy
+  // of no pair.
   namespace pf = pedformat;
-  std::array<int64_t, maxmem> fields{};
-  for (int i = 0; i < nrec_ && naff >= 2; ++i) {
-    const person& r = recs[static_cast<std::size_t>(i)];
-    int64_t& w = fields[static_cast<std::size_t>(i)];
-    w = pf::pnwidth + static_cast<int64_t>(pf::label.size()) + shown(r.pedno(), pf::pednowidth) + 1;
-    // Nearly always every column and allele is a number of up to three
-    // digits, which takes its field's width: one test for the record, where
-    // the loop below tests each.
-    static_assert(pf::colwidth >= 3 && pf::allelewidth[0] >= 3 && pf::allelewidth[1] >= 3);
-    uint32_t widest = 0;
-    for (int c = column::id; c <= column::count(nmark_); ++c) widest = std::max(widest, static_cast<uint32_t>(r[c]));
-    if (widest < 1000) {
-      w += (column::proband - column::id + 1) * pf::colwidth +
-           nmark_ * (pf::allelewidth[0] + pf::allelewidth[1]);
-      continue;
-    }
-    for (int c = column::id; c <= column::proband; ++c) w += shown(r[c], pf::colwidth);
-    for (int m = 1; m <= nmark_; ++m)
-      w += shown(r.allele(m, 1), pf::allelewidth[0]) + shown(r.allele(m, 2), pf::allelewidth[1]);
-  }
-  for (int i = 0; i < naff; ++i) {
-    for (int j = i + 1; j < naff; ++j) {
-      int64_t copy = 0;
-      for (int n = 0; n < nrec_; ++n) {
-        const unsigned tests = pf::tests(recs[static_cast<std::size_t>(n)], aff[static_cast<std::size_t>(i)],
-                                         aff[static_cast<std::size_t>(j)]);
-        copy += fields[static_cast<std::size_t>(n)] + pf::setwidth * pf::sets(tests);
+  if (naff >= 2) {
+    int64_t nopair = 0;  // a copy of a pair that no line's number is in
+    for (const person& r : recs) {
+      int64_t w = pf::pnwidth + static_cast<int64_t>(pf::label.size()) + shown(r.pedno(), pf::pednowidth) + 1;
+      // Nearly always every column and allele is a number of up to three
+      // digits, which takes its field's width: one test for the record,
+      // where the loops below test each.
+      static_assert(pf::colwidth >= 3 && pf::allelewidth[0] >= 3 && pf::allelewidth[1] >= 3);
+      uint32_t widest = 0;
+      for (int c = column::id; c <= column::count(nmark_); ++c) widest = std::max(widest, static_cast<uint32_t>(r[c]));
+      if (widest < 1000) {
+        w += (column::proband - column::id + 1) * pf::colwidth + nmark_ * (pf::allelewidth[0] + pf::allelewidth[1]);
+      } else {
+        for (int c = column::id; c <= column::proband; ++c) w += shown(r[c], pf::colwidth);
+        for (int m = 1; m <= nmark_; ++m)
+          w += shown(r.allele(m, 1), pf::allelewidth[0]) + shown(r.allele(m, 2), pf::allelewidth[1]);
       }
-      counts_.bytes += pf::copies * copy;
-      counts_.lines += pf::copies * nrec_;
+      nopair += w + pf::setwidth * pf::sets(pf::tests(r, false, false));
+    }
+    for (int i = 0; i < naff; ++i) {
+      for (int j = i + 1; j < naff; ++j) {
+        const int32_t first = aff[static_cast<std::size_t>(i)], second = aff[static_cast<std::size_t>(j)];
+        int64_t copy = nopair;
+        for (const person& r : recs)
+          if (r.id() == first || r.id() == second)
+            copy += pf::setwidth * (pf::sets(pf::tests(r, first, second)) - pf::sets(pf::tests(r, false, false)));
+        counts_.bytes += pf::copies * copy;
+        counts_.lines += pf::copies * nrec_;
+      }
     }
   }
   nrec_ = 0;

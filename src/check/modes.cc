@@ -155,15 +155,17 @@ int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message
 
 int filllinks(filesystem& fs, outstream& out, int markers, std::string* message) {
   try {
-    pedinput peds;
-    fillwriter writer;
-    if (!readpedin(fs, markers, peds, writer, message)) return 2;
-    out.put(writer.text());
-    out.flush();
-    return 0;
-  } catch (const runfailure& f) {
-    *message = f.what();
-  } catch (const std::bad_alloc&) {
+    try {
+      pedinput peds;
+      fillwriter writer;
+      if (!readpedin(fs, markers, peds, writer, message)) return 2;
+      out.put(writer.text());
+      out.flush();
+      return 0;
+    } catch (const runfailure& f) {
+      *message = f.what();
+    }
+  } catch (const std::bad_alloc&) {  // the message's memory too
     *message = nomemory;
   }
   return 1;

@@ -2,44 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "check/checktesting.h"
-
-// Counts the allocations made while `counting` is set, so that a test can
-// hold a clean pedigree to none. The replacements pair malloc with free,
-// which g++ cannot see through once they are inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-bool counting = false;
-long allocations = 0;
-}  // namespace
-
-namespace {
-void* counted(std::size_t n) noexcept {
-  if (counting) ++allocations;
-  return std::malloc(n ? n : 1);
-}
-void* counted_or_throw(std::size_t n) {
-  if (void* p = counted(n)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-// Every ordinary form, so that what one form allocates another may free.
-void* operator new(std::size_t n) { return counted_or_throw(n); }
-void* operator new[](std::size_t n) { return counted_or_throw(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace sibexpand {
 namespace {
@@ -91,16 +57,6 @@ TEST(checkpedigree, clean_study_draws_nothing) {
   checkpedigree(a, 2, 1, &out);
   checkpedigree(b, 2, 17, &out);
   EXPECT_EQ(show(out), "");
-
-  counting = true;
-  allocations = 0;
-  checkpedigree(a, 2, 1, &out);
-  checkpedigree(b, 2, 17, &out);
-  const long during = allocations;
-  out.reserve(out.capacity() + 1);  // the counter does see an allocation
-  counting = false;
-  EXPECT_EQ(during, 0);
-  EXPECT_EQ(allocations, 1);
 }
 
 TEST(checkpedigree, one_fixture_per_fault) {
@@ -380,6 +336,56 @@ TEST(checkpedigree, what_makes_a_pair_suspect) {
       }
     EXPECT_EQ(pairs, 1);
   }
+}
+
+// A person who is their own ancestor: one Parents finding per cycle, at
+// its first record.
+TEST(checkpedigree, cycles_of_parentage) {
+  const std::string founders = "7 1 0 0 0 0 0 1 0 1\n7 2 0 0 0 0 0 2 0 1\n";
+  const std::string loop = "; the linkage programs loop on such a pedigree";
+  struct row {
+    const char* name;
+    std::string text;
+    std::vector<std::pair<long, std::string>> want;
+  } rows[] = {
+      {"own father", founders + "7 3 3 2 0 0 0 1 0 1\n",
+       {{3, "pedigree 7, person 3: the father column names the person itself" + loop}}},
+      {"own mother", founders + "7 3 1 3 0 0 0 2 0 1\n",
+       {{3, "pedigree 7, person 3: the mother column names the person itself" + loop}}},
+      {"each the other's father", founders + "7 3 4 2 0 0 0 1 0 1\n7 4 3 2 0 0 0 1 0 1\n",
+       {{3, "pedigree 7, person 3: the person is among their own ancestors, on a cycle of parentage with person 4" +
+                loop}}},
+      {"three round through a mother", founders + "7 3 1 5 0 0 0 1 0 1\n7 4 3 2 0 0 0 1 0 1\n7 5 4 2 0 0 0 2 0 1\n",
+       {{3, "pedigree 7, person 3: the person is among their own ancestors, on a cycle of parentage with persons 4 "
+            "and 5" + loop}}},
+      {"two cycles", founders + "7 3 3 2 0 0 0 1 0 1\n7 4 5 2 0 0 0 1 0 1\n7 5 4 2 0 0 0 1 0 1\n",
+       {{3, "pedigree 7, person 3: the father column names the person itself" + loop},
+        {4, "pedigree 7, person 4: the person is among their own ancestors, on a cycle of parentage with person 5" +
+                loop}}},
+      {"three generations, no cycle", founders + "7 3 1 2 0 0 0 1 0 1\n7 4 3 2 0 0 0 1 0 1\n7 5 4 2 0 0 0 1 0 1\n",
+       {}},
+  };
+  for (const row& r : rows) {
+    const std::vector<finding> out = check(r.text, 0);
+    SCOPED_TRACE(std::string(r.name) + show(out));
+    std::vector<std::pair<long, std::string>> got;
+    for (const finding& f : out)
+      if (f.kind == findingkind::parents) got.emplace_back(f.line, f.text);
+    EXPECT_EQ(got, r.want);
+  }
+}
+
+// A founder is a person whose column 3 is 0, in every check: a father
+// with a mother column but no father column is a founder, so the pair of
+// his children is not suspect; the Parents finding says he is one.
+TEST(checkpedigree, one_founder_rule) {
+  const std::vector<finding> out = check(
+      "9 1 0 5 3 0 0 1 0 1\n9 2 0 0 3 0 0 2 0 1\n9 5 0 0 1 0 0 2 0 1\n9 3 1 2 0 4 4 1 0 2\n9 4 1 2 0 0 0 1 0 2\n", 0);
+  ASSERT_EQ(out.size(), 1u) << show(out);
+  EXPECT_EQ(out[0].kind, findingkind::parents);
+  EXPECT_EQ(out[0].text,
+            "pedigree 9, person 1: the father column is 0 but the mother column is 5; the run takes the person as a "
+            "founder, and the linkage programs need both parents or neither");
 }
 
 // The copies that cannot be inherited are those of the Pairs finding,

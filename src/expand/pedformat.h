@@ -63,13 +63,17 @@ enum test : unsigned {
   othermember = 16,   // a non-founder with neither number: otherset
 };
 
-// The tests that hold for r in the copies of the pair whose sibs have the
-// individual numbers first and second.
-inline unsigned tests(const person& r, int32_t first, int32_t second) {
-  const bool isfirst = r.id() == first, issecond = r.id() == second;
+// The tests that hold for r where it has (isfirst) or has not the first
+// sib's individual number, and likewise the second sib's.
+inline unsigned tests(const person& r, bool isfirst, bool issecond) {
   return (r.founder() && r.sex() == 1 ? fatherfounder : 0u) |
          (r.founder() && r.sex() == 2 ? motherfounder : 0u) | (isfirst ? firstsib : 0u) |
          (issecond ? secondsib : 0u) | (!r.founder() && !isfirst && !issecond ? othermember : 0u);
+}
+// The tests that hold for r in the copies of the pair whose sibs have the
+// individual numbers first and second.
+inline unsigned tests(const person& r, int32_t first, int32_t second) {
+  return tests(r, r.id() == first, r.id() == second);
 }
 // How many sets those tests add to the line: the five bits summed one by
 // one, since std::popcount, the plain form, is a call into the compiler's

@@ -21,25 +21,6 @@ namespace {
 
 const std::string answers = "1\n1 3 2\n0.1\n0.2\n0.1\n0.2\n";
 
-struct outcome {
-  int status;
-  std::string message, errors, console;
-  std::map<std::string, std::string> files;
-};
-
-// chunk: the most bytes of the answers that one read yields.
-outcome run(const std::string& pedin, const std::string& typed, bool warn, std::size_t chunk = 1 << 16) {
-  memrun m(typed, chunk);
-  m.files.files["pedin.dat"] = pedin;
-  if (warn) m.warn();
-  outcome o;
-  o.status = m.run(&o.message);
-  o.errors = m.errors;
-  o.console = m.console;
-  o.files = m.files.files;
-  return o;
-}
-
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
   std::size_t at = 0;
@@ -50,7 +31,7 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 TEST(checks, clean_study_draws_none) {
-  outcome o = run(family(1) + family(2), answers, true);
+  runoutcome o = run(family(1) + family(2), answers, true);
   ASSERT_EQ(o.status, 0) << o.message;
   EXPECT_EQ(o.errors, "");
 }
@@ -102,7 +83,7 @@ TEST(checks, each_fault_at_its_place) {
        "standard input:3:", "a number (.2) follows the male recombination fraction of interval 1"},
   };
   for (const auto& c : cases) {
-    outcome o = run(c.pedin, c.answers, true);
+    runoutcome o = run(c.pedin, c.answers, true);
     EXPECT_EQ(o.status, 0) << c.what << ": " << o.message;
     // The same when the answers come a byte at a time.
     EXPECT_EQ(run(c.pedin, c.answers, true, 1).errors, o.errors) << c.what;
@@ -137,7 +118,7 @@ TEST(checks, number_after_the_order_as_the_answers_come) {
   };
   for (const auto& c : cases) {
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{5}, std::size_t{1} << 16}) {
-      outcome o = run(family(1), c.typed, true, chunk);
+      runoutcome o = run(family(1), c.typed, true, chunk);
       EXPECT_EQ(o.status, 0) << c.typed << o.message;
       if (chunk == 1) {
         EXPECT_EQ(o.errors, c.warning) << c.typed;  // told by the first fraction
@@ -160,7 +141,7 @@ TEST(checks, ten_of_a_kind_then_a_count) {
     std::string f = family(p);
     pedin += f.substr(0, f.find('\n')) + " 9\n" + f.substr(f.find('\n') + 1);
   }
-  outcome o = run(pedin, "1 5\n1 3 2\n0.1\n0.2\n0.1\n0.2\n", true);
+  runoutcome o = run(pedin, "1 5\n1 3 2\n0.1\n0.2\n0.1\n0.2\n", true);
   ASSERT_EQ(o.status, 0) << o.message;
   const std::vector<std::string> got = lines(o.errors);
   ASSERT_EQ(got.size(), 12u) << o.errors;
@@ -184,7 +165,7 @@ TEST(checks, change_nothing_of_the_run) {
       {faulty + "3 1 0 0", answers},
   };
   for (const auto& [pedin, typed] : runs) {
-    outcome quiet = run(pedin, typed, false), checked = run(pedin, typed, true);
+    runoutcome quiet = run(pedin, typed, false), checked = run(pedin, typed, true);
     EXPECT_EQ(checked.status, quiet.status) << typed;
     EXPECT_EQ(checked.message, quiet.message) << typed;
     EXPECT_EQ(checked.console, quiet.console) << typed;
@@ -198,7 +179,7 @@ TEST(checks, change_nothing_of_the_run) {
 // A failure of the run: what was read before it is checked and reported
 // first, the pedigree that was being read included.
 TEST(checks, before_a_failure) {
-  outcome o = run(family(1) + family(2) + family(1) + "7 1 0 0", answers, true);
+  runoutcome o = run(family(1) + family(2) + family(1) + "7 1 0 0", answers, true);
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.message,
             "sibexpand: pedin.dat:13: expected 12 integers in this record (10, and 2 for each of 1 "
@@ -323,7 +304,7 @@ TEST(checks, count_foresees_the_run) {
     for (int l = 1; l <= nmark + 2; ++l) typed += std::to_string(l) + "\n";
     for (int f = 0; f < 2 * (nmark + 1); ++f) typed += "0.1\n";
 
-    const outcome o = run(pedin, typed, false);
+    const runoutcome o = run(pedin, typed, false);
     ASSERT_EQ(o.status, 0) << o.message;
     const std::string& pedfile = o.files.at("pedfile.dat");
     memfiles fs;

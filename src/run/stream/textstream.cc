@@ -249,33 +249,31 @@ void closeall(textlayer& io) {
   io.pedcnt.close();
 }
 
-int32_t readint_bytewise(instream& s) {
+int32_t readint_refill(instream& s) {
   skipblanks(s);
   s.tokenline = s.line;
-  int c = s.peek();
-  bool neg = false;
-  if ((c == '+' || c == '-') && isdigit(s.peekat(1))) {
-    neg = c == '-';
-    s.take();
-    c = s.peek();
+  // A sign and the byte after it, which tells whether a number begins.
+  if (const int c = s.peek(); c == '+' || c == '-') s.peekat(1);
+  intscan scan;
+  std::string typed;  // the digits as typed, for the message on overflow
+  for (bool first = true;; first = false) {
+    const std::string_view w = s.buffered();
+    const char* const from = w.data();
+    const char* const end = from + w.size();
+    const char* const next = scanint(from, end, scan);
+    if (!scan.begun) s.fail(s.tokenline, "expected an integer, found " + quotedfield(s));
+    const char* const digits = first && (*from == '+' || *from == '-') ? from + 1 : from;
+    typed.append(digits, std::min<std::size_t>(static_cast<std::size_t>(next - digits), 31 - typed.size()));
+    s.advance(static_cast<std::size_t>(next - from), 0);
+    if (next < end || s.peek() < 0) break;
   }
-  if (!isdigit(c)) s.fail(s.tokenline, "expected an integer, found " + quotedfield(s));
-  const uint64_t limit = neg ? 2147483648u : 2147483647u;
-  uint64_t v = 0;
-  char typed[32];  // the digits as typed, for the message on overflow
-  std::size_t ntyped = 0;
-  for (; isdigit(c); c = s.peek()) {
-    if (v <= limit) v = v * 10 + static_cast<unsigned>(c - '0');
-    if (ntyped < sizeof typed) typed[ntyped++] = static_cast<char>(c);
-    s.take();
-  }
-  if (v > limit) {
-    std::string shown = (neg ? "-" : "") + std::string(typed, std::min<std::size_t>(ntyped, 30));
-    if (ntyped > 30) shown += "...";
+  if (!scan.fits()) {
+    std::string shown = (scan.minus ? "-" : "") + typed.substr(0, 30);
+    if (typed.size() > 30) shown += "...";
     s.fail(s.tokenline,
            "expected an integer from -2147483648 to 2147483647, found \"" + shown + "\"");
   }
-  return neg ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
+  return scan.value();
 }
 
 double readreal(instream& s) {
