@@ -30,12 +30,16 @@ bool isspace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 // Most numbers of a pedigree file have one or two digits, which are
 // written here by hand.
 char* put(char* p, int32_t v) {
-  if (const auto u = static_cast<uint32_t>(v); u < 100) {
-    const bool two = u >= 10;
-    p[0] = static_cast<char>('0' + (two ? u / 10 : u));
-    p[1] = static_cast<char>('0' + u % 10);
-    p[1 + two] = ' ';
-    return p + 2 + two;
+  if (v >= 0 && v <= 9) {
+    p[0] = static_cast<char>('0' + v);
+    p[1] = ' ';
+    return p + 2;
+  }
+  if (v >= 10 && v <= 99) {
+    p[0] = static_cast<char>('0' + v / 10);
+    p[1] = static_cast<char>('0' + v % 10);
+    p[2] = ' ';
+    return p + 3;
   }
   p = std::to_chars(p, p + 11, v).ptr;
   *p = ' ';
@@ -65,7 +69,10 @@ void fillwriter::record(const pedinput& peds, bool begins, instream& pedfile) {
   skipspaces(pedfile);
   for (;;) {
     const std::string_view w = pedfile.buffered();
-    if (w.empty() && pedfile.peek() < 0) break;
+    if (w.empty()) {
+      if (pedfile.peek() < 0) break;
+      continue;
+    }
     const void* nl = std::memchr(w.data(), '\n', w.size());
     const std::size_t k = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - w.data()) : w.size();
     std::memcpy(text_.extend(k), w.data(), k);
