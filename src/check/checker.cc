@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "check/trailer.h"
+#include "expand/pedformat.h"
 
 namespace sibexpand {
 namespace {
@@ -25,6 +26,9 @@ std::string nextfield(instream& s) {
 
 // The width that writeint gives value in a field of at least `width`.
 int64_t shown(int64_t value, int width) {
+  // Nearly every field: a number of up to three digits, in 3 or more. The
+  // count below gives the same; this spares a division per digit.
+  if (width >= 3 && static_cast<uint64_t>(value) < 1000) return width;
   int64_t n = value < 0 ? 2 : 1;
   for (int64_t v = value < 0 ? -value : value; v >= 10; v /= 10) ++n;
   return std::max<int64_t>(n, width);
@@ -36,8 +40,8 @@ std::string real(double v) {
   return std::string(buf, r.ptr);
 }
 
-std::string who(const checkrec& r) {
-  return "pedigree " + std::to_string(r.col[1]) + ", person " + std::to_string(r.col[2]);
+std::string who(const person& r) {
+  return "pedigree " + std::to_string(r.pedno()) + ", person " + std::to_string(r.id());
 }
 
 const char* sexname(sex s) { return s == sex::male ? "male" : "female"; }
@@ -75,7 +79,7 @@ told numberbuffered(instream& input, std::string* shown) {
 checker::checker(findingsink& out, std::string pedin, std::string answers)
     : out_(out), pedin_(std::move(pedin)), answers_(std::move(answers)) {
   found_.reserve(64);
-  own_.reserve(2 * checkmaxrecs);
+  own_.reserve(2 * maxmem);
   seen_.reserve(maxped);
 }
 
@@ -91,14 +95,13 @@ void checker::markers(instream& input) {
 
 void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
   nmark_ = peds.nmark;
-  if (begins) beginpedigree(peds.tmp[1], peds.tmpline[1]);
+  if (begins) beginpedigree(peds.tmp.pedno(), peds.tmp.line);
 
-  assert(nrec_ < checkmaxrecs);  // the reader refuses a 21st record first
-  checkrec& r = recs_[static_cast<std::size_t>(nrec_++)];
-  std::memcpy(&r.col[1], &peds.tmp[1], checkcols * sizeof(int32_t));  // those after ncol unread
-  r.line = peds.tmpline[1];
+  assert(nrec_ < maxmem);  // the reader refuses a 21st record first
+  person& r = recs_[static_cast<std::size_t>(nrec_++)];
+  r = peds.tmp;
 
-  const long last = peds.tmpline[2 * nmark_ + 10];
+  const long last = peds.tmpline[column::count(nmark_)];
   if (last != r.line) {
     overlines(r, last);
   } else if (std::string shown; integerfollows(pedfile, &shown)) {
@@ -122,7 +125,7 @@ void checker::beginpedigree(int32_t pedno, long line) {
     seen_.insert(at, pedno);
 }
 
-void checker::overlines(const checkrec& r, long last) {
+void checker::overlines(const person& r, long last) {
   own_.push_back({r.line, findingkind::layout,
                   who(r) + ": the record runs over lines " + std::to_string(r.line) + " to " +
                       std::to_string(last) +
@@ -130,19 +133,19 @@ void checker::overlines(const checkrec& r, long last) {
                       "check this record and the number of markers"});
 }
 
-void checker::overlong(const checkrec& r, const std::string& number) {
+void checker::overlong(const person& r, const std::string& number) {
   own_.push_back({r.line, findingkind::layout,
                   who(r) + ": a number (" + number + ") follows the record's " +
-                      std::to_string(2 * nmark_ + 10) +
+                      std::to_string(column::count(nmark_)) +
                       " integers on this line and is dropped; a long record or a wrong number "
                       "of markers misreads the records after it"});
 }
 
 void checker::finishpedigree(bool whole) {
   if (nrec_ == 0) return;
-  const std::span<const checkrec> recs(recs_.data(), static_cast<std::size_t>(nrec_));
+  const std::span<const person> recs(recs_.data(), static_cast<std::size_t>(nrec_));
   found_.clear();
-  checkpedigree(recs, nmark_, 16 * counts_.pairs + 1, &found_, whole);
+  checkpedigree(recs, nmark_, pedformat::copies * counts_.pairs + 1, &found_, whole);
 
   // The reader's findings and the pedigree's, in line order; at one line
   // in the order of the kinds, which puts the reader's first.
@@ -157,41 +160,51 @@ void checker::finishpedigree(bool whole) {
 
   // What a run makes of the pedigree: each pair of affected non-founders
   // gives sixteen copies of every member line.
-  std::array<int32_t, checkmaxrecs> aff{};
+  std::array<int32_t, maxmem> aff{};
   int naff = 0;
-  for (const checkrec& r : recs)
-    if (r.col[3] != 0 && r.col[10] == 2) aff[static_cast<std::size_t>(naff++)] = r.col[2];
+  for (const person& r : recs)
+    if (r.affectednonfounder()) aff[static_cast<std::size_t>(naff++)] = r.id();
   ++counts_.pedigrees;
   counts_.records += nrec_;
   counts_.affected += naff;
   counts_.pairs += naff * (naff - 1) / 2;
+  if (!foresee) {  // what is left is the copies' lines and bytes
+    nrec_ = 0;
+    return;
+  }
+  // A copy of a pair holds every member line: its fields, the same in
+  // every copy, and the dummy sets that the pair's sibs choose. Only the
+  // lines with a sib's number carry other sets than they would in a copy
+  // of no pair.
+  namespace pf = pedformat;
   if (naff >= 2) {
-    // A line is its fixed part and 14 bytes for each dummy set. A founder
-    // of sex 1 or 2 has one in every copy; every other record one for each
-    // sib of the pair whose number it has, and a non-founder one more when
-    // it has neither's. So a copy is the same for every pair of different
-    // numbers, but for the founders that have a sib's number.
-    int64_t copy = 0;
-    for (const checkrec& r : recs) {
-      int64_t w = 8 + 19 + shown(r.col[1], 6) + 1;
-      for (int c = 2; c <= 9; ++c) w += shown(r.col[c], 3);
-      for (int m = 1; m <= nmark_; ++m) w += shown(r.col[9 + 2 * m], 4) + shown(r.col[10 + 2 * m], 3);
-      const bool founder = r.col[3] == 0;
-      copy += w + 14 * (founder ? (r.col[8] == 1) + (r.col[8] == 2) : 1);
+    int64_t nopair = 0;  // a copy of a pair that no line's number is in
+    for (const person& r : recs) {
+      int64_t w = pf::pnwidth + static_cast<int64_t>(pf::label.size()) + shown(r.pedno(), pf::pednowidth) + 1;
+      // Nearly always every column and allele is a number of up to three
+      // digits, which takes its field's width: one test for the record,
+      // where the loops below test each.
+      static_assert(pf::colwidth >= 3 && pf::allelewidth[0] >= 3 && pf::allelewidth[1] >= 3);
+      uint32_t widest = 0;
+      for (int c = column::id; c <= column::count(nmark_); ++c) widest = std::max(widest, static_cast<uint32_t>(r[c]));
+      if (widest < 1000) {
+        w += (column::proband - column::id + 1) * pf::colwidth + nmark_ * (pf::allelewidth[0] + pf::allelewidth[1]);
+      } else {
+        for (int c = column::id; c <= column::proband; ++c) w += shown(r[c], pf::colwidth);
+        for (int m = 1; m <= nmark_; ++m)
+          w += shown(r.allele(m, 1), pf::allelewidth[0]) + shown(r.allele(m, 2), pf::allelewidth[1]);
+      }
+      nopair += w + pf::setwidth * pf::sets(pf::tests(r, false, false));
     }
-    // Per sib: the founders with its number, and the non-founders, which
-    // have both sets when the two sibs share that number.
-    std::array<int, checkmaxrecs> founders{}, nonfounders{};
-    for (int i = 0; i < naff; ++i)
-      for (const checkrec& r : recs)
-        if (r.col[2] == aff[static_cast<std::size_t>(i)])
-          ++(r.col[3] == 0 ? founders : nonfounders)[static_cast<std::size_t>(i)];
     for (int i = 0; i < naff; ++i) {
       for (int j = i + 1; j < naff; ++j) {
-        const auto x = static_cast<std::size_t>(i), y = static_cast<std::size_t>(j);
-        const int extra = founders[x] + founders[y] + (aff[x] == aff[y] ? nonfounders[x] : 0);
-        counts_.bytes += 16 * (copy + 14 * extra);
-        counts_.lines += 16 * nrec_;
+        const int32_t first = aff[static_cast<std::size_t>(i)], second = aff[static_cast<std::size_t>(j)];
+        int64_t copy = nopair;
+        for (const person& r : recs)
+          if (r.id() == first || r.id() == second)
+            copy += pf::setwidth * (pf::sets(pf::tests(r, first, second)) - pf::sets(pf::tests(r, false, false)));
+        counts_.bytes += pf::copies * copy;
+        counts_.lines += pf::copies * nrec_;
       }
     }
   }

@@ -39,11 +39,15 @@ class checker : public pedwatch, public answerwatch {
   void stop();
 
   const studycounts& counts() const { return counts_; }
+  // False where nothing reads the lines and bytes of counts(), as in a
+  // run: a pedigree's copies are then not foreseen, which costs a run of
+  // small families more than the checks of their records.
+  bool foresee = true;
 
  private:
   [[gnu::noinline]] void beginpedigree(int32_t pedno, long line);
-  [[gnu::noinline]] void overlines(const checkrec& r, long last);
-  [[gnu::noinline]] void overlong(const checkrec& r, const std::string& number);
+  [[gnu::noinline]] void overlines(const person& r, long last);
+  [[gnu::noinline]] void overlong(const person& r, const std::string& number);
   // whole false: records of the pedigree may follow those read.
   void finishpedigree(bool whole = true);
   void answer(long line, std::string text);
@@ -53,7 +57,7 @@ class checker : public pedwatch, public answerwatch {
   findingsink& out_;
   std::string pedin_, answers_;
   int nmark_ = 0;
-  std::array<checkrec, checkmaxrecs> recs_{};
+  std::array<person, maxmem> recs_{};
   int nrec_ = 0;
   std::vector<finding> found_, own_;  // of the pedigree being read
   std::vector<int32_t> seen_;         // pedigree numbers begun, kept sorted
