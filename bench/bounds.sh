@@ -24,10 +24,12 @@
 # resident memory of each. A mode keeps to its bounds where its peak
 # memory on the whole is at most its bound in MB (10^6 bytes) and at most
 # 1 MB above that on the half (memory that does not grow with the input),
-# its time on the whole at most its bound in seconds, and, where that
-# time is above 0.2 s, at most 2.5 times its time on the half (time linear
-# in the input, with room for noise; below 0.2 s the start of a process
-# and the machine's load outweigh the input). A bound
+# its wall time on the whole at most its bound in seconds, and, where its
+# processor time (user and system) on the whole is above 0.2 s, that at
+# most 2.5 times its processor time on the half (time linear in the
+# input, with room for noise; below 0.2 s the start of a process and the
+# machine's load outweigh the input, and the wall time of the modes that
+# write hundreds of MB moves with the system's write-back, not with them). A bound
 # marked "held" is that of a mode that holds what it writes until the
 # whole input is read, so as to write nothing where it refuses (the modes
 # that write pedin.dat again), or the whole study, to order its page
@@ -111,14 +113,16 @@ tables() {
 # goes to out.txt, removed with the mode's other outputs before each run.
 bad=0
 report() {  # NAME BOUND-MB BOUND-S [held]
-  local h w hm wm held=${4:-}
+  local h w hc wc hm wm held=${4:-}
   h=$(sort -g "$work/$1.half.times" | head -1)
   w=$(sort -g "$work/$1.whole.times" | head -1)
+  hc=$(sort -g "$work/$1.half.cpu" | head -1)
+  wc=$(sort -g "$work/$1.whole.cpu" | head -1)
   hm=$(sort -n "$work/$1.half.rss" | tail -1)
   wm=$(sort -n "$work/$1.whole.rss" | tail -1)
-  awk -v n="$1" -v b="$2" -v bs="$3" -v held="$held" -v h="$h" -v w="$w" -v hm="$hm" -v wm="$wm" 'BEGIN {
-    hmb = hm * 1024 / 1e6; wmb = wm * 1024 / 1e6; r = w / h
-    ok = wmb <= b && (held != "" || wmb <= hmb + 1) && w <= bs && (w <= 0.2 || r <= 2.5)
+  awk -v n="$1" -v b="$2" -v bs="$3" -v held="$held" -v h="$h" -v w="$w" -v hc="$hc" -v wc="$wc" -v hm="$hm" -v wm="$wm" 'BEGIN {
+    hmb = hm * 1024 / 1e6; wmb = wm * 1024 / 1e6; r = hc > 0 ? wc / hc : 1
+    ok = wmb <= b && (held != "" || wmb <= hmb + 1) && w <= bs && (wc <= 0.2 || r <= 2.5)
     printf "%-22s %8.3f %8.3f %6.2f %6.1f %8.1f %8.1f %6d %-4s %s\n", n, h, w, r, bs, hmb, wmb, b, held, ok ? "ok" : "MISSED"
     exit ok ? 0 : 1 }' >>"$work/table" || bad=1
 }
@@ -130,6 +134,7 @@ mode() {  # NAME BOUND-MB[:held] BOUND-S CASE STATUS ARG...
     local dir=$work/$case/$part
     : >"$work/$name.$part.times"
     : >"$work/$name.$part.rss"
+    : >"$work/$name.$part.cpu"
     for ((i = 0; i <= runs; i++)); do  # run 0 warms the caches
       (cd "$dir" && rm -rf out.txt page.html D S/likelihoods.tsv && sync)
       local status=0
@@ -141,6 +146,7 @@ mode() {  # NAME BOUND-MB[:held] BOUND-S CASE STATUS ARG...
       fi
       [ "$i" -eq 0 ] && continue
       field "$work/fig" 1 >>"$work/$name.$part.times"
+      awk '{ print $2 + $3 }' "$work/fig" >>"$work/$name.$part.cpu"
       field "$work/fig" 4 >>"$work/$name.$part.rss"
     done
   done
@@ -168,10 +174,11 @@ mode "--collect DIR" 20 5 wide 0 --collect S
 echo
 echo "sibexpand $("$tool" --version | awk '{ print $2 }'), $(nproc) processors," \
   "$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo), $(stat -f -c %T "$work")"
-echo "The fastest of $runs runs; times in seconds; growth: whole / half; peak resident memory in"
+echo "The fastest of $runs runs; wall times in seconds; growth: processor time (user and"
+echo "system), whole / half; peak resident memory in"
 echo "MB (10^6 bytes), the greatest over the runs; bounds: at most those seconds and MB on"
-echo "the whole, at most 1 MB more than on the half (held: not asked), and above 0.2 s a"
-echo "growth of at most 2.5."
+echo "the whole, at most 1 MB more than on the half (held: not asked), and above 0.2 s of"
+echo "processor time a growth of at most 2.5."
 echo
 printf '%-22s %8s %8s %6s %6s %8s %8s %6s\n' mode "half s" "whole s" growth "s max" "half MB" "whole MB" "MB max"
 cat "$work/table"
