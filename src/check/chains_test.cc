@@ -12,8 +12,8 @@
 #include "check/filllinks.h"
 #include "check/modes.h"
 #include "check/pedcheck.h"
-#include "run/memfiles.h"
-#include "run/textstream.h"
+#include "run/stream/memfiles.h"
+#include "run/stream/textstream.h"
 
 namespace sibexpand {
 namespace {

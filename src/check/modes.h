@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "run/files.h"
-#include "run/textstream.h"
+#include "run/stream/files.h"
+#include "run/stream/textstream.h"
 
 namespace sibexpand {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "check/checktesting.h"
-#include "run/memfiles.h"
+#include "run/stream/memfiles.h"
 #include "run/memrun.h"
 
 namespace sibexpand {

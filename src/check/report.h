@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "check/finding.h"
-#include "run/files.h"
-#include "run/textstream.h"
+#include "run/stream/files.h"
+#include "run/stream/textstream.h"
 
 namespace sibexpand {
 

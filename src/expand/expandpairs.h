@@ -6,7 +6,7 @@
 
 #include "expand/initgeno.h"
 #include "pedigree/pedtable.h"
-#include "run/textstream.h"
+#include "run/stream/textstream.h"
 
 namespace sibexpand {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "locus/locusmap.h"
-#include "run/textstream.h"
+#include "run/stream/textstream.h"
 
 namespace sibexpand {
 

@@ -7,7 +7,7 @@
 
 #include "locus/locusmap.h"
 #include "pedigree/pedtable.h"
-#include "run/memstreams.h"
+#include "run/stream/memstreams.h"
 
 namespace sibexpand {
 

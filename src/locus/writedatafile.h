@@ -6,7 +6,7 @@
 
 #include "locus/locusmap.h"
 #include "pedigree/pedtable.h"
-#include "run/textstream.h"
+#include "run/stream/textstream.h"
 
 namespace sibexpand {
 

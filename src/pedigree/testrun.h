@@ -4,7 +4,7 @@
 
 #include "pedigree/pedtable.h"
 #include "pedigree/readpedigrees.h"
-#include "run/memstreams.h"
+#include "run/stream/memstreams.h"
 
 namespace sibexpand {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "run/driver.h"
-#include "run/memstreams.h"
+#include "run/stream/memstreams.h"
 #include "run/runstate.h"
 
 namespace sibexpand {

@@ -11,7 +11,7 @@
 #include "expand/initgeno.h"
 #include "locus/locusmap.h"
 #include "pedigree/pedtable.h"
-#include "run/textstream.h"
+#include "run/stream/textstream.h"
 
 namespace sibexpand {
 

@@ -1,4 +1,4 @@
-#include "run/memfiles.h"
+#include "run/stream/memfiles.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "run/files.h"
+#include "run/stream/files.h"
 
 namespace sibexpand {
 

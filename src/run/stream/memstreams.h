@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "run/memfiles.h"
-#include "run/textstream.h"
+#include "run/stream/memfiles.h"
+#include "run/stream/textstream.h"
 
 namespace sibexpand {
 

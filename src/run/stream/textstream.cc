@@ -1,4 +1,4 @@
-#include "run/textstream.h"
+#include "run/stream/textstream.h"
 
 #include <algorithm>
 #include <charconv>

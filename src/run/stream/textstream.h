@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/files.h"
+#include "run/stream/files.h"
 
 namespace sibexpand {
 

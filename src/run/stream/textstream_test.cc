@@ -1,4 +1,4 @@
-#include "run/textstream.h"
+#include "run/stream/textstream.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "run/memstreams.h"
+#include "run/stream/memstreams.h"
 
 namespace sibexpand {
 namespace {
