@@ -42,8 +42,8 @@ const char* sexname(sex s) { return s == sex::male ? "male" : "female"; }
 
 }  // namespace
 
-checker::checker(findingsink& out, std::string pedin, std::string answers)
-    : out_(out), pedin_(std::move(pedin)), answers_(std::move(answers)) {
+checker::checker(findingsink& out, std::string pedin, std::string answers, int maxalleles)
+    : out_(out), pedin_(std::move(pedin)), answers_(std::move(answers)), alleles_(maxalleles) {
   found_.reserve(64);
   own_.reserve(2 * checkmaxrecs);
   seen_.reserve(maxped);
@@ -67,6 +67,7 @@ void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
   checkrec& r = recs_[static_cast<std::size_t>(nrec_++)];
   std::memcpy(&r.col[1], &peds.tmp[1], checkcols * sizeof(int32_t));  // those after ncol unread
   r.line = peds.tmpline[1];
+  alleles_.see(r.col.data(), nmark_, r.line);
 
   const long last = peds.tmpline[2 * nmark_ + 10];
   if (last != r.line)
@@ -167,11 +168,18 @@ void checker::finishpedigree() {
   nrec_ = 0;
 }
 
-void checker::end(const pedinput&) {
+// The findings about the file as a whole, once it is read (or the run
+// has ended early).
+void checker::finishpedin() {
   finishpedigree();
+  std::vector<finding> found;
+  alleles_.findings(nmark_, &found);
+  for (const finding& f : found) out_.take(pedin_, f);
   pedindone_ = true;
   out_.done(pedin_, false);
 }
+
+void checker::end(const pedinput&) { finishpedin(); }
 
 void checker::order(const ordertable& order, int nloci, long first, instream& input) {
   std::array<int, maxmark + 3> times{};
@@ -227,11 +235,7 @@ void checker::answersdone() {
 }
 
 void checker::stop() {
-  if (!pedindone_) {
-    finishpedigree();
-    pedindone_ = true;
-    out_.done(pedin_, false);
-  }
+  if (!pedindone_) finishpedin();
   answersdone();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "check/alleles.h"
 #include "check/finding.h"
 #include "check/pedcheck.h"
 #include "check/report.h"
@@ -24,8 +25,10 @@ struct studycounts {
 
 class checker : public pedwatch, public answerwatch {
  public:
-  // pedin and answers: the names that findings give the two inputs.
-  checker(findingsink& out, std::string pedin, std::string answers);
+  // pedin and answers: the names that findings give the two inputs;
+  // maxalleles: the alleles per locus that the linkage programs hold.
+  checker(findingsink& out, std::string pedin, std::string answers,
+          int maxalleles = defaultmaxalleles);
 
   void markers(instream& input) override;
   void record(const pedinput& peds, bool begins, instream& pedfile) override;
@@ -39,12 +42,15 @@ class checker : public pedwatch, public answerwatch {
   void stop();
 
   const studycounts& counts() const { return counts_; }
+  // The allele numbers of each marker read so far.
+  const alleleuse& alleles() const { return alleles_; }
 
  private:
   [[gnu::noinline]] void beginpedigree(int32_t pedno, long line);
   [[gnu::noinline]] void overlines(const checkrec& r, long last);
   [[gnu::noinline]] void overlong(const checkrec& r, instream& pedfile);
   void finishpedigree();
+  void finishpedin();
   void answer(long line, std::string text);
 
   findingsink& out_;
@@ -56,6 +62,7 @@ class checker : public pedwatch, public answerwatch {
   std::vector<int32_t> seen_;         // pedigree numbers begun, kept sorted
   bool pedindone_ = false, answersdone_ = false;
   studycounts counts_;
+  alleleuse alleles_;
 };
 
 }  // namespace sibexpand

@@ -14,8 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "check/alleles.h"
 #include "check/checker.h"
 #include "check/filllinks.h"
+#include "check/recode.h"
 #include "check/report.h"
 #include "pedigree/readpedigrees.h"
 
@@ -167,7 +169,10 @@ class textblocks {
 // records written again into `text`.
 class linkfiller : public pedwatch {
  public:
-  explicit linkfiller(textblocks& text) : text_(text) {}
+  // fill: the links are filled in, else kept as read; map: the alleles
+  // renumbered by it, if given.
+  explicit linkfiller(textblocks& text, bool fill = true, const recoding* map = nullptr)
+      : text_(text), fill_(fill), map_(map) {}
   void markers(instream&) override {}
   void record(const pedinput& peds, bool begins, instream& pedfile) override {
     if (begins) flushpedigree();
@@ -212,8 +217,11 @@ class linkfiller : public pedwatch {
     const std::span<checkrec> recs(recs_.data(), static_cast<std::size_t>(nrec_));
     long where = 0;
     std::string why;
-    if (!sibexpand::filllinks(recs, &where, &why))
+    if (fill_ && !sibexpand::filllinks(recs, &where, &why))
       throw runfailure("sibexpand: pedin.dat:" + std::to_string(where) + ": " + why);
+    if (map_)
+      for (checkrec& r : recs)
+        for (int c = 11; c <= ncol_; ++c) r.col[c] = map_->map((c - 9) / 2, r.col[c]);
     // Column 1 is the same in every record of the pedigree.
     char pedno[16] = {};
     const std::size_t pednolength = static_cast<std::size_t>(field(pedno, recs[0].col[1]) - pedno);
@@ -252,6 +260,8 @@ class linkfiller : public pedwatch {
   static constexpr std::size_t linelength = checkcols * 12 + 16;
 
   textblocks& text_;
+  bool fill_;
+  const recoding* map_;
   std::array<char, 16384> stage_;
   std::size_t staged_ = 0;
   std::array<checkrec, checkmaxrecs> recs_{};
@@ -280,9 +290,9 @@ bool readpedin(filesystem& fs, int markers, pedinput& peds, pedwatch& watch,
 
 }  // namespace
 
-int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message) {
+int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message, int maxalleles) {
   listing found(out);
-  checker checks(found, pedinname, "standard input");
+  checker checks(found, pedinname, "standard input", maxalleles);
   try {
     const bool given = markers >= 0;
     pedinput peds;
@@ -299,13 +309,24 @@ int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message
                   plural(n.bytes, "byte", "bytes"));
     line(out, plural(markers, "marker", "markers") +
                   (given ? ", as --markers gives" : ", worked out from the first line"));
+    std::vector<int> unused;  // the markers with numbers below the largest that no record uses
     for (int m = 1; m <= markers; ++m) {
+      const int high = peds.markall[static_cast<std::size_t>(m)], used = checks.alleles().used(m);
       writetext(out, "marker ");
       writeint(out, m, 2);
       writetext(out, " has ");
-      writeint(out, peds.markall[static_cast<std::size_t>(m)], 2);
-      writetext(out, " alleles");
+      writeint(out, high, 2);
+      writetext(out, " alleles, " + std::to_string(used) + " of them used");
       endline(out);
+      if (used < high) unused.push_back(m);
+    }
+    if (!unused.empty()) {
+      std::string which;
+      for (std::size_t k = 0; k < unused.size(); ++k)
+        which += (k == 0 ? "" : k + 1 == unused.size() ? " and " : ", ") + std::to_string(unused[k]);
+      line(out, (unused.size() == 1 ? "marker " : "markers ") + which +
+                    " leave allele numbers unused: datafile.dat gives every number from 1 to the "
+                    "largest the same frequency, so the used alleles get less than their share");
     }
     line(out, found.count == 0 ? "no findings" : plural(found.count, "finding", "findings"));
     out.flush();
@@ -324,6 +345,34 @@ int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message
     return 2;
   }
   return 1;
+}
+
+int recodealleles(filesystem& fs, outstream& out, int markers, bool fill, int maxalleles,
+                  std::string* table, std::string* message) {
+  try {
+    pedinput peds;
+    recodescan scan;
+    if (!readpedin(fs, markers, peds, scan, message)) return 2;
+    const int nmark = peds.nmark;
+    const recoding map(scan.use(), nmark);
+    pedinput again;
+    textblocks text;
+    linkfiller writer(text, fill, &map);
+    readpedin(fs, nmark, again, writer, message);
+    text.writeto(out);
+    out.flush();
+    for (int m = 1; m <= nmark; ++m) *table += map.table(m) + "\n";
+    for (int m = 1; m <= nmark; ++m)
+      if (map.count(m) > maxalleles)
+        *table += "sibexpand: warning: marker " + std::to_string(m) + " uses " + std::to_string(map.count(m)) +
+                  " distinct alleles, more than the " + std::to_string(maxalleles) +
+                  " per locus that the linkage programs hold, renumbered or not: pool rare alleles into "
+                  "fewer, or use a build of the linkage programs with larger limits\n";
+    return 0;
+  } catch (const runfailure& f) {
+    *message = f.what();
+    return 1;
+  }
 }
 
 int filllinks(filesystem& fs, outstream& out, int markers, std::string* message) {

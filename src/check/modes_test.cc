@@ -31,7 +31,9 @@ outcome run(Mode mode, const std::string& pedin, int markers,
 }
 
 outcome check(const std::string& pedin, int markers = -1, std::size_t room = std::string::npos) {
-  return run(checkstudy, pedin, markers, room);
+  return run([](filesystem& fs, outstream& out, int n, std::string* message) {
+    return checkstudy(fs, out, n, message);
+  }, pedin, markers, room);
 }
 outcome fill(const std::string& pedin, int markers = -1) {
   return run(filllinks, pedin, markers);
@@ -47,7 +49,7 @@ TEST(checkstudy, clean_study) {
             "pedin.dat: 2 pedigrees, 8 records, 4 affected non-founders, 2 sib pairs\n"
             "a run writes 32 expanded pedigrees to pedfile.dat: 128 lines, 10112 bytes\n"
             "1 marker, worked out from the first line\n"
-            "marker  1 has  4 alleles\n"
+            "marker  1 has  4 alleles, 4 of them used\n"
             "no findings\n");
   EXPECT_TRUE(o.untouched);
 }

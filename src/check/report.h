@@ -45,7 +45,7 @@ class warnings : public findingsink {
   std::unique_ptr<sink> err_;
   outstream& console_;
   bool terminal_;
-  std::array<int64_t, 9> seen_{};  // findings of each kind so far
+  std::array<int64_t, nkinds> seen_{};  // findings of each kind so far
 };
 
 // The findings of `sibexpand --check`: every one, on `out`.
