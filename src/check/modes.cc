@@ -324,8 +324,8 @@ int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message
       std::string which;
       for (std::size_t k = 0; k < unused.size(); ++k)
         which += (k == 0 ? "" : k + 1 == unused.size() ? " and " : ", ") + std::to_string(unused[k]);
-      line(out, (unused.size() == 1 ? "marker " : "markers ") + which +
-                    " leave allele numbers unused: datafile.dat gives every number from 1 to the "
+      line(out, (unused.size() == 1 ? "marker " + which + " leaves" : "markers " + which + " leave") +
+                    " allele numbers unused: datafile.dat gives every number from 1 to the "
                     "largest the same frequency, so the used alleles get less than their share");
     }
     line(out, found.count == 0 ? "no findings" : plural(found.count, "finding", "findings"));

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "check/elimination.h"
 #include "check/inherit.h"
 
 namespace sibexpand {
@@ -385,6 +386,7 @@ void records(const pedview& p, std::vector<finding>* out) {
     personchecks(p, i, out);
     genotypes(p, i, sets[p.fa[i] >= 0 ? p.fa[i] : nobody], sets[p.mo[i] >= 0 ? p.mo[i] : nobody], out);
   }
+  mendelchecks(p.r.first(static_cast<std::size_t>(p.n)), p.fa.data(), p.mo.data(), p.nmark, out);
 }
 
 // Numbers in ascending order as a compact list: "81-85, 87, 89-93, 95".
