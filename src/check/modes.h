@@ -7,6 +7,7 @@
 #include <string>
 
 #include "check/alleles.h"
+
 #include "run/stream/files.h"
 #include "run/stream/textstream.h"
 

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,8 @@ constexpr std::string_view helptext =
 
 void put(std::FILE* f, const std::string& text) { std::fwrite(text.data(), 1, text.size(), f); }
 
+constexpr const char* nomemory = "sibexpand: cannot allocate memory";
+
 }  // namespace
 
 void program(runstate& rs) {
@@ -80,7 +83,11 @@ void program(runstate& rs) {
   locusmap& loci = rs.loci;
   checker* const checks = rs.checks.get();
   initgeno(rs.geno);
-  readpedigrees(rs.input, rs.output, rs.pedfile, peds, checks);
+  try {
+    readpedigrees(rs.input, rs.output, rs.pedfile, peds, checks);
+  } catch (const std::bad_alloc&) {
+    rs.pedfile.fail(rs.pedfile.line, "cannot allocate memory", true);
+  }
   expandpairs(peds, rs.geno, rs.output, rs.newpedfile, rs.pn);
   // No phase after the expansion reads a member row: their memory goes
   // back before the locus phases run.
@@ -113,9 +120,15 @@ int execute(runstate& rs, std::string* message) {
     return 0;
   } catch (const runfailure& f) {
     *message = f.what();
+  } catch (const std::bad_alloc&) {
+    *message = nomemory;
   }
-  // The warnings about what was read come before the failure message.
-  if (rs.checks) rs.checks->stop();
+  // The warnings about what was read come before the failure message; they
+  // are dropped where memory runs out for them too.
+  try {
+    if (rs.checks) rs.checks->stop();
+  } catch (const std::bad_alloc&) {
+  }
   rs.output.salvage();
   rs.newpedfile.salvage();
   rs.datafile.salvage();
@@ -130,19 +143,6 @@ namespace {
 
 enum class mode { run, quiet, help, version, check, filllinks, recode };
 
-// The number that follows option `name` at argv[*i], from low to high,
-// into *value; false, with *why, where it is missing or another.
-bool optionvalue(int argc, char** argv, int* i, std::string_view name, int low, int high, int* value,
-                 std::string* why) {
-  const std::string range = " needs a number from " + std::to_string(low) + " to " + std::to_string(high);
-  if (*i + 1 == argc) return *why = std::string(name) + range, false;
-  const std::string_view n = argv[++*i];
-  const auto [end, err] = std::from_chars(n.data(), n.data() + n.size(), *value);
-  if (err != std::errc() || end != n.data() + n.size() || *value < low || *value > high)
-    return *why = std::string(name) + range + ", not \"" + std::string(n) + "\"", false;
-  return true;
-}
-
 // What the command line asks for; for --check, --fill-links and
 // --recode-alleles the number of markers (-1: work it out); for
 // --recode-alleles whether --fill-links joins it. False, with *why, for
@@ -154,18 +154,29 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, int* maxalleles, bo
   *maxalleles = defaultmaxalleles;
   *fill = false;
   bool given = false, maxgiven = false;
-  int words = 0;  // arguments other than the options with a number
+  int words = 0;  // arguments other than --markers and its number
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--markers") {
       if (given) return *why = "--markers is given twice", false;
-      if (!optionvalue(argc, argv, &i, arg, 0, maxmark, markers, why)) return false;
+      if (i + 1 == argc) return *why = "--markers needs a number from 0 to 5", false;
+      const std::string_view n = argv[++i];
+      // One digit and nothing else: "02", "-0" and "+2" are refused.
+      if (n.size() != 1 || n[0] < '0' || n[0] > '0' + maxmark)
+        return *why = "--markers needs a number from 0 to 5, not \"" + std::string(n) + "\"", false;
+      *markers = n[0] - '0';
       given = true;
       continue;
     }
     if (arg == "--max-alleles") {
       if (maxgiven) return *why = "--max-alleles is given twice", false;
-      if (!optionvalue(argc, argv, &i, arg, 1, maxalleleslimit, maxalleles, why)) return false;
+      const std::string range = "--max-alleles needs a number from 1 to " + std::to_string(maxalleleslimit);
+      if (i + 1 == argc) return *why = range, false;
+      const std::string_view n = argv[++i];
+      const auto [end, err] = std::from_chars(n.data(), n.data() + n.size(), *maxalleles);
+      if (err != std::errc() || end != n.data() + n.size() || *maxalleles < 1 ||
+          *maxalleles > maxalleleslimit)
+        return *why = range + ", not \"" + std::string(n) + "\"", false;
       maxgiven = true;
       continue;
     }
@@ -212,20 +223,8 @@ int report(const std::string& text, int failed) {
   return std::fflush(stdout) == 0 ? 0 : failed;
 }
 
-}  // namespace
-
-int real_main(int argc, char** argv) {
-  mode m;
-  int markers, maxalleles;
-  bool fill;
-  std::string why;
-  if (!parseargs(argc, argv, &m, &markers, &maxalleles, &fill, &why)) {
-    put(stderr, "sibexpand: " + why + "\n" + std::string(usageline));
-    return 2;
-  }
-  if (m == mode::help) return report(std::string(usageline) + std::string(helptext), 1);
-  if (m == mode::version) return report("sibexpand " SIBEXPAND_VERSION "\n", 1);
-
+// Runs what the command line asks for, but --help and --version.
+int launch(mode m, int markers, int maxalleles, bool fill) {
   diskfiles disk;
   std::string message;
   int status;
@@ -256,6 +255,31 @@ int real_main(int argc, char** argv) {
     put(stderr, message);
   }
   return status;
+}
+
+}  // namespace
+
+int real_main(int argc, char** argv) {
+  mode m;
+  int markers, maxalleles;
+  bool fill;
+  std::string why;
+  if (!parseargs(argc, argv, &m, &markers, &maxalleles, &fill, &why)) {
+    put(stderr, "sibexpand: " + why + "\n" + std::string(usageline));
+    return 2;
+  }
+  if (m == mode::help) return report(std::string(usageline) + std::string(helptext), 1);
+  if (m == mode::version) return report("sibexpand " SIBEXPAND_VERSION "\n", 1);
+
+  try {
+    return launch(m, markers, maxalleles, fill);
+  } catch (const std::bad_alloc&) {
+    // The streams and the pedigree table are made before anything is
+    // opened: nothing is written then.
+    std::fputs(nomemory, stderr);
+    std::fputs("\n", stderr);
+    return m == mode::check ? 2 : 1;
+  }
 }
 
 }  // namespace sibexpand
