@@ -123,7 +123,13 @@ void checker::beginpedigree(int32_t pedno, long line) {
     seen_.insert(at, pedno);
 }
 
+bool checker::shows(findingkind k) const {
+  const auto pending = std::count_if(own_.begin(), own_.end(), [k](const finding& f) { return f.kind == k; });
+  return out_.room(k) > pending;
+}
+
 void checker::overlines(const checkrec& r, long last) {
+  if (!shows(findingkind::layout)) return own_.push_back({r.line, findingkind::layout, {}});
   own_.push_back({r.line, findingkind::layout,
                   who(r) + ": the record runs over lines " + std::to_string(r.line) + " to " +
                       std::to_string(last) +
@@ -132,6 +138,7 @@ void checker::overlines(const checkrec& r, long last) {
 }
 
 void checker::overlong(const checkrec& r, const std::string& number) {
+  if (!shows(findingkind::layout)) return own_.push_back({r.line, findingkind::layout, {}});
   own_.push_back({r.line, findingkind::layout,
                   who(r) + ": a number (" + number + ") follows the record's " +
                       std::to_string(2 * nmark_ + 10) +
@@ -143,7 +150,11 @@ void checker::finishpedigree(bool whole) {
   if (nrec_ == 0) return;
   const std::span<const checkrec> recs(recs_.data(), static_cast<std::size_t>(nrec_));
   found_.clear();
-  checkpedigree(recs, nmark_, 16 * counts_.pairs + 1, &found_, whole);
+  // Findings past what the sink shows are counted, not worded: a file
+  // whose every record is at fault costs little more than a clean one.
+  findingroom room;
+  for (int k = 0; k < nkinds; ++k) room[static_cast<std::size_t>(k)] = out_.room(static_cast<findingkind>(k));
+  checkpedigree(recs, nmark_, 16 * counts_.pairs + 1, &found_, whole, &room);
 
   // The reader's findings and the pedigree's, in line order; at one line
   // in the order of the kinds, which puts the reader's first.

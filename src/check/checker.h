@@ -53,6 +53,8 @@ class checker : public pedwatch, public answerwatch {
   void finishpedigree(bool whole = true);
   void finishpedin(bool whole = true);
   void answer(long line, std::string text);
+  // Whether a finding of kind k made now would be shown.
+  bool shows(findingkind k) const;
   // The finding of a number after the order, at its line.
   void orderfollowed(int nloci, long line, const std::string& number);
 

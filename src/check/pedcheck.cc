@@ -24,6 +24,7 @@ struct pedview {
   int n = 0;
   int nmark = 0;
   bool whole = true;  // false: records after these are unknown
+  findingroom* room = nullptr;  // as for checkpedigree
   std::array<int8_t, checkmaxrecs> first{};      // the first record with this one's individual number
   std::array<int8_t, checkmaxrecs> fa{}, mo{};   // whom columns 3 and 4 name; -1 for 0 or nobody
   std::array<uint32_t, checkmaxrecs> fakids{}, mokids{};  // the records naming this one in column 3, 4
@@ -111,7 +112,22 @@ std::string genotype(const pedview& p, int i, int m) {
   return num(p.col(i, 2 * m + 9)) + "/" + num(p.col(i, 2 * m + 10));
 }
 
+// Findings of the checks of each record, which come in the order of the
+// records and so of their lines: past the room of their kind they are
+// counted with an empty text. A check whose text costs more than the
+// test asks shows() first.
+bool shows(const pedview& p, findingkind k) { return !p.room || (*p.room)[static_cast<std::size_t>(k)] > 0; }
 void add(const pedview& p, int i, findingkind k, std::string text, std::vector<finding>* out) {
+  if (p.room) {
+    int64_t& left = (*p.room)[static_cast<std::size_t>(k)];
+    if (left == 0) text.clear();
+    else --left;
+  }
+  out->push_back({p.r[i].line, k, std::move(text)});
+}
+// A finding that comes after those of the records, out of the order of
+// the lines, is worded whatever the room: the shown ones keep their text.
+void addworded(const pedview& p, int i, findingkind k, std::string text, std::vector<finding>* out) {
   out->push_back({p.r[i].line, k, std::move(text)});
 }
 
@@ -338,6 +354,7 @@ void personchecks(const pedview& p, int i, std::vector<finding>* out) {
   const int fa = fany | (f1 == a) | (f2 == a), fb = fany | (f1 == b) | (f2 == b);
   const int ma = many | (m1 == a) | (m2 == a), mb = many | (m1 == b) | (m2 == b);
   if ((fa & mb) | (fb & ma)) return;
+  if (!shows(p, findingkind::genotypes)) return add(p, i, findingkind::genotypes, {}, out);
 
   // A parent that holds neither allele is named alone; two parents that
   // each hold one but not one each are named together.
@@ -431,8 +448,8 @@ void cycles(const pedview& p, std::vector<finding>* out) {
   const auto anc = ancestors(p);
   for (int i = 0; i < p.n; ++i)
     if (const uint32_t c = cycleof(anc, i); c != 0 && std::countr_zero(c) == i)
-      add(p, i, findingkind::parents,
-          person(p, i) + cycletext(p, i, c) + "; the linkage programs loop on such a pedigree", out);
+      addworded(p, i, findingkind::parents,
+                person(p, i) + cycletext(p, i, c) + "; the linkage programs loop on such a pedigree", out);
 }
 
 // Every record once, in file order: its individual number, parents, sexes,
@@ -597,10 +614,11 @@ int parentcycle(std::span<const checkrec> recs, std::string* what) {
 }
 
 void checkpedigree(std::span<const checkrec> recs, int nmark, int64_t firstcopy, std::vector<finding>* out,
-                   bool whole) {
+                   bool whole, findingroom* room) {
   if (recs.empty()) return;
   pedview p;
   build(p, recs, nmark, whole);
+  p.room = room;
   const std::size_t start = out->size();
   records(p, out);
   cycles(p, out);

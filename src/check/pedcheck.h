@@ -33,8 +33,14 @@ struct checkrec {
 // follow these unread, as where the reading ended inside it, so nothing is
 // said that they could change (a parent or link naming nobody, a chain
 // of children, the pairs).
+//
+// room, if given, is how many findings of each kind are still shown: the
+// findings past it are counted with an empty text, unworded, and it is
+// counted down. The first room[k] of kind k in the order of the findings
+// always have their text.
+using findingroom = std::array<int64_t, nkinds>;
 void checkpedigree(std::span<const checkrec> recs, int nmark, int64_t firstcopy,
-                   std::vector<finding>* out, bool whole = true);
+                   std::vector<finding>* out, bool whole = true, findingroom* room = nullptr);
 
 // The first record, in file order, that is among its own ancestors (its
 // parents being the first records with the individual numbers of columns

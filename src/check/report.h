@@ -2,6 +2,7 @@
 // of each kind; for `sibexpand --check`, every one to standard output.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,9 @@ class findingsink {
   // `file` has been read whole, or the run has ended before: no more
   // findings come from it. answers: it is the answers, not pedin.dat.
   virtual void done(std::string_view file, bool answers) = 0;
+  // How many more findings of kind k are shown; the rest are only counted,
+  // and may come with an empty text.
+  virtual int64_t room(findingkind) const { return INT64_MAX; }
 };
 
 // The warnings of a run: "sibexpand: FILE:LINE: warning: TEXT", each line
@@ -36,6 +40,9 @@ class warnings : public findingsink {
   warnings(std::unique_ptr<sink> err, outstream& console, bool terminal = false);
   void take(std::string_view file, const finding& f) override;
   void done(std::string_view file, bool answers) override;
+  int64_t room(findingkind k) const override {
+    return std::max<int64_t>(0, cap - seen_[static_cast<std::size_t>(k)]);
+  }
 
   static constexpr int cap = 10;
 
