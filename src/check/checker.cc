@@ -23,6 +23,21 @@ std::string nextfield(instream& s) {
   return text + "...";
 }
 
+// The text from the read position to the end of its line, without the
+// blanks (space, tab, CR) that end it, as typed: its first 40 bytes and
+// "..." where it is longer. Takes nothing; the line end is not read past.
+std::string resttext(instream& s) {
+  std::string text;
+  std::size_t i = 0, kept = 0;
+  for (int c; (c = s.peekat(i)) >= 0 && c != '\n' && i < 4096; ++i) {
+    if (text.size() < 41) text += static_cast<char>(c);
+    if (c != ' ' && c != '\t' && c != '\r') kept = std::min<std::size_t>(i + 1, 41);
+  }
+  text.resize(kept);
+  if (text.size() > 40) text = text.substr(0, 40) + "...";
+  return text;
+}
+
 // The width that writeint gives value in a field of at least `width`.
 int64_t shown(int64_t value, int width) {
   int64_t n = value < 0 ? 2 : 1;
@@ -87,6 +102,9 @@ void checker::markers(instream& input) {
   if (numberfollows(input, true))
     answer(input.tokenline, "a number (" + nextfield(input) +
                                 ") follows the number of markers on this line; it is dropped");
+  else if (const std::string rest = resttext(input); !rest.empty())
+    answer(input.tokenline, "the rest of the line after the number of markers, \"" + rest +
+                                "\", is dropped");
 }
 
 void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
@@ -123,13 +141,15 @@ void checker::beginpedigree(int32_t pedno, long line) {
     seen_.insert(at, pedno);
 }
 
-bool checker::shows(findingkind k) const {
+bool checker::shows(findingkind k) {
   const auto pending = std::count_if(own_.begin(), own_.end(), [k](const finding& f) { return f.kind == k; });
-  return out_.room(k) > pending;
+  if (out_.room(k) > pending) return true;
+  ++ownunworded_[static_cast<std::size_t>(k)];  // handed on after those pending
+  return false;
 }
 
 void checker::overlines(const checkrec& r, long last) {
-  if (!shows(findingkind::layout)) return own_.push_back({r.line, findingkind::layout, {}});
+  if (!shows(findingkind::layout)) return;
   own_.push_back({r.line, findingkind::layout,
                   who(r) + ": the record runs over lines " + std::to_string(r.line) + " to " +
                       std::to_string(last) +
@@ -138,7 +158,7 @@ void checker::overlines(const checkrec& r, long last) {
 }
 
 void checker::overlong(const checkrec& r, const std::string& number) {
-  if (!shows(findingkind::layout)) return own_.push_back({r.line, findingkind::layout, {}});
+  if (!shows(findingkind::layout)) return;
   own_.push_back({r.line, findingkind::layout,
                   who(r) + ": a number (" + number + ") follows the record's " +
                       std::to_string(2 * nmark_ + 10) +
@@ -153,7 +173,7 @@ void checker::finishpedigree(bool whole) {
   // Findings past what the sink shows are counted, not worded: a file
   // whose every record is at fault costs little more than a clean one.
   findingroom room;
-  for (int k = 0; k < nkinds; ++k) room[static_cast<std::size_t>(k)] = out_.room(static_cast<findingkind>(k));
+  for (int k = 0; k < nkinds; ++k) room.left[static_cast<std::size_t>(k)] = out_.room(static_cast<findingkind>(k));
   checkpedigree(recs, nmark_, 16 * counts_.pairs + 1, &found_, whole, &room);
 
   // The reader's findings and the pedigree's, in line order; at one line
@@ -166,6 +186,9 @@ void checker::finishpedigree(bool whole) {
     out_.take(pedin_, owns ? *a++ : *b++);
   }
   own_.clear();
+  for (std::size_t k = 0; k < room.unworded.size(); ++k)
+    if (const int64_t n = room.unworded[k] + ownunworded_[k]; n > 0) out_.unworded(pedin_, static_cast<findingkind>(k), n);
+  ownunworded_.fill(0);
 
   // What a run makes of the pedigree: each pair of affected non-founders
   // gives sixteen copies of every member line.
@@ -289,6 +312,12 @@ void checker::fraction(sex s, int i, double value, instream& input) {
   if (numberfollows(input, true))
     answer(input.tokenline, "a number (" + nextfield(input) + ") follows " + what +
                                 " on this line; it is dropped");
+  else if (const std::string rest = resttext(input); !rest.empty())
+    answer(input.tokenline, what + " is read as " + real(value) + "; the rest of the line, \"" + rest +
+                                "\", is dropped" +
+                                (rest.size() > 1 && rest[0] == ',' && rest[1] >= '0' && rest[1] <= '9'
+                                     ? "; decimals take a point"
+                                     : ""));
 }
 
 void checker::answersdone() {

@@ -54,7 +54,8 @@ class checker : public pedwatch, public answerwatch {
   void finishpedin(bool whole = true);
   void answer(long line, std::string text);
   // Whether a finding of kind k made now would be shown.
-  bool shows(findingkind k) const;
+  // One that would not is counted there and then.
+  bool shows(findingkind k);
   // The finding of a number after the order, at its line.
   void orderfollowed(int nloci, long line, const std::string& number);
 
@@ -64,6 +65,7 @@ class checker : public pedwatch, public answerwatch {
   std::array<checkrec, checkmaxrecs> recs_{};
   int nrec_ = 0;
   std::vector<finding> found_, own_;  // of the pedigree being read
+  std::array<int64_t, nkinds> ownunworded_{};  // findings of the reader's past the room, not in own_
   std::vector<int32_t> seen_;         // pedigree numbers begun, kept sorted
   bool pedindone_ = false, answersdone_ = false;
   // The line of the order, where it could not be told whether a number

@@ -116,15 +116,19 @@ std::string genotype(const pedview& p, int i, int m) {
 // records and so of their lines: past the room of their kind they are
 // counted with an empty text. A check whose text costs more than the
 // test asks shows() first.
-bool shows(const pedview& p, findingkind k) { return !p.room || (*p.room)[static_cast<std::size_t>(k)] > 0; }
+bool shows(const pedview& p, findingkind k) { return !p.room || p.room->left[static_cast<std::size_t>(k)] > 0; }
 void add(const pedview& p, int i, findingkind k, std::string text, std::vector<finding>* out) {
   if (p.room) {
-    int64_t& left = (*p.room)[static_cast<std::size_t>(k)];
-    if (left == 0) text.clear();
-    else --left;
+    const auto x = static_cast<std::size_t>(k);
+    if (p.room->left[x] == 0) {
+      ++p.room->unworded[x];
+      return;
+    }
+    --p.room->left[x];
   }
   out->push_back({p.r[i].line, k, std::move(text)});
 }
+void addunworded(const pedview& p, findingkind k) { ++p.room->unworded[static_cast<std::size_t>(k)]; }
 // A finding that comes after those of the records, out of the order of
 // the lines, is worded whatever the room: the shown ones keep their text.
 void addworded(const pedview& p, int i, findingkind k, std::string text, std::vector<finding>* out) {
@@ -354,7 +358,7 @@ void personchecks(const pedview& p, int i, std::vector<finding>* out) {
   const int fa = fany | (f1 == a) | (f2 == a), fb = fany | (f1 == b) | (f2 == b);
   const int ma = many | (m1 == a) | (m2 == a), mb = many | (m1 == b) | (m2 == b);
   if ((fa & mb) | (fb & ma)) return;
-  if (!shows(p, findingkind::genotypes)) return add(p, i, findingkind::genotypes, {}, out);
+  if (!shows(p, findingkind::genotypes)) return addunworded(p, findingkind::genotypes);
 
   // A parent that holds neither allele is named alone; two parents that
   // each hold one but not one each are named together.
@@ -398,7 +402,14 @@ void genotypes(const pedview& p, int i, const heldsets& fh, const heldsets& mh, 
   for (int m = 0; m < p.nmark; ++m, c += 2) {
     const auto a = static_cast<uint32_t>(c[0]), b = static_cast<uint32_t>(c[1]);
     if ((a | b) < 64 && ((fh[m] >> a & mh[m] >> b) | (fh[m] >> b & mh[m] >> a)) & 1) continue;
-    if ((a | b) != 0) genotype(p, i, p.fa[i], p.mo[i], m + 1, out);
+    if ((a | b) == 0) continue;
+    // Alleles below 64 that fail the test above make one finding: a 0
+    // beside an allele, or a genotype that the parents cannot give.
+    if ((a | b) < 64 && !shows(p, findingkind::genotypes)) {
+      addunworded(p, findingkind::genotypes);
+      continue;
+    }
+    genotype(p, i, p.fa[i], p.mo[i], m + 1, out);
   }
 }
 

@@ -34,11 +34,13 @@ struct checkrec {
 // said that they could change (a parent or link naming nobody, a chain
 // of children, the pairs).
 //
-// room, if given, is how many findings of each kind are still shown: the
-// findings past it are counted with an empty text, unworded, and it is
-// counted down. The first room[k] of kind k in the order of the findings
-// always have their text.
-using findingroom = std::array<int64_t, nkinds>;
+// room, if given, says how many findings of each kind are still shown:
+// the findings past that are not worded nor appended, only counted in
+// room->unworded, and room->left is counted down by those appended. The
+// first left[k] of kind k in the order of the findings are all appended.
+struct findingroom {
+  std::array<int64_t, nkinds> left{}, unworded{};
+};
 void checkpedigree(std::span<const checkrec> recs, int nmark, int64_t firstcopy,
                    std::vector<finding>* out, bool whole = true, findingroom* room = nullptr);
 

@@ -27,6 +27,9 @@ class findingsink {
   // How many more findings of kind k are shown; the rest are only counted,
   // and may come with an empty text.
   virtual int64_t room(findingkind) const { return INT64_MAX; }
+  // n findings of kind k at lines of `file`, past room(k): counted alone.
+  // Only a sink whose room() is less than all of them is told of any.
+  virtual void unworded(std::string_view, findingkind, int64_t) {}
 };
 
 // The warnings of a run: "sibexpand: FILE:LINE: warning: TEXT", each line
@@ -43,6 +46,7 @@ class warnings : public findingsink {
   int64_t room(findingkind k) const override {
     return std::max<int64_t>(0, cap - seen_[static_cast<std::size_t>(k)]);
   }
+  void unworded(std::string_view, findingkind k, int64_t n) override { seen_[static_cast<std::size_t>(k)] += n; }
 
   static constexpr int cap = 10;
 
@@ -61,6 +65,7 @@ class listing : public findingsink {
   explicit listing(outstream& out) : out_(out) {}
   void take(std::string_view file, const finding& f) override;
   void done(std::string_view, bool) override {}
+  void unworded(std::string_view, findingkind, int64_t n) override { count += n; }  // never past room()
   int64_t count = 0;
 
  private:
