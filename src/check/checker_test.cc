@@ -98,6 +98,17 @@ TEST(checks, each_fault_at_its_place) {
        "female recombination fraction of interval 1 is -0.1"},
       {"number after a fraction", family(1), "1\n1 3 2\n0.1 .2\n0.2\n0.1\n0.2\n",
        "standard input:3:", "a number (.2) follows the male recombination fraction of interval 1"},
+      // Any text that the run drops after a number is warned of; blanks
+      // are not text.
+      {"words after the number of markers", family(1), "1 marker\n1 3 2\n0.1\n0.2\n0.1\n0.2\n",
+       "standard input:1:", "the rest of the line after the number of markers, \"marker\", is dropped"},
+      {"decimal comma", family(1), "1\n1 3 2\n0,05\n0.2\n0.1\n0.2\n", "standard input:3:",
+       "the male recombination fraction of interval 1 is read as 0; the rest of the line, \",05\", is "
+       "dropped; decimals take a point"},
+      {"text after a fraction", family(1), "1\n1 3 2\n0.1\n0.2\n0.1\n0.2 cM  \r\n", "standard input:6:",
+       "the female recombination fraction of interval 2 is read as 0.2; the rest of the line, \"cM\", is "
+       "dropped"},
+      {"blanks after the answers", family(1), "1 \t\r\n1 3 2\n0.1 \n0.2\t\n0.1\r\n0.2   \n", "", ""},
   };
   for (const auto& c : cases) {
     outcome o = run(c.pedin, c.answers, true);
