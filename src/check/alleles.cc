@@ -4,11 +4,11 @@
 
 namespace sibexpand {
 
-int alleleuse::used(int m) const { return std::popcount(set_[m][0]) + std::popcount(set_[m][1]); }
+int alleleuse::used(int m) const { return std::popcount(set_[m][0] & ~uint64_t{1}) + std::popcount(set_[m][1]); }
 
 int alleleuse::largest(int m) const {
   if (set_[m][1] != 0) return 127 - std::countl_zero(set_[m][1]);
-  return set_[m][0] != 0 ? 63 - std::countl_zero(set_[m][0]) : 0;
+  return 63 - std::countl_zero(set_[m][0] | 1);
 }
 
 void alleleuse::findings(int nmark, std::vector<finding>* out) const {

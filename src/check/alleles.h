@@ -28,10 +28,14 @@ class alleleuse {
   // maxmark), its first integer at `line`. Numbers outside 1 to 127 are no
   // allele and are passed over.
   void see(const int32_t* col, int nmark, long line) {
+    // Once per record of a run: the bits of a marker's two alleles are
+    // put together first and stored once, without a branch. Bit 0 (no
+    // allele) is set too and never counted.
     for (int m = 1; m <= nmark; ++m) {
       const int32_t a = col[2 * m + 9], b = col[2 * m + 10];
-      mark(m, a);
-      mark(m, b);
+      const auto ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+      set_[m][0] |= (ua < 64 ? uint64_t{1} << ua : 0) | (ub < 64 ? uint64_t{1} << ub : 0);
+      set_[m][1] |= (ua - 64 < 64 ? uint64_t{1} << (ua - 64) : 0) | (ub - 64 < 64 ? uint64_t{1} << (ub - 64) : 0);
       if ((a > limit_ || b > limit_) && over_[m].line == 0) over_[m] = {line, col[1], col[2], a > b ? a : b};
     }
   }
@@ -40,6 +44,7 @@ class alleleuse {
   int used(int m) const;
   // Whether marker m uses allele a (1 to 127).
   bool uses(int m, int a) const { return a >= 1 && a <= maxallele && (set_[m][a >> 6] >> (a & 63) & 1); }
+  static_assert(maxallele < 128, "two 64-bit words of alleles a marker");
 
   // The largest allele number that marker m uses, 0 for none.
   int largest(int m) const;
@@ -51,15 +56,12 @@ class alleleuse {
   void findings(int nmark, std::vector<finding>* out) const;
 
  private:
-  void mark(int m, int32_t a) {
-    if (a >= 1 && a <= maxallele) set_[m][a >> 6] |= uint64_t{1} << (a & 63);
-  }
   struct place {
     long line = 0;  // 0: none yet
     int32_t pedno = 0, id = 0, allele = 0;
   };
   int limit_;
-  std::array<std::array<uint64_t, 2>, maxmark + 1> set_{};  // by marker, bit a for allele a
+  std::array<std::array<uint64_t, 2>, maxmark + 1> set_{};  // by marker, bit a for allele a, and bit 0
   std::array<place, maxmark + 1> over_{};
 };
 

@@ -182,6 +182,42 @@ TEST(checks, ten_of_a_kind_then_a_count) {
             "lists them all)");
 }
 
+// Past the cap the findings are counted, not worded: the ten shown are
+// the first ten by line, whole, also where a pedigree's findings of one
+// kind come from checks of different kinds (each child's, and its
+// family's where the parents are untyped).
+TEST(checks, counted_past_the_cap) {
+  std::string pedin;
+  for (int p = 1; p <= 30; ++p) {
+    std::string f = family(p);
+    if (p % 3 == 0) {  // untyped parents, and six alleles among three children
+      f.replace(f.find(" 1 2\n"), 5, " 0 0\n");
+      f.replace(f.find(" 3 4\n"), 5, " 0 0\n");
+      f.replace(f.find(" 4 1 2 0 0 0 "), 13, " 4 1 2 0 5 5 ");
+      f += std::to_string(p) + " 5 1 2 0 0 0 1 0 1  7 8\n";
+    } else {
+      f.replace(f.find(" 2 4\n"), 5, " 5 6\n");  // the second child's alleles from no one
+    }
+    pedin += f;
+  }
+  const outcome o = run(pedin, answers, true);
+  ASSERT_EQ(o.status, 0) << o.message;
+  const std::vector<std::string> got = lines(o.errors);
+  ASSERT_EQ(got.size(), 11u) << o.errors;
+  // Pedigrees 1, 2, 4, 5, 7, 8 at their fourth record; 3, 6, 9, of five
+  // records, at their third.
+  const long want[] = {4, 8, 11, 17, 21, 24, 30, 34, 37, 43};
+  for (std::size_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(got[i].rfind("sibexpand: pedin.dat:" + std::to_string(want[i]) + ": warning: pedigree ", 0), 0u)
+        << got[i];
+    EXPECT_NE(got[i].find("marker 1"), std::string::npos) << got[i];
+  }
+  EXPECT_NE(got[2].find("no genotypes of the father 1 (untyped)"), std::string::npos) << got[2];
+  EXPECT_EQ(got[10],
+            "sibexpand: pedin.dat: warning: 20 more Genotypes warnings not shown (sibexpand --check lists them "
+            "all)");
+}
+
 // The console, the files and the status of a run are those of the same
 // run without the checks, faults or none, complete or failed.
 TEST(checks, change_nothing_of_the_run) {
