@@ -63,10 +63,12 @@ void fillwriter::record(const pedinput& peds, bool begins, instream& pedfile) {
   if (first.integer()) {
     const std::string shown = first.length() > 30 ? std::string(tail.substr(0, 30)) + "..."
                                                   : std::string(tail.substr(0, first.length()));
+    const long last = peds.tmpline[static_cast<std::size_t>(ncol_)];
     pedfile.fail(r.line, "pedigree " + std::to_string(r.col[1]) + ", person " + std::to_string(r.col[2]) +
                              ": a number (" + shown + ") follows the record's " + std::to_string(ncol_) +
-                             " integers on this line and would be dropped; a long record or a wrong "
-                             "number of markers misreads the records after it");
+                             " integers on " + (last == r.line ? "this line" : "line " + std::to_string(last)) +
+                             " and would be dropped; a long record or a wrong number of markers misreads "
+                             "the records after it");
   }
   std::size_t end = text_.size();
   while (end > tail_[n] && isspace(text_.data()[end - 1])) --end;

@@ -197,15 +197,17 @@ int recodealleles(filesystem& fs, outstream& out, int markers, bool fill, int ma
 
 int filllinks(filesystem& fs, outstream& out, int markers, std::string* message) {
   try {
-    pedinput peds;
-    fillwriter writer;
-    if (!readpedin(fs, markers, peds, writer, message)) return 2;
-    out.put(writer.text());
-    out.flush();
-    return 0;
-  } catch (const runfailure& f) {
-    *message = f.what();
-  } catch (const std::bad_alloc&) {
+    try {
+      pedinput peds;
+      fillwriter writer;
+      if (!readpedin(fs, markers, peds, writer, message)) return 2;
+      out.put(writer.text());
+      out.flush();
+      return 0;
+    } catch (const runfailure& f) {
+      *message = f.what();
+    }
+  } catch (const std::bad_alloc&) {  // the message's memory too
     *message = nomemory;
   }
   return 1;

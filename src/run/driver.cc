@@ -116,11 +116,13 @@ void program(runstate& rs) {
 
 int execute(runstate& rs, std::string* message) {
   try {
-    program(rs);
-    return 0;
-  } catch (const runfailure& f) {
-    *message = f.what();
-  } catch (const std::bad_alloc&) {
+    try {
+      program(rs);
+      return 0;
+    } catch (const runfailure& f) {
+      *message = f.what();
+    }
+  } catch (const std::bad_alloc&) {  // the message's memory too
     *message = nomemory;
   }
   // The warnings about what was read come before the failure message; they
