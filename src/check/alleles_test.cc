@@ -51,7 +51,7 @@ moded check(const std::string& pedin, int maxalleles = defaultmaxalleles) {
   fs.files["pedin.dat"] = pedin;
   moded o;
   outstream out(memsink(&o.out), "standard output", 1 << 16);
-  o.status = checkstudy(fs, out, -1, &o.message, maxalleles);
+  o.status = checkstudylimited(fs, out, -1, maxalleles, &o.message);
   return o;
 }
 
@@ -165,8 +165,8 @@ TEST(recodealleles, renumbers_each_marker) {
             "programs with larger limits\n");
 }
 
-// What --fill-links refuses and an allele below 0: refused, nothing written,
-// at the earlier line.
+// What --fill-links refuses and an allele below 0: refused, nothing
+// written; an allele at its record, a pedigree's links once it is read.
 TEST(recodealleles, refuses_writing_nothing) {
   struct refusal {
     std::string pedin, message;
@@ -175,7 +175,7 @@ TEST(recodealleles, refuses_writing_nothing) {
       {"1 1 0 0 0 0 0 1 0 1 1 2\n1 2 0 0 0 0 0 2 0 1 -1 2\n",
        "sibexpand: pedin.dat:2: pedigree 1, person 2: allele -1 of marker 1 is below 0; the alleles cannot be "
        "renumbered"},
-      {"1 1 0 0 0 0 0 1 0 1 1 2\n1 2 0 0 0 0 0 2 0 1 1 2\n1 3 1 5 0 0 0 2 0 1 1 -2\n",
+      {"1 1 0 0 0 0 0 1 0 1 1 2\n1 2 0 0 0 0 0 2 0 1 1 2\n1 3 1 5 0 0 0 2 0 1 1 2\n",
        "sibexpand: pedin.dat:3: pedigree 1, person 3: the mother column names 5, who is not in the pedigree; "
        "the links cannot be filled"},
       {"1 1 0 0 0 0 0 1 0 1 1 -2\n1 2 0 0 0 0 0 2 0 1 1 2\n1 3 1 5 0 0 0 2 0 1 1 2\n",
@@ -224,6 +224,25 @@ TEST(recodealleles, a_run_on_it_differs_only_in_the_alleles) {
   EXPECT_EQ(mapped, after.pedfile);
   EXPECT_NE(after.datafile.find("\n3  3 # marker no: 1\n 0.33333 0.33333 0.33333\n"), std::string::npos)
       << after.datafile;
+}
+
+// pedin.dat is read once, so that it may be a pipe.
+TEST(recodealleles, reads_pedin_once) {
+  struct once : memfiles {
+    int opened = 0;
+    std::unique_ptr<source> openread(const std::string& name, std::string* err) override {
+      ++opened;
+      return memfiles::openread(name, err);
+    }
+  };
+  for (const bool fill : {false, true}) {
+    once fs;
+    fs.files["pedin.dat"] = family(1, "1 2", "3 4", "1 3", "2 4");
+    std::string out, table, message;
+    outstream s(memsink(&out), "standard output", 1 << 16);
+    EXPECT_EQ(recodealleles(fs, s, -1, fill, defaultmaxalleles, &table, &message), 0) << message;
+    EXPECT_EQ(fs.opened, 1);
+  }
 }
 
 TEST(recoding, tables) {

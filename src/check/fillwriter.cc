@@ -92,9 +92,6 @@ void fillwriter::finishpedigree() {
       fill_ ? recs : std::span(filled.data(), recs.size());
   if (!fill_) std::copy(recs.begin(), recs.end(), filled.begin());
   if (!filllinks(into, &where, &why)) throw runfailure("sibexpand: pedin.dat:" + std::to_string(where) + ": " + why);
-  if (map_)
-    for (checkrec& r : recs)
-      for (int c = 11; c <= ncol_; ++c) r.col[static_cast<std::size_t>(c)] = map_->map((c - 9) / 2, r.col[static_cast<std::size_t>(c)]);
   char* const text = text_.data();
   std::size_t out = at_[0];
   for (std::size_t n = 0; n < recs.size(); ++n) {

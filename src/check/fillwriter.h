@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "check/alleles.h"
 #include "check/pedcheck.h"
 #include "pedigree/readpedigrees.h"
 
@@ -46,8 +45,8 @@ class growingtext {
 class fillwriter : public pedwatch {
  public:
   // fill: columns 5 to 7 filled, else kept as read (what filllinks refuses
-  // is still refused); map: the alleles renumbered by it, if given.
-  explicit fillwriter(bool fill = true, const recoding* map = nullptr) : fill_(fill), map_(map) {}
+  // is still refused).
+  explicit fillwriter(bool fill = true) : fill_(fill) {}
   void markers(instream&) override {}
   void record(const pedinput& peds, bool begins, instream& pedfile) override;
   void end(const pedinput& peds) override;
@@ -63,7 +62,6 @@ class fillwriter : public pedwatch {
   static constexpr std::size_t room = checkcols * 12;
 
   bool fill_;
-  const recoding* map_;
   growingtext text_;
   // The records of the pedigree being read, and where each one's room and
   // its text after the last column (without the blanks around it, and

@@ -157,7 +157,11 @@ int check(filesystem& fs, outstream& out, int markers, std::string* message, int
 
 }  // namespace
 
-int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message, int maxalleles) {
+int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message) {
+  return checkstudylimited(fs, out, markers, defaultmaxalleles, message);
+}
+
+int checkstudylimited(filesystem& fs, outstream& out, int markers, int maxalleles, std::string* message) {
   try {
     return check(fs, out, markers, message, maxalleles);
   } catch (const std::bad_alloc&) {
@@ -169,15 +173,16 @@ int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message
 int recodealleles(filesystem& fs, outstream& out, int markers, bool fill, int maxalleles,
                   std::string* table, std::string* message) {
   try {
+    // One reading, for pedin.dat may be a pipe: the text of --fill-links
+    // is held, and written renumbered once the numbers in use are known.
     pedinput peds;
     recodescan scan;
-    if (!readpedin(fs, markers, peds, scan, message)) return 2;
+    fillwriter writer(fill);
+    bothwatch both(scan, writer);
+    if (!readpedin(fs, markers, peds, both, message)) return 2;
     const int nmark = peds.nmark;
     const recoding map(scan.use(), nmark);
-    pedinput again;
-    fillwriter writer(fill, &map);
-    readpedin(fs, nmark, again, writer, message);
-    out.put(writer.text());
+    writerecoded(writer.text(), nmark, map, out);
     out.flush();
     for (int m = 1; m <= nmark; ++m) *table += map.table(m) + "\n";
     for (int m = 1; m <= nmark; ++m)

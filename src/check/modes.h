@@ -22,11 +22,12 @@ namespace sibexpand {
 // fault of the data that would end a run, 2 where pedin.dat cannot be
 // opened or read, the markers cannot be worked out, or the report cannot
 // be written; *message is then the line for standard error.
-// maxalleles: the alleles per locus that the linkage programs hold, for
-// the Alleles findings; the summary line of each marker says how many of
-// its allele numbers are used, and one line follows where some are not.
-int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message,
-               int maxalleles = defaultmaxalleles);
+// The summary line of each marker says how many of its allele numbers
+// are used, and one line follows where some are not.
+int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message);
+// checkstudy with maxalleles, the alleles per locus that the linkage
+// programs hold, for the Alleles findings (checkstudy: 25).
+int checkstudylimited(filesystem& fs, outstream& out, int markers, int maxalleles, std::string* message);
 
 // Writes on `out` every record of pedin.dat on a line of its own: its
 // integers one blank apart, columns 5 to 7 computed from columns 2 to 4,

@@ -33,9 +33,7 @@ outcome run(Mode mode, const std::string& pedin, int markers,
 }
 
 outcome check(const std::string& pedin, int markers = -1, std::size_t room = std::string::npos) {
-  return run([](filesystem& fs, outstream& out, int n, std::string* message) {
-    return checkstudy(fs, out, n, message);
-  }, pedin, markers, room);
+  return run(checkstudy, pedin, markers, room);
 }
 outcome fill(const std::string& pedin, int markers = -1) {
   return run(filllinks, pedin, markers);

@@ -1,44 +1,49 @@
 #include "check/recode.h"
 
+#include <charconv>
 #include <cstring>
-#include <span>
 #include <string>
-
-#include "check/filllinks.h"
 
 namespace sibexpand {
 
-void recodescan::record(const pedinput& peds, bool begins, instream&) {
-  if (begins) finishpedigree();
-  nmark_ = peds.nmark;
-  checkrec& r = recs_[static_cast<std::size_t>(nrec_++)];  // the reader refuses a 21st record first
-  std::memcpy(&r.col[1], &peds.tmp[1], checkcols * sizeof(int32_t));
-  r.line = peds.tmpline[1];
-  use_.see(r.col.data(), nmark_, r.line);
+void recodescan::record(const pedinput& peds, bool, instream& pedfile) {
+  const int nmark = peds.nmark;
+  use_.see(peds.tmp.data(), nmark, peds.tmpline[1]);
+  for (int c = 11; c <= 2 * nmark + 10; ++c)
+    if (peds.tmp[static_cast<std::size_t>(c)] < 0)
+      pedfile.fail(peds.tmpline[static_cast<std::size_t>(c)],
+                   "pedigree " + std::to_string(peds.tmp[1]) + ", person " + std::to_string(peds.tmp[2]) +
+                       ": allele " + std::to_string(peds.tmp[static_cast<std::size_t>(c)]) + " of marker " +
+                       std::to_string((c - 9) / 2) + " is below 0; the alleles cannot be renumbered");
 }
 
-void recodescan::end(const pedinput&) { finishpedigree(); }
-
-void recodescan::finishpedigree() {
-  if (nrec_ == 0) return;
-  std::array<checkrec, checkmaxrecs> copy = recs_;  // filllinks() fills what it checks
-  long line = 0;
-  std::string why;
-  const bool fills = filllinks(std::span(copy.data(), static_cast<std::size_t>(nrec_)), &line, &why);
-  for (int i = 0; i < nrec_; ++i) {
-    const checkrec& r = recs_[static_cast<std::size_t>(i)];
-    if (!fills && line <= r.line) break;
-    for (int m = 1; m <= nmark_; ++m) {
-      const int32_t a = r.col[2 * m + 9], b = r.col[2 * m + 10];
-      if (a < 0 || b < 0)
-        throw runfailure("sibexpand: pedin.dat:" + std::to_string(r.line) + ": pedigree " +
-                         std::to_string(r.col[1]) + ", person " + std::to_string(r.col[2]) + ": allele " +
-                         std::to_string(a < 0 ? a : b) + " of marker " + std::to_string(m) +
-                         " is below 0; the alleles cannot be renumbered");
+void writerecoded(std::string_view text, int nmark, const recoding& map, outstream& out) {
+  const int ncol = 2 * nmark + 10;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    // Columns 1 to 10 as they stand, then the alleles, each number ended by
+    // a blank or, for the last column of a record without text after it,
+    // the line end.
+    std::size_t p = at;
+    for (int c = 1; c <= 10; ++c) p = text.find_first_of(" \n", p) + 1;
+    out.put(text.data() + at, p - at);
+    for (int c = 11; c <= ncol; ++c) {
+      const std::size_t end = text.find_first_of(" \n", p);
+      int32_t a = 0;
+      std::from_chars(text.data() + p, text.data() + end, a);
+      char digits[16];
+      const char* const last = std::to_chars(digits, digits + sizeof digits, map.map((c - 9) / 2, a)).ptr;
+      out.put(digits, static_cast<std::size_t>(last - digits));
+      out.put(text[end]);
+      p = end + 1;
     }
+    if (text[p - 1] != '\n') {
+      const std::size_t nl = text.find('\n', p);
+      out.put(text.data() + p, nl + 1 - p);
+      p = nl + 1;
+    }
+    at = p;
   }
-  if (!fills) throw runfailure("sibexpand: pedin.dat:" + std::to_string(line) + ": " + why);
-  nrec_ = 0;
 }
 
 }  // namespace sibexpand

@@ -237,7 +237,7 @@ int launch(mode m, int markers, int maxalleles, bool fill) {
       status = recodealleles(disk, out, markers, fill, maxalleles, &table, &message);
       put(stderr, table);
     } else {
-      status = m == mode::check ? checkstudy(disk, out, markers, &message, maxalleles)
+      status = m == mode::check ? checkstudylimited(disk, out, markers, maxalleles, &message)
                                 : filllinks(disk, out, markers, &message);
     }
     if (status != 0 && !message.empty()) put(stderr, message + "\n");
