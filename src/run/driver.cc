@@ -11,6 +11,7 @@
 #include "check/modes.h"
 #include "expand/expandpairs.h"
 #include "expand/initgeno.h"
+#include "handover/cli.h"
 #include "locus/markers.h"
 #include "locus/writedatafile.h"
 #include "pedigree/readpedigrees.h"
@@ -30,6 +31,9 @@ constexpr std::string_view usageline =
     "       sibexpand --help | --version\n";
 
 constexpr std::string_view helptext =
+    "       sibexpand --split DIR [--max-pedigrees N] [--max-persons N] [--max-alleles N]\n"
+    "                 [--max-loci N]\n"
+    "       sibexpand --collect DIR\n"
     "\n"
     "Expands every pair of affected sibs in pedin.dat into sixteen pedigrees\n"
     "that carry two dummy loci for two susceptibility genes, one sharing\n"
@@ -61,6 +65,15 @@ constexpr std::string_view helptext =
     "      --max-alleles N  the alleles per locus that the linkage programs\n"
     "                    hold (1 to 127, default 25): a marker with a larger\n"
     "                    allele number draws a warning\n"
+    "      --split DIR   cut the pedfile.dat of a complete run into runs of whole\n"
+    "                    pairs for the linkage programs, in folders of DIR, with\n"
+    "                    copies.tsv (which copy is which pair and configuration),\n"
+    "                    runs.tsv, a Makefile and a Slurm job script slurm.sh\n"
+    "      --max-pedigrees N, --max-persons N, --max-alleles N, --max-loci N\n"
+    "                    what one run holds (150, 1000, 25 per locus, 6 loci)\n"
+    "      --collect DIR gather the runs' outfile.dat into DIR/likelihoods.tsv;\n"
+    "                    exit 0, 1 when a copy's likelihood is impossible or not\n"
+    "                    finite, 2 when runs are missing (it names them)\n"
     "  -h, --help        show this text and exit\n"
     "      --version     show the version and exit\n";
 
@@ -262,6 +275,7 @@ int launch(mode m, int markers, int maxalleles, bool fill) {
 }  // namespace
 
 int real_main(int argc, char** argv) {
+  if (handover::asked(argc, argv)) return handover::handovermain(argc, argv);
   mode m;
   int markers, maxalleles;
   bool fill;
