@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "check/finding.h"
-#include "pedigree/pedtable.h"
+#include "pedigree/record.h"
 
 namespace sibexpand {
 
@@ -24,19 +24,18 @@ class alleleuse {
  public:
   explicit alleleuse(int limit = defaultmaxalleles) : limit_(limit) {}
 
-  // One record: col[c] is column c, for c = 1 .. 2*nmark+10 (nmark at most
-  // maxmark), its first integer at `line`. Numbers outside 1 to 127 are no
-  // allele and are passed over.
-  void see(const int32_t* col, int nmark, long line) {
+  // One record with nmark markers (at most maxmark). Numbers outside 1 to
+  // 127 are no allele and are passed over.
+  void see(const person& r, int nmark) {
     // Once per record of a run: the bits of a marker's two alleles are
     // put together first and stored once, without a branch. Bit 0 (no
     // allele) is set too and never counted.
     for (int m = 1; m <= nmark; ++m) {
-      const int32_t a = col[2 * m + 9], b = col[2 * m + 10];
+      const int32_t a = r.allele(m, 1), b = r.allele(m, 2);
       const auto ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
       set_[m][0] |= (ua < 64 ? uint64_t{1} << ua : 0) | (ub < 64 ? uint64_t{1} << ub : 0);
       set_[m][1] |= (ua - 64 < 64 ? uint64_t{1} << (ua - 64) : 0) | (ub - 64 < 64 ? uint64_t{1} << (ub - 64) : 0);
-      if ((a > limit_ || b > limit_) && over_[m].line == 0) over_[m] = {line, col[1], col[2], a > b ? a : b};
+      if ((a > limit_ || b > limit_) && over_[m].line == 0) over_[m] = {r.line, r.pedno(), r.id(), a > b ? a : b};
     }
   }
 

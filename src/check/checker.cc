@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "check/trailer.h"
+#include "expand/pedformat.h"
 
 namespace sibexpand {
 namespace {
@@ -51,8 +52,8 @@ std::string real(double v) {
   return std::string(buf, r.ptr);
 }
 
-std::string who(const checkrec& r) {
-  return "pedigree " + std::to_string(r.col[1]) + ", person " + std::to_string(r.col[2]);
+std::string who(const person& r) {
+  return "pedigree " + std::to_string(r.pedno()) + ", person " + std::to_string(r.id());
 }
 
 const char* sexname(sex s) { return s == sex::male ? "male" : "female"; }
@@ -90,7 +91,7 @@ told numberbuffered(instream& input, std::string* shown) {
 checker::checker(findingsink& out, std::string pedin, std::string answers, int maxalleles)
     : out_(out), pedin_(std::move(pedin)), answers_(std::move(answers)), alleles_(maxalleles) {
   found_.reserve(64);
-  own_.reserve(2 * checkmaxrecs);
+  own_.reserve(2 * maxmem);
   seen_.reserve(maxped);
 }
 
@@ -109,15 +110,14 @@ void checker::markers(instream& input) {
 
 void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
   nmark_ = peds.nmark;
-  if (begins) beginpedigree(peds.tmp[1], peds.tmpline[1]);
+  if (begins) beginpedigree(peds.tmp.pedno(), peds.tmp.line);
 
-  assert(nrec_ < checkmaxrecs);  // the reader refuses a 21st record first
-  checkrec& r = recs_[static_cast<std::size_t>(nrec_++)];
-  std::memcpy(&r.col[1], &peds.tmp[1], checkcols * sizeof(int32_t));  // those after ncol unread
-  r.line = peds.tmpline[1];
-  alleles_.see(r.col.data(), nmark_, r.line);
+  assert(nrec_ < maxmem);  // the reader refuses a 21st record first
+  person& r = recs_[static_cast<std::size_t>(nrec_++)];
+  r = peds.tmp;
+  alleles_.see(r, nmark_);
 
-  const long last = peds.tmpline[2 * nmark_ + 10];
+  const long last = peds.tmpline[column::count(nmark_)];
   if (last != r.line) {
     overlines(r, last);
   } else if (std::string shown; integerfollows(pedfile, &shown)) {
@@ -148,7 +148,7 @@ bool checker::shows(findingkind k) {
   return false;
 }
 
-void checker::overlines(const checkrec& r, long last) {
+void checker::overlines(const person& r, long last) {
   if (!shows(findingkind::layout)) return;
   own_.push_back({r.line, findingkind::layout,
                   who(r) + ": the record runs over lines " + std::to_string(r.line) + " to " +
@@ -157,24 +157,24 @@ void checker::overlines(const checkrec& r, long last) {
                       "check this record and the number of markers"});
 }
 
-void checker::overlong(const checkrec& r, const std::string& number) {
+void checker::overlong(const person& r, const std::string& number) {
   if (!shows(findingkind::layout)) return;
   own_.push_back({r.line, findingkind::layout,
                   who(r) + ": a number (" + number + ") follows the record's " +
-                      std::to_string(2 * nmark_ + 10) +
+                      std::to_string(column::count(nmark_)) +
                       " integers on this line and is dropped; a long record or a wrong number "
                       "of markers misreads the records after it"});
 }
 
 void checker::finishpedigree(bool whole) {
   if (nrec_ == 0) return;
-  const std::span<const checkrec> recs(recs_.data(), static_cast<std::size_t>(nrec_));
+  const std::span<const person> recs(recs_.data(), static_cast<std::size_t>(nrec_));
   found_.clear();
   // Findings past what the sink shows are counted, not worded: a file
   // whose every record is at fault costs little more than a clean one.
   findingroom room;
   for (int k = 0; k < nkinds; ++k) room.left[static_cast<std::size_t>(k)] = out_.room(static_cast<findingkind>(k));
-  checkpedigree(recs, nmark_, 16 * counts_.pairs + 1, &found_, whole, &room);
+  checkpedigree(recs, nmark_, pedformat::copies * counts_.pairs + 1, &found_, whole, &room);
 
   // The reader's findings and the pedigree's, in line order; at one line
   // in the order of the kinds, which puts the reader's first.
@@ -192,42 +192,36 @@ void checker::finishpedigree(bool whole) {
 
   // What a run makes of the pedigree: each pair of affected non-founders
   // gives sixteen copies of every member line.
-  std::array<int32_t, checkmaxrecs> aff{};
+  std::array<int32_t, maxmem> aff{};
   int naff = 0;
-  for (const checkrec& r : recs)
-    if (r.col[3] != 0 && r.col[10] == 2) aff[static_cast<std::size_t>(naff++)] = r.col[2];
+  for (const person& r : recs)
+    if (r.affectednonfounder()) aff[static_cast<std::size_t>(naff++)] = r.id();
   ++counts_.pedigrees;
   counts_.records += nrec_;
   counts_.affected += naff;
   counts_.pairs += naff * (naff - 1) / 2;
-  if (naff >= 2) {
-    // A line is its fixed part and 14 bytes for each dummy set. A founder
-    // of sex 1 or 2 has one in every copy; every other record one for each
-    // sib of the pair whose number it has, and a non-founder one more when
-    // it has neither's. So a copy is the same for every pair of different
-    // numbers, but for the founders that have a sib's number.
-    int64_t copy = 0;
-    for (const checkrec& r : recs) {
-      int64_t w = 8 + 19 + shown(r.col[1], 6) + 1;
-      for (int c = 2; c <= 9; ++c) w += shown(r.col[c], 3);
-      for (int m = 1; m <= nmark_; ++m) w += shown(r.col[9 + 2 * m], 4) + shown(r.col[10 + 2 * m], 3);
-      const bool founder = r.col[3] == 0;
-      copy += w + 14 * (founder ? (r.col[8] == 1) + (r.col[8] == 2) : 1);
-    }
-    // Per sib: the founders with its number, and the non-founders, which
-    // have both sets when the two sibs share that number.
-    std::array<int, checkmaxrecs> founders{}, nonfounders{};
-    for (int i = 0; i < naff; ++i)
-      for (const checkrec& r : recs)
-        if (r.col[2] == aff[static_cast<std::size_t>(i)])
-          ++(r.col[3] == 0 ? founders : nonfounders)[static_cast<std::size_t>(i)];
-    for (int i = 0; i < naff; ++i) {
-      for (int j = i + 1; j < naff; ++j) {
-        const auto x = static_cast<std::size_t>(i), y = static_cast<std::size_t>(j);
-        const int extra = founders[x] + founders[y] + (aff[x] == aff[y] ? nonfounders[x] : 0);
-        counts_.bytes += 16 * (copy + 14 * extra);
-        counts_.lines += 16 * nrec_;
+  // A copy of a pair holds every member line: its fields, the same in
+  // every copy, and the dummy sets that the pair's sibs choose.
+  namespace pf = pedformat;
+  std::array<int64_t, maxmem> fields{};
+  for (int i = 0; i < nrec_ && naff >= 2; ++i) {
+    const person& r = recs[static_cast<std::size_t>(i)];
+    int64_t& w = fields[static_cast<std::size_t>(i)];
+    w = pf::pnwidth + static_cast<int64_t>(pf::label.size()) + shown(r.pedno(), pf::pednowidth) + 1;
+    for (int c = column::id; c <= column::proband; ++c) w += shown(r[c], pf::colwidth);
+    for (int m = 1; m <= nmark_; ++m)
+      w += shown(r.allele(m, 1), pf::allelewidth[0]) + shown(r.allele(m, 2), pf::allelewidth[1]);
+  }
+  for (int i = 0; i < naff; ++i) {
+    for (int j = i + 1; j < naff; ++j) {
+      int64_t copy = 0;
+      for (int n = 0; n < nrec_; ++n) {
+        const unsigned tests = pf::tests(recs[static_cast<std::size_t>(n)], aff[static_cast<std::size_t>(i)],
+                                         aff[static_cast<std::size_t>(j)]);
+        copy += fields[static_cast<std::size_t>(n)] + pf::setwidth * pf::sets(tests);
       }
+      counts_.bytes += pf::copies * copy;
+      counts_.lines += pf::copies * nrec_;
     }
   }
   nrec_ = 0;

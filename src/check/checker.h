@@ -47,8 +47,8 @@ class checker : public pedwatch, public answerwatch {
 
  private:
   [[gnu::noinline]] void beginpedigree(int32_t pedno, long line);
-  [[gnu::noinline]] void overlines(const checkrec& r, long last);
-  [[gnu::noinline]] void overlong(const checkrec& r, const std::string& number);
+  [[gnu::noinline]] void overlines(const person& r, long last);
+  [[gnu::noinline]] void overlong(const person& r, const std::string& number);
   // whole false: records of the pedigree may follow those read.
   void finishpedigree(bool whole = true);
   void finishpedin(bool whole = true);
@@ -62,7 +62,7 @@ class checker : public pedwatch, public answerwatch {
   findingsink& out_;
   std::string pedin_, answers_;
   int nmark_ = 0;
-  std::array<checkrec, checkmaxrecs> recs_{};
+  std::array<person, maxmem> recs_{};
   int nrec_ = 0;
   std::vector<finding> found_, own_;  // of the pedigree being read
   std::array<int64_t, nkinds> ownunworded_{};  // findings of the reader's past the room, not in own_

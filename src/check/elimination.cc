@@ -21,7 +21,7 @@
 namespace sibexpand {
 namespace {
 
-constexpr int maxpeople = checkmaxrecs;
+constexpr int maxpeople = maxmem;
 constexpr int maxk = 2 * maxpeople + 1;  // alleles: two a person, and the rest as one
 constexpr int maxg = maxk * (maxk + 1) / 2;
 constexpr int words = (maxg + 63) / 64;
@@ -238,7 +238,7 @@ int eliminate(std::span<const mendelperson> people, std::span<const nuclearfamil
   return -1;
 }
 
-void mendelchecks(std::span<const checkrec> recs, const int8_t* fa, const int8_t* mo, int nmark,
+void mendelchecks(std::span<const person> recs, const int8_t* fa, const int8_t* mo, int nmark,
                   std::vector<finding>* out) {
   const int n = static_cast<int>(std::min<std::size_t>(recs.size(), maxpeople));
   std::array<mendelperson, maxpeople> people;
@@ -253,8 +253,8 @@ void mendelchecks(std::span<const checkrec> recs, const int8_t* fa, const int8_t
   for (int i = 0; i < n && !untypedparent; ++i) {
     if (fa[i] < 0 || mo[i] < 0) continue;
     for (int m = 1; m <= nmark; ++m) {
-      const checkrec &f = recs[static_cast<std::size_t>(fa[i])], &mr = recs[static_cast<std::size_t>(mo[i])];
-      if (f.col[2 * m + 9] <= 0 || f.col[2 * m + 10] <= 0 || mr.col[2 * m + 9] <= 0 || mr.col[2 * m + 10] <= 0)
+      const person &f = recs[static_cast<std::size_t>(fa[i])], &mr = recs[static_cast<std::size_t>(mo[i])];
+      if (f.allele(m, 1) <= 0 || f.allele(m, 2) <= 0 || mr.allele(m, 1) <= 0 || mr.allele(m, 2) <= 0)
         untypedparent = true;
     }
   }
@@ -263,15 +263,15 @@ void mendelchecks(std::span<const checkrec> recs, const int8_t* fa, const int8_t
 
   for (int m = 1; m <= nmark; ++m) {
     for (int i = 0; i < n; ++i) {
-      people[static_cast<std::size_t>(i)].a1 = recs[static_cast<std::size_t>(i)].col[2 * m + 9];
-      people[static_cast<std::size_t>(i)].a2 = recs[static_cast<std::size_t>(i)].col[2 * m + 10];
+      people[static_cast<std::size_t>(i)].a1 = recs[static_cast<std::size_t>(i)].allele(m, 1);
+      people[static_cast<std::size_t>(i)].a2 = recs[static_cast<std::size_t>(i)].allele(m, 2);
     }
     const auto who = [&](int i) {
-      return "pedigree " + std::to_string(recs[static_cast<std::size_t>(i)].col[1]) + ", person " +
-             std::to_string(recs[static_cast<std::size_t>(i)].col[2]) + ": marker " + std::to_string(m) + ": ";
+      return "pedigree " + std::to_string(recs[static_cast<std::size_t>(i)].pedno()) + ", person " +
+             std::to_string(recs[static_cast<std::size_t>(i)].id()) + ": marker " + std::to_string(m) + ": ";
     };
     const auto parent = [&](const char* role, int i) {
-      return std::string(role) + std::to_string(recs[static_cast<std::size_t>(i)].col[2]) + " (" +
+      return std::string(role) + std::to_string(recs[static_cast<std::size_t>(i)].id()) + " (" +
              genotypetext(people[static_cast<std::size_t>(i)]) + ")";
     };
     // The children of f as "children 3 (1/2), 4 (3/4) and 5 (untyped)", the typed
@@ -286,7 +286,7 @@ void mendelchecks(std::span<const checkrec> recs, const int8_t* fa, const int8_t
       std::string s = list.size() == 1 ? "child " : "children ";
       for (std::size_t j = 0; j < list.size(); ++j)
         s += (j == 0 ? "" : j + 1 == list.size() ? " and " : ", ") +
-             std::to_string(recs[static_cast<std::size_t>(list[j])].col[2]) + " (" +
+             std::to_string(recs[static_cast<std::size_t>(list[j])].id()) + " (" +
              genotypetext(people[static_cast<std::size_t>(list[j])]) + ")";
       return s;
     };

@@ -59,7 +59,7 @@ int eliminate(std::span<const mendelperson> people, std::span<const nuclearfamil
 // record of each record's father and mother, -1 for none. Costs next to
 // nothing where every parent is typed, which the checks of each child
 // then decide alone.
-void mendelchecks(std::span<const checkrec> recs, const int8_t* fa, const int8_t* mo, int nmark,
+void mendelchecks(std::span<const person> recs, const int8_t* fa, const int8_t* mo, int nmark,
                   std::vector<finding>* out);
 
 }  // namespace sibexpand

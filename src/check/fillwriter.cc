@@ -14,40 +14,55 @@ namespace sibexpand {
 
 growingtext::~growingtext() { std::free(p_); }
 
-char* growingtext::extend(std::size_t n) {
-  if (capacity_ - size_ < n) {
-    const std::size_t want = std::max(size_ + n, 2 * capacity_ + 4096);
-    void* p = std::realloc(p_, want);
-    if (!p) throw std::bad_alloc();
-    p_ = static_cast<char*>(p);
-    capacity_ = want;
-  }
-  char* const at = p_ + size_;
-  size_ += n;
-  return at;
+void growingtext::grow(std::size_t n) {
+  const std::size_t want = std::max(size_ + n, 2 * capacity_ + 4096);
+  void* p = std::realloc(p_, want);
+  if (!p) throw std::bad_alloc();
+  p_ = static_cast<char*>(p);
+  capacity_ = want;
 }
 
 namespace {
 
 bool isspace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+// Writes v in decimal and a blank at p, and returns the byte after them.
+// Most numbers of a pedigree file have one or two digits, which are
+// written here by hand.
+char* put(char* p, int32_t v) {
+  if (const auto u = static_cast<uint32_t>(v); u < 100) {
+    const bool two = u >= 10;
+    p[0] = static_cast<char>('0' + (two ? u / 10 : u));
+    p[1] = static_cast<char>('0' + u % 10);
+    p[1 + two] = ' ';
+    return p + 2 + two;
+  }
+  p = std::to_chars(p, p + 11, v).ptr;
+  *p = ' ';
+  return p + 1;
+}
+
 }  // namespace
 
 void fillwriter::record(const pedinput& peds, bool begins, instream& pedfile) {
   if (begins) finishpedigree();
-  ncol_ = 2 * peds.nmark + 10;
+  ncol_ = column::count(peds.nmark);
   const auto n = static_cast<std::size_t>(nrec_++);
-  checkrec& r = recs_[n];
-  std::memcpy(&r.col[1], &peds.tmp[1], checkcols * sizeof(int32_t));  // those after ncol unread
-  r.line = peds.tmpline[1];
+  const person& r = recs_[n] = peds.tmp;
 
   // Room for the integers, which are known once the pedigree is complete;
   // then the rest of the line, taken into the text as it is read, so that
   // a long one is held once.
   at_[n] = text_.size();
+  tail_[n] = at_[n] + room;
+  if (const std::string_view next = pedfile.buffered(); !next.empty() && next[0] == '\n') {
+    // Nearly always the line ends there.
+    text_.extend(room);
+    tailend_[n] = tail_[n];
+    return;
+  }
   text_.extend(room);
   skipspaces(pedfile);
-  tail_[n] = text_.size();
   for (;;) {
     const std::string_view w = pedfile.buffered();
     if (w.empty() && pedfile.peek() < 0) break;
@@ -64,7 +79,7 @@ void fillwriter::record(const pedinput& peds, bool begins, instream& pedfile) {
     const std::string shown = first.length() > 30 ? std::string(tail.substr(0, 30)) + "..."
                                                   : std::string(tail.substr(0, first.length()));
     const long last = peds.tmpline[static_cast<std::size_t>(ncol_)];
-    pedfile.fail(r.line, "pedigree " + std::to_string(r.col[1]) + ", person " + std::to_string(r.col[2]) +
+    pedfile.fail(r.line, "pedigree " + std::to_string(r.pedno()) + ", person " + std::to_string(r.id()) +
                              ": a number (" + shown + ") follows the record's " + std::to_string(ncol_) +
                              " integers on " + (last == r.line ? "this line" : "line " + std::to_string(last)) +
                              " and would be dropped; a long record or a wrong number of markers misreads "
@@ -73,40 +88,40 @@ void fillwriter::record(const pedinput& peds, bool begins, instream& pedfile) {
   std::size_t end = text_.size();
   while (end > tail_[n] && isspace(text_.data()[end - 1])) --end;
   text_.shrink(end);
-  *text_.extend(1) = '\n';
-  tailend_[n] = text_.size();
+  tailend_[n] = end;
 }
 
 void fillwriter::end(const pedinput&) { finishpedigree(); }
 
 // Fills the links of the pedigree read, then writes each record's
 // integers and moves its text after them: what is written never runs past
-// the next record's room, for it is at most the room and the text itself.
+// the next record's room, for it is at most the room and the text itself
+// (the room holds the integers, their blanks and the line end).
 void fillwriter::finishpedigree() {
   if (nrec_ == 0) return;
-  const std::span<checkrec> recs(recs_.data(), static_cast<std::size_t>(nrec_));
+  const std::span<person> recs(recs_.data(), static_cast<std::size_t>(nrec_));
   long where = 0;
   std::string why;
-  std::array<checkrec, checkmaxrecs> filled;  // where the links are kept as read
-  const std::span<checkrec> into =
+  std::array<person, maxmem> filled;  // where the links are kept as read
+  const std::span<person> into =
       fill_ ? recs : std::span(filled.data(), recs.size());
   if (!fill_) std::copy(recs.begin(), recs.end(), filled.begin());
   if (!filllinks(into, &where, &why)) throw runfailure("sibexpand: pedin.dat:" + std::to_string(where) + ": " + why);
   char* const text = text_.data();
+  // Column 1 is the same in every record of the pedigree.
+  char pedno[12];
+  const std::size_t pednolength = static_cast<std::size_t>(put(pedno, recs[0].pedno()) - pedno);
   std::size_t out = at_[0];
   for (std::size_t n = 0; n < recs.size(); ++n) {
     char* p = text + out;
-    for (int c = 1; c <= ncol_; ++c) {
-      p = std::to_chars(p, p + 11, recs[n].col[static_cast<std::size_t>(c)]).ptr;
-      *p++ = ' ';
-    }
-    const std::size_t tail = tailend_[n] - tail_[n];  // with its line end
-    if (tail == 1) {
-      p[-1] = '\n';
-    } else {
+    std::memcpy(p, pedno, pednolength);
+    p += pednolength;
+    for (int c = column::id; c <= ncol_; ++c) p = put(p, recs[n][c]);
+    if (const std::size_t tail = tailend_[n] - tail_[n]; tail > 0) {
       std::memmove(p, text + tail_[n], tail);
-      p += tail;
+      p += tail + 1;
     }
+    p[-1] = '\n';  // in place of the blank after the last number or the text
     out = static_cast<std::size_t>(p - text);
   }
   text_.shrink(out);

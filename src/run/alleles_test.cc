@@ -247,8 +247,10 @@ TEST(recodealleles, reads_pedin_once) {
 
 TEST(recoding, tables) {
   alleleuse use;
-  const int32_t rec[] = {0, 1, 1, 0, 0, 0, 0, 0, 1, 0, 1, 127, 1, 0, 0};
-  use.see(rec, 2, 1);
+  person rec;  // marker 1 typed 127/1, marker 2 untyped
+  rec[column::allele(1, 1)] = 127;
+  rec[column::allele(1, 2)] = 1;
+  use.see(rec, 2);
   EXPECT_EQ(use.used(1), 2);
   EXPECT_EQ(use.largest(1), 127);
   EXPECT_EQ(use.used(2), 0);
