@@ -241,24 +241,24 @@ int eliminate(std::span<const mendelperson> people, std::span<const nuclearfamil
 void mendelchecks(std::span<const person> recs, const int8_t* fa, const int8_t* mo, int nmark,
                   std::vector<finding>* out) {
   const int n = static_cast<int>(std::min<std::size_t>(recs.size(), maxpeople));
+  // Families are rare where every parent is typed at every marker: those
+  // are decided without a list of them, each parent looked at once.
+  uint32_t parents = 0;
+  for (int i = 0; i < n; ++i)
+    if ((fa[i] >= 0) & (mo[i] >= 0)) parents |= 1u << fa[i] | 1u << mo[i];
+  bool untypedparent = false;
+  for (uint32_t k = parents; k != 0; k &= k - 1) {
+    const int32_t* a = recs[static_cast<std::size_t>(std::countr_zero(k))].from(column::allele(1, 1));
+    for (int c = 0; c < 2 * nmark; ++c) untypedparent |= a[c] <= 0;
+  }
+  if (!untypedparent) return;
+
   std::array<mendelperson, maxpeople> people;
   for (int i = 0; i < n; ++i) {
     people[static_cast<std::size_t>(i)].father = fa[i];
     people[static_cast<std::size_t>(i)].mother = mo[i];
   }
   const std::span<const mendelperson> ps(people.data(), static_cast<std::size_t>(n));
-  // Families are rare where every parent is typed at every marker: those
-  // are decided without a list of them.
-  bool untypedparent = false;
-  for (int i = 0; i < n && !untypedparent; ++i) {
-    if (fa[i] < 0 || mo[i] < 0) continue;
-    for (int m = 1; m <= nmark; ++m) {
-      const person &f = recs[static_cast<std::size_t>(fa[i])], &mr = recs[static_cast<std::size_t>(mo[i])];
-      if (f.allele(m, 1) <= 0 || f.allele(m, 2) <= 0 || mr.allele(m, 1) <= 0 || mr.allele(m, 2) <= 0)
-        untypedparent = true;
-    }
-  }
-  if (!untypedparent) return;
   const std::vector<nuclearfamily> fams = families(ps);
 
   for (int m = 1; m <= nmark; ++m) {
