@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "check/finding.h"
-#include "check/pedcheck.h"
+#include "pedigree/record.h"
 
 namespace sibexpand {
 
@@ -24,8 +24,9 @@ struct mendelperson {
 
 // A nuclear family: a father and a mother, two different records, and the
 // records that name both of them as their parents (bit i for record i).
-// children() gives the families of a pedigree in the order of their first
-// child in the file.
+// families() gives those of a pedigree in the order of their first child
+// in the file; a child whose parent columns name the same record, or
+// nobody, is in none.
 struct nuclearfamily {
   int father, mother;
   uint32_t kids;
@@ -45,8 +46,8 @@ bool familyconsistent(std::span<const mendelperson> people, const nuclearfamily&
 // -1 says that genotypes for everyone, agreeing with what is typed, give
 // every child one allele of each parent. The alleles that the persons do
 // not carry count as one, so that the work grows with the alleles shown
-// (at most 40 for 20 persons), not with the allele numbers. At most 32
-// persons.
+// (at most 40 for 20 persons), not with the allele numbers. Persons past
+// maxmem are not looked at.
 int eliminate(std::span<const mendelperson> people, std::span<const nuclearfamily> fams);
 
 // The Genotypes findings of one pedigree about its nuclear families and
