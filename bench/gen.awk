@@ -1,6 +1,6 @@
 # Writes the input of one benchmark case: DIR/pedin.dat and DIR/answers.
 #
-#   awk -v case=wide|many|typical|loops -v dir=DIR -f bench/gen.awk
+#   awk -v case=wide|many|typical|loops|faulty -v dir=DIR -f bench/gen.awk
 #
 # wide     500 pedigrees of 20 persons (2 founders, 18 children of whom 10
 #          are affected), 5 markers: 45 pairs per pedigree, the largest
@@ -13,6 +13,9 @@
 #          columns 6 and 7 name the next child and the last child's name
 #          the first again, so that every chain of children goes round (for
 #          --check and --fill-links, bench/modes.sh).
+# faulty   the pedigrees of many, with every child's alleles drawn at
+#          random rather than from its parents, as a misaligned file looks:
+#          nearly every child and marker draws a Genotypes warning.
 #
 # Each family is two founders (1, the father, sex 1; 2, the mother, sex 2)
 # and their children 3, 4, ...; columns 5 to 7 link the first offspring and
@@ -51,7 +54,8 @@ function family(pedno, nkids, naff, nmark,    i, j, m, na, id, nl, nr, cnt, prob
     if (aff[i] && !proband) { proband = id; line = line " 1 2" }
     else line = line " 0 " (aff[i] ? 2 : 1)
     for (m = 1; m <= nmark; m++)
-      line = line " " (rnd(2) ? fa1[m] : fa2[m]) " " (rnd(2) ? mo1[m] : mo2[m])
+      if (faulty) line = line " " (rnd(4 + 2 * m) + 1) " " (rnd(4 + 2 * m) + 1)
+      else line = line " " (rnd(2) ? fa1[m] : fa2[m]) " " (rnd(2) ? mo1[m] : mo2[m])
     print line > pedin
   }
 }
@@ -71,6 +75,10 @@ BEGIN {
     nmark = 5
     loops = 1
     for (p = 1; p <= 10000; p++) family(p, 18, rnd(2), nmark)
+  } else if (case == "faulty") {
+    nmark = 5
+    faulty = 1
+    for (p = 1; p <= 10000; p++) family(p, 18, rnd(2), nmark)
   } else if (case == "typical") {
     nmark = 3
     for (p = 1; p <= 300; p++) {
@@ -79,7 +87,7 @@ BEGIN {
       family(100 + p, nkids, 2 + rnd(top - 1), nmark)
     }
   } else {
-    print "gen.awk: case must be wide, many, typical or loops" > "/dev/stderr"
+    print "gen.awk: case must be wide, many, typical, loops or faulty" > "/dev/stderr"
     exit 2
   }
   close(pedin)

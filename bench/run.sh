@@ -19,6 +19,9 @@
 #   many     reading bound: 10000 pedigrees, nothing to expand. Limit:
 #            bench/readlimit.cc reading pedin.dat in 256 KiB blocks and
 #            parsing every integer into an int32 array with a scalar loop.
+#   faulty   many with every child's alleles drawn at random: nearly every
+#            child draws Genotypes warnings, of which a run shows ten and
+#            counts the rest. Limit: that of many.
 #   typical  a usual study: the time of the whole run, start-up included;
 #            no limit.
 #
@@ -36,7 +39,7 @@ root=$PWD
 
 # Targets: the median ratio tool / limit of each case, and the peak
 # resident memory of the tool in MB (10^6 bytes) in every case.
-declare -A target=([wide]=1.25 [many]=1.2)
+declare -A target=([wide]=1.25 [many]=1.2 [faulty]=1.5)
 memtarget=20
 
 runs=${1:-7}
@@ -89,7 +92,7 @@ quantile() {
 # The outputs of the tool and of the limits in directory $1 are removed
 # and the disk synced.
 clean() {
-  rm -f "$1/pedfile.dat" "$1/datafile.dat" "$1/pedcount.dat" "$1/console.txt" \
+  rm -f "$1/pedfile.dat" "$1/datafile.dat" "$1/pedcount.dat" "$1/console.txt" "$1/warnings.txt" \
     "$1/limit.dat" "$1/limit.txt"
   sync
 }
@@ -98,9 +101,9 @@ clean() {
 runtool() {
   local dir=$1 stat=$2
   clean "$dir"
-  (cd "$dir" && "$measure" "$stat" "$tool" <answers >console.txt) || {
+  (cd "$dir" && "$measure" "$stat" "$tool" <answers >console.txt 2>warnings.txt) || {
     echo "bench/run.sh: sibexpand failed in $dir:" >&2
-    cat "$dir/console.txt" >&2
+    cat "$dir/console.txt" "$dir/warnings.txt" >&2
     exit 1
   }
 }
@@ -112,7 +115,7 @@ runlimit() {
   clean "$dir"
   case $name in
     wide) "$measure" "$stat" "$work/writelimit" "$dir/limit.dat" "$bytes" ;;
-    many) "$measure" "$stat" "$work/readlimit" "$dir/pedin.dat" >"$dir/limit.txt" ;;
+    many | faulty) "$measure" "$stat" "$work/readlimit" "$dir/pedin.dat" >"$dir/limit.txt" ;;
   esac || {
     echo "bench/run.sh: the limit of $name failed" >&2
     exit 1
@@ -120,7 +123,7 @@ runlimit() {
 }
 
 declare -A toolt limitt ratio ratiolow ratiohigh rss lines
-cases=(wide many typical)
+cases=(wide many faulty typical)
 for name in "${cases[@]}"; do
   dir=$work/$name
   mkdir -p "$dir"
@@ -181,7 +184,7 @@ for name in "${cases[@]}"; do
   memok=$(awk -v k="${rss[$name]}" -v m="$memtarget" 'BEGIN { print k * 1024 <= m * 1e6 ? "ok" : "OVER" }')
   t=$(printf %.4f "${toolt[$name]}")
   case $name in
-    wide | many)
+    wide | many | faulty)
       [ "$name" = wide ] && what="write(2), 1 MiB blocks" || what="read(2) and parse"
       r=${ratio[$name]}
       ok=$(awk -v r="$r" -v g="${target[$name]}" 'BEGIN { print r <= g ? "ok" : "MISSED" }')

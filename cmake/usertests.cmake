@@ -27,3 +27,10 @@ foreach(example IN LISTS examples)
     set_tests_properties(example.${name}.downstream PROPERTIES SKIP_RETURN_CODE 77)
   endif()
 endforeach()
+
+# The Genotypes findings of `sibexpand --check` on planted studies name
+# exactly the pedigrees in which fastlink's unknown finds an
+# incompatibility (skipped where unknown is missing).
+add_test(NAME genotypes.unknown
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checkunknown.sh $<TARGET_FILE:sibexpand>)
+set_tests_properties(genotypes.unknown PROPERTIES SKIP_RETURN_CODE 77)

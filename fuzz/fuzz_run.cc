@@ -345,12 +345,16 @@ bool integerfirst(std::string_view text) {
 
 // The kinds of finding that the checks report, and whether reading ended.
 struct kindsink : findingsink {
-  bool links = false;
-  std::string first;
+  bool links = false, alleles = false;
+  std::string first, firstalleles;
   void take(std::string_view, const finding& f) override {
     if (f.kind == findingkind::links && !links) {
       links = true;
       first = f.text;
+    }
+    if (f.kind == findingkind::alleles && !alleles) {
+      alleles = true;
+      firstalleles = f.text;
     }
   }
   void done(std::string_view, bool) override {}
@@ -371,6 +375,21 @@ std::string pedread(std::string_view text, int markers, pedwatch* watch) {
   return "";
 }
 
+// The markers that a written line of integers one blank apart tells: 10
+// integers and two a marker, -1 for a count that tells none.
+int firstlinemarkers(std::string_view l) {
+  int n = 0;
+  int64_t v;
+  for (std::size_t at = 0; at <= l.size();) {
+    std::size_t end = l.find(' ', at);
+    if (end == std::string_view::npos) end = l.size();
+    if (!integer(l.substr(at, end - at), &v)) break;
+    ++n;
+    at = end + 1;
+  }
+  return n >= 10 && n <= 20 && n % 2 == 0 ? (n - 10) / 2 : -1;
+}
+
 void fillpromises(const modeout& o, std::string_view pedin, int markers) {
   if (o.status != 0) {
     check(onemessage(o.message), "--fill-links refused without one message line", o);
@@ -386,17 +405,8 @@ void fillpromises(const modeout& o, std::string_view pedin, int markers) {
   int m = markers;
   if (m < 0) {
     if (ls.empty()) return;  // nothing to read back
-    int n = 0;
-    int64_t v;
-    for (std::size_t at = 0; at <= ls[0].size();) {
-      std::size_t end = ls[0].find(' ', at);
-      if (end == std::string_view::npos) end = ls[0].size();
-      if (!integer(ls[0].substr(at, end - at), &v)) break;
-      ++n;
-      at = end + 1;
-    }
-    check(n >= 10 && n <= 20 && n % 2 == 0, "--fill-links worked out markers it cannot have", o);
-    m = (n - 10) / 2;
+    m = firstlinemarkers(ls[0]);
+    check(m >= 0, "--fill-links worked out markers it cannot have", o);
   }
   const int ncol = 2 * m + 10;
   collector orig;
@@ -434,6 +444,40 @@ void fillpromises(const modeout& o, std::string_view pedin, int markers) {
   const modeout again = runmode(true, o.out, m, 1 << 16);
   check(again.status != 2 && again.message.empty(),
         "--check cannot read the output of --fill-links", again);
+}
+
+// --recode-alleles with and without --fill-links beside --fill-links: it
+// refuses where --fill-links does (and where an allele is below 0), writes
+// as many lines, and its output draws no Alleles finding from the checks
+// unless its table warns of a marker beyond the limit.
+void recodepromises(const modeout& f, std::string_view pedin, int markers) {
+  for (const bool fill : {false, true}) {
+    memfiles fs;
+    fs.files["pedin.dat"] = std::string(pedin);
+    const auto before = fs.files;
+    modeout o;
+    std::string table;
+    {
+      outstream out(memsink(&o.out), "standard output", 1 << 16);
+      o.status = recodealleles(fs, out, markers, fill, defaultmaxalleles, &table, &o.message);
+    }
+    check(fs.files == before, "--recode-alleles created or changed a file", o);
+    if (f.status != 0) check(o.status != 0, "--recode-alleles wrote what --fill-links refuses", o);
+    if (o.status != 0) {
+      check(onemessage(o.message) && o.out.empty() && table.empty(),
+            "--recode-alleles refused without one message, or wrote", o);
+      continue;
+    }
+    check(f.status == 0 && lines(o.out) == lines(f.out), "--recode-alleles and --fill-links differ in lines", o);
+    if (table.find("warning") != std::string::npos) continue;
+    kindsink kinds;
+    checker checks(kinds, "pedin.dat", "standard input");
+    if (o.out.empty()) continue;
+    const int m = markers >= 0 ? markers : firstlinemarkers(split(o.out)[0]);
+    check(m >= 0 && pedread(o.out, m, &checks).empty(),
+          "--recode-alleles output faults the checks", o);
+    if (kinds.alleles) broken("--recode-alleles output draws an Alleles finding", 0, kinds.firstalleles);
+  }
 }
 
 }  // namespace
@@ -540,6 +584,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     const modeout f = runmode(false, pedin, markers, t == 0 ? 1 << 16 : pedinchunk);
     fillpromises(f, pedin, markers);
+    recodepromises(f, pedin, markers);
     if (!c.message.empty()) check(f.status != 0, "--fill-links wrote a file that a run refuses", f);
   }
   return 0;

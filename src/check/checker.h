@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "check/alleles.h"
 #include "check/finding.h"
 #include "check/pedcheck.h"
 #include "check/report.h"
@@ -24,8 +25,10 @@ struct studycounts {
 
 class checker : public pedwatch, public answerwatch {
  public:
-  // pedin and answers: the names that findings give the two inputs.
-  checker(findingsink& out, std::string pedin, std::string answers);
+  // pedin and answers: the names that findings give the two inputs;
+  // maxalleles: the alleles per locus that the linkage programs hold.
+  checker(findingsink& out, std::string pedin, std::string answers,
+          int maxalleles = defaultmaxalleles);
 
   void markers(instream& input) override;
   void record(const pedinput& peds, bool begins, instream& pedfile) override;
@@ -39,6 +42,8 @@ class checker : public pedwatch, public answerwatch {
   void stop();
 
   const studycounts& counts() const { return counts_; }
+  // The allele numbers of each marker read so far.
+  const alleleuse& alleles() const { return alleles_; }
 
  private:
   [[gnu::noinline]] void beginpedigree(int32_t pedno, long line);
@@ -46,7 +51,11 @@ class checker : public pedwatch, public answerwatch {
   [[gnu::noinline]] void overlong(const person& r, const std::string& number);
   // whole false: records of the pedigree may follow those read.
   void finishpedigree(bool whole = true);
+  void finishpedin(bool whole = true);
   void answer(long line, std::string text);
+  // Whether a finding of kind k made now would be shown.
+  // One that would not is counted there and then.
+  bool shows(findingkind k);
   // The finding of a number after the order, at its line.
   void orderfollowed(int nloci, long line, const std::string& number);
 
@@ -56,6 +65,7 @@ class checker : public pedwatch, public answerwatch {
   std::array<person, maxmem> recs_{};
   int nrec_ = 0;
   std::vector<finding> found_, own_;  // of the pedigree being read
+  std::array<int64_t, nkinds> ownunworded_{};  // findings of the reader's past the room, not in own_
   std::vector<int32_t> seen_;         // pedigree numbers begun, kept sorted
   bool pedindone_ = false, answersdone_ = false;
   // The line of the order, where it could not be told whether a number
@@ -63,6 +73,7 @@ class checker : public pedwatch, public answerwatch {
   long orderline_ = 0;
   int orderloci_ = 0;
   studycounts counts_;
+  alleleuse alleles_;
 };
 
 }  // namespace sibexpand

@@ -109,7 +109,11 @@ void fillwriter::finishpedigree() {
   const std::span<person> recs(recs_.data(), static_cast<std::size_t>(nrec_));
   long where = 0;
   std::string why;
-  if (!filllinks(recs, &where, &why)) throw runfailure("sibexpand: pedin.dat:" + std::to_string(where) + ": " + why);
+  std::array<person, maxmem> filled;  // where the links are kept as read
+  const std::span<person> into =
+      fill_ ? recs : std::span(filled.data(), recs.size());
+  if (!fill_) std::copy(recs.begin(), recs.end(), filled.begin());
+  if (!filllinks(into, &where, &why)) throw runfailure("sibexpand: pedin.dat:" + std::to_string(where) + ": " + why);
   char* const text = text_.data();
   // Column 1 is the same in every record of the pedigree.
   char pedno[12];

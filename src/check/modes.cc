@@ -5,9 +5,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "check/alleles.h"
 #include "check/checker.h"
 #include "check/fillwriter.h"
+#include "check/recode.h"
 #include "check/report.h"
 #include "pedigree/readpedigrees.h"
 
@@ -98,9 +101,9 @@ namespace {
 
 constexpr const char* nomemory = "sibexpand: cannot allocate memory";
 
-int check(filesystem& fs, outstream& out, int markers, std::string* message) {
+int check(filesystem& fs, outstream& out, int markers, std::string* message, int maxalleles) {
   listing found(out);
-  checker checks(found, pedinname, "standard input");
+  checker checks(found, pedinname, "standard input", maxalleles);
   try {
     const bool given = markers >= 0;
     pedinput peds;
@@ -117,13 +120,24 @@ int check(filesystem& fs, outstream& out, int markers, std::string* message) {
                   plural(n.bytes, "byte", "bytes"));
     line(out, plural(markers, "marker", "markers") +
                   (given ? ", as --markers gives" : ", worked out from the first line"));
+    std::vector<int> unused;  // the markers with numbers below the largest that no record uses
     for (int m = 1; m <= markers; ++m) {
+      const int high = peds.markall[static_cast<std::size_t>(m)], used = checks.alleles().used(m);
       writetext(out, "marker ");
       writeint(out, m, 2);
       writetext(out, " has ");
-      writeint(out, peds.markall[static_cast<std::size_t>(m)], 2);
-      writetext(out, " alleles");
+      writeint(out, high, 2);
+      writetext(out, " alleles, " + std::to_string(used) + " of them used");
       endline(out);
+      if (used < high) unused.push_back(m);
+    }
+    if (!unused.empty()) {
+      std::string which;
+      for (std::size_t k = 0; k < unused.size(); ++k)
+        which += (k == 0 ? "" : k + 1 == unused.size() ? " and " : ", ") + std::to_string(unused[k]);
+      line(out, (unused.size() == 1 ? "marker " + which + " leaves" : "markers " + which + " leave") +
+                    " allele numbers unused: datafile.dat gives every number from 1 to the "
+                    "largest the same frequency, so the used alleles get less than their share");
     }
     line(out, found.count == 0 ? "no findings" : plural(found.count, "finding", "findings"));
     out.flush();
@@ -147,12 +161,46 @@ int check(filesystem& fs, outstream& out, int markers, std::string* message) {
 }  // namespace
 
 int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message) {
+  return checkstudylimited(fs, out, markers, defaultmaxalleles, message);
+}
+
+int checkstudylimited(filesystem& fs, outstream& out, int markers, int maxalleles, std::string* message) {
   try {
-    return check(fs, out, markers, message);
+    return check(fs, out, markers, message, maxalleles);
   } catch (const std::bad_alloc&) {
     *message = nomemory;
     return 2;
   }
+}
+
+int recodealleles(filesystem& fs, outstream& out, int markers, bool fill, int maxalleles,
+                  std::string* table, std::string* message) {
+  try {
+    // One reading, for pedin.dat may be a pipe: the text of --fill-links
+    // is held, and written renumbered once the numbers in use are known.
+    pedinput peds;
+    recodescan scan;
+    fillwriter writer(fill);
+    bothwatch both(scan, writer);
+    if (!readpedin(fs, markers, peds, both, message)) return 2;
+    const int nmark = peds.nmark;
+    const recoding map(scan.use(), nmark);
+    writerecoded(writer.text(), nmark, map, out);
+    out.flush();
+    for (int m = 1; m <= nmark; ++m) *table += map.table(m) + "\n";
+    for (int m = 1; m <= nmark; ++m)
+      if (map.count(m) > maxalleles)
+        *table += "sibexpand: warning: marker " + std::to_string(m) + " uses " + std::to_string(map.count(m)) +
+                  " distinct alleles, more than the " + std::to_string(maxalleles) +
+                  " per locus that the linkage programs hold, renumbered or not: pool rare alleles into "
+                  "fewer, or use a build of the linkage programs with larger limits\n";
+    return 0;
+  } catch (const runfailure& f) {
+    *message = f.what();
+  } catch (const std::bad_alloc&) {
+    *message = nomemory;
+  }
+  return 1;
 }
 
 int filllinks(filesystem& fs, outstream& out, int markers, std::string* message) {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "check/alleles.h"
+
 #include "run/stream/files.h"
 #include "run/stream/textstream.h"
 
@@ -20,7 +22,12 @@ namespace sibexpand {
 // fault of the data that would end a run, 2 where pedin.dat cannot be
 // opened or read, the markers cannot be worked out, or the report cannot
 // be written; *message is then the line for standard error.
+// The summary line of each marker says how many of its allele numbers
+// are used, and one line follows where some are not.
 int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message);
+// checkstudy with maxalleles, the alleles per locus that the linkage
+// programs hold, for the Alleles findings (checkstudy: 25).
+int checkstudylimited(filesystem& fs, outstream& out, int markers, int maxalleles, std::string* message);
 
 // Writes on `out` every record of pedin.dat on a line of its own: its
 // integers one blank apart, columns 5 to 7 computed from columns 2 to 4,
@@ -30,5 +37,17 @@ int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message
 // a person named both as a father and as a mother, and whatever ends a
 // run while it reads pedin.dat. 2 where the markers cannot be worked out.
 int filllinks(filesystem& fs, outstream& out, int markers, std::string* message);
+
+// Writes on `out` every record of pedin.dat as filllinks writes it, each
+// marker's allele numbers renumbered 1, 2, ... in ascending order of the
+// numbers the file uses (0 stays 0), and columns 5 to 7 as read unless
+// `fill`, which fills them as filllinks does. On 0, *table holds the lines
+// for standard error: "marker 1: 3=1 7=2 99=3" for each marker, then a
+// warning for each marker that uses more distinct alleles than
+// maxalleles. Refuses as filllinks does, and also an allele below 0, with
+// 1 and *message, writing nothing; 2 where the markers cannot be worked
+// out. Reads pedin.dat twice: the numbers in use first.
+int recodealleles(filesystem& fs, outstream& out, int markers, bool fill, int maxalleles,
+                  std::string* table, std::string* message);
 
 }  // namespace sibexpand

@@ -48,7 +48,7 @@ TEST(checkstudy, clean_study) {
             "pedin.dat: 2 pedigrees, 8 records, 4 affected non-founders, 2 sib pairs\n"
             "a run writes 32 expanded pedigrees to pedfile.dat: 128 lines, 10112 bytes\n"
             "1 marker, worked out from the first line\n"
-            "marker  1 has  4 alleles\n"
+            "marker  1 has  4 alleles, 4 of them used\n"
             "no findings\n");
   EXPECT_TRUE(o.untouched);
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "check/elimination.h"
 #include "check/inherit.h"
 #include "expand/pedformat.h"
 
@@ -24,6 +25,7 @@ struct pedview {
   int n = 0;
   int nmark = 0;
   bool whole = true;  // false: records after these are unknown
+  findingroom* room = nullptr;  // as for checkpedigree
   std::array<int8_t, maxmem> first{};      // the first record with this one's individual number
   std::array<int8_t, maxmem> fa{}, mo{};   // whom the father and mother columns name; -1 for 0 or nobody
   std::array<uint32_t, maxmem> fakids{}, mokids{};  // the records naming this one as father, mother
@@ -113,7 +115,26 @@ std::string genotype(const pedview& p, int i, int m) {
   return num(p.r[i].allele(m, 1)) + "/" + num(p.r[i].allele(m, 2));
 }
 
+// Findings of the checks of each record, which come in the order of the
+// records and so of their lines: past the room of their kind they are
+// counted with an empty text. A check whose text costs more than the
+// test asks shows() first.
+bool shows(const pedview& p, findingkind k) { return !p.room || p.room->left[static_cast<std::size_t>(k)] > 0; }
 void add(const pedview& p, int i, findingkind k, std::string text, std::vector<finding>* out) {
+  if (p.room) {
+    const auto x = static_cast<std::size_t>(k);
+    if (p.room->left[x] == 0) {
+      ++p.room->unworded[x];
+      return;
+    }
+    --p.room->left[x];
+  }
+  out->push_back({p.r[i].line, k, std::move(text)});
+}
+void addunworded(const pedview& p, findingkind k) { ++p.room->unworded[static_cast<std::size_t>(k)]; }
+// A finding that comes after those of the records, out of the order of
+// the lines, is worded whatever the room: the shown ones keep their text.
+void addworded(const pedview& p, int i, findingkind k, std::string text, std::vector<finding>* out) {
   out->push_back({p.r[i].line, k, std::move(text)});
 }
 
@@ -370,6 +391,7 @@ void personchecks(const pedview& p, int i, std::vector<finding>* out) {
   const int fa = fany | (f1 == a) | (f2 == a), fb = fany | (f1 == b) | (f2 == b);
   const int ma = many | (m1 == a) | (m2 == a), mb = many | (m1 == b) | (m2 == b);
   if ((fa & mb) | (fb & ma)) return;
+  if (!shows(p, findingkind::genotypes)) return addunworded(p, findingkind::genotypes);
 
   // A parent that holds neither allele is named alone; two parents that
   // each hold one but not one each are named together.
@@ -413,7 +435,14 @@ void genotypes(const pedview& p, int i, const heldsets& fh, const heldsets& mh, 
   for (int m = 0; m < p.nmark; ++m, c += 2) {
     const auto a = static_cast<uint32_t>(c[0]), b = static_cast<uint32_t>(c[1]);
     if ((a | b) < 64 && ((fh[m] >> a & mh[m] >> b) | (fh[m] >> b & mh[m] >> a)) & 1) continue;
-    if ((a | b) != 0) genotype(p, i, p.fa[i], p.mo[i], m + 1, out);
+    if ((a | b) == 0) continue;
+    // Alleles below 64 that fail the test above make one finding: a 0
+    // beside an allele, or a genotype that the parents cannot give.
+    if ((a | b) < 64 && !shows(p, findingkind::genotypes)) {
+      addunworded(p, findingkind::genotypes);
+      continue;
+    }
+    genotype(p, i, p.fa[i], p.mo[i], m + 1, out);
   }
 }
 
@@ -463,8 +492,8 @@ void cycles(const pedview& p, std::vector<finding>* out) {
   const auto anc = ancestors(p);
   for (int i = 0; i < p.n; ++i)
     if (const uint32_t c = cycleof(anc, i); c != 0 && std::countr_zero(c) == i)
-      add(p, i, findingkind::parents,
-          who(p, i) + cycletext(p, i, c) + "; the linkage programs loop on such a pedigree", out);
+      addworded(p, i, findingkind::parents,
+                who(p, i) + cycletext(p, i, c) + "; the linkage programs loop on such a pedigree", out);
 }
 
 // Every record once, in file order: its individual number, parents, sexes,
@@ -479,6 +508,7 @@ void records(const pedview& p, std::vector<finding>* out) {
     personchecks(p, i, out);
     genotypes(p, i, sets[p.fa[i] >= 0 ? p.fa[i] : nobody], sets[p.mo[i] >= 0 ? p.mo[i] : nobody], out);
   }
+  mendelchecks(p.r.first(static_cast<std::size_t>(p.n)), p.fa.data(), p.mo.data(), p.nmark, out);
 }
 
 // Numbers in ascending order as a compact list: "81-85, 87, 89-93, 95".
@@ -620,10 +650,11 @@ int parentcycle(std::span<const person> recs, std::string* what) {
 }
 
 void checkpedigree(std::span<const person> recs, int nmark, int64_t firstcopy, std::vector<finding>* out,
-                   bool whole) {
+                   bool whole, findingroom* room) {
   if (recs.empty()) return;
   pedview p;
   build(p, recs, nmark, whole);
+  p.room = room;
   const std::size_t start = out->size();
   records(p, out);
   cycles(p, out);

@@ -1,5 +1,6 @@
 #include "check/report.h"
 
+#include <cassert>
 #include <utility>
 
 namespace sibexpand {
@@ -34,6 +35,7 @@ void warnings::say(const std::string& line) {
 
 void warnings::take(std::string_view file, const finding& f) {
   if (++seen_[static_cast<std::size_t>(f.kind)] > cap) return;
+  assert(!f.text.empty());  // findings within room() are worded
   say(warningline(file, f) + '\n');
 }
 

@@ -2,6 +2,7 @@
 // of each kind; for `sibexpand --check`, every one to standard output.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,12 @@ class findingsink {
   // `file` has been read whole, or the run has ended before: no more
   // findings come from it. answers: it is the answers, not pedin.dat.
   virtual void done(std::string_view file, bool answers) = 0;
+  // How many more findings of kind k are shown; the rest are only counted,
+  // and may come with an empty text.
+  virtual int64_t room(findingkind) const { return INT64_MAX; }
+  // n findings of kind k at lines of `file`, past room(k): counted alone.
+  // Only a sink whose room() is less than all of them is told of any.
+  virtual void unworded(std::string_view, findingkind, int64_t) {}
 };
 
 // The warnings of a run: "sibexpand: FILE:LINE: warning: TEXT", each line
@@ -36,6 +43,10 @@ class warnings : public findingsink {
   warnings(std::unique_ptr<sink> err, outstream& console, bool terminal = false);
   void take(std::string_view file, const finding& f) override;
   void done(std::string_view file, bool answers) override;
+  int64_t room(findingkind k) const override {
+    return std::max<int64_t>(0, cap - seen_[static_cast<std::size_t>(k)]);
+  }
+  void unworded(std::string_view, findingkind k, int64_t n) override { seen_[static_cast<std::size_t>(k)] += n; }
 
   static constexpr int cap = 10;
 
@@ -45,7 +56,7 @@ class warnings : public findingsink {
   std::unique_ptr<sink> err_;
   outstream& console_;
   bool terminal_;
-  std::array<int64_t, 9> seen_{};  // findings of each kind so far
+  std::array<int64_t, nkinds> seen_{};  // findings of each kind so far
 };
 
 // The findings of `sibexpand --check`: every one, on `out`.
@@ -54,6 +65,7 @@ class listing : public findingsink {
   explicit listing(outstream& out) : out_(out) {}
   void take(std::string_view file, const finding& f) override;
   void done(std::string_view, bool) override {}
+  void unworded(std::string_view, findingkind, int64_t n) override { count += n; }  // never past room()
   int64_t count = 0;
 
  private:

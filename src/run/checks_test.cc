@@ -79,6 +79,17 @@ TEST(checks, each_fault_at_its_place) {
        "female recombination fraction of interval 1 is -0.1"},
       {"number after a fraction", family(1), "1\n1 3 2\n0.1 .2\n0.2\n0.1\n0.2\n",
        "standard input:3:", "a number (.2) follows the male recombination fraction of interval 1"},
+      // Any text that the run drops after a number is warned of; blanks
+      // are not text.
+      {"words after the number of markers", family(1), "1 marker\n1 3 2\n0.1\n0.2\n0.1\n0.2\n",
+       "standard input:1:", "the rest of the line after the number of markers, \"marker\", is dropped"},
+      {"decimal comma", family(1), "1\n1 3 2\n0,05\n0.2\n0.1\n0.2\n", "standard input:3:",
+       "the male recombination fraction of interval 1 is read as 0; the rest of the line, \",05\", is "
+       "dropped; decimals take a point"},
+      {"text after a fraction", family(1), "1\n1 3 2\n0.1\n0.2\n0.1\n0.2 cM  \r\n", "standard input:6:",
+       "the female recombination fraction of interval 2 is read as 0.2; the rest of the line, \"cM\", is "
+       "dropped"},
+      {"blanks after the answers", family(1), "1 \t\r\n1 3 2\n0.1 \n0.2\t\n0.1\r\n0.2   \n", "", ""},
   };
   for (const auto& c : cases) {
     runoutcome o = run(c.pedin, c.answers, true);
@@ -150,6 +161,42 @@ TEST(checks, ten_of_a_kind_then_a_count) {
   EXPECT_EQ(got[11],
             "sibexpand: pedin.dat: warning: 3 more Layout warnings not shown (sibexpand --check "
             "lists them all)");
+}
+
+// Past the cap the findings are counted, not worded: the ten shown are
+// the first ten by line, whole, also where a pedigree's findings of one
+// kind come from checks of different kinds (each child's, and its
+// family's where the parents are untyped).
+TEST(checks, counted_past_the_cap) {
+  std::string pedin;
+  for (int p = 1; p <= 30; ++p) {
+    std::string f = family(p);
+    if (p % 3 == 0) {  // untyped parents, and six alleles among three children
+      f.replace(f.find(" 1 2\n"), 5, " 0 0\n");
+      f.replace(f.find(" 3 4\n"), 5, " 0 0\n");
+      f.replace(f.find(" 4 1 2 0 0 0 "), 13, " 4 1 2 0 5 5 ");
+      f += std::to_string(p) + " 5 1 2 0 0 0 1 0 1  7 8\n";
+    } else {
+      f.replace(f.find(" 2 4\n"), 5, " 5 6\n");  // the second child's alleles from no one
+    }
+    pedin += f;
+  }
+  const outcome o = run(pedin, answers, true);
+  ASSERT_EQ(o.status, 0) << o.message;
+  const std::vector<std::string> got = lines(o.errors);
+  ASSERT_EQ(got.size(), 11u) << o.errors;
+  // Pedigrees 1, 2, 4, 5, 7, 8 at their fourth record; 3, 6, 9, of five
+  // records, at their third.
+  const long want[] = {4, 8, 11, 17, 21, 24, 30, 34, 37, 43};
+  for (std::size_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(got[i].rfind("sibexpand: pedin.dat:" + std::to_string(want[i]) + ": warning: pedigree ", 0), 0u)
+        << got[i];
+    EXPECT_NE(got[i].find("marker 1"), std::string::npos) << got[i];
+  }
+  EXPECT_NE(got[2].find("no genotypes of the father 1 (untyped)"), std::string::npos) << got[2];
+  EXPECT_EQ(got[10],
+            "sibexpand: pedin.dat: warning: 20 more Genotypes warnings not shown (sibexpand --check lists them "
+            "all)");
 }
 
 // The console, the files and the status of a run are those of the same

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -23,8 +24,11 @@ namespace sibexpand {
 namespace {
 
 constexpr std::string_view usageline =
-    "Usage: sibexpand [-q | --check [--markers N] | --fill-links [--markers N] | --help | "
-    "--version]\n";
+    "Usage: sibexpand [-q] [--max-alleles N]\n"
+    "       sibexpand --check [--markers N] [--max-alleles N]\n"
+    "       sibexpand --fill-links [--markers N]\n"
+    "       sibexpand --recode-alleles [--fill-links] [--markers N] [--max-alleles N]\n"
+    "       sibexpand --help | --version\n";
 
 constexpr std::string_view helptext =
     "       sibexpand --split DIR [--max-pedigrees N] [--max-persons N] [--max-alleles N]\n"
@@ -51,9 +55,16 @@ constexpr std::string_view helptext =
     "      --fill-links  write pedin.dat to standard output with the pedigree\n"
     "                    links (columns 5 to 7) filled in from columns 2 to 4:\n"
     "                    sibexpand --fill-links > pedin.new && mv pedin.new pedin.dat\n"
-    "      --markers N   the number of markers of a record, for --check and\n"
-    "                    --fill-links (0 to 5; by default worked out from the\n"
-    "                    first line of pedin.dat)\n"
+    "      --recode-alleles  write pedin.dat to standard output with each\n"
+    "                    marker's alleles numbered 1, 2, ... in ascending order;\n"
+    "                    the table of old and new numbers on standard error;\n"
+    "                    with --fill-links, the links are filled in too\n"
+    "      --markers N   the number of markers of a record, for --check,\n"
+    "                    --fill-links and --recode-alleles (0 to 5; by default\n"
+    "                    worked out from the first line of pedin.dat)\n"
+    "      --max-alleles N  the alleles per locus that the linkage programs\n"
+    "                    hold (1 to 127, default 25): a marker with a larger\n"
+    "                    allele number draws a warning\n"
     "      --split DIR   cut the pedfile.dat of a complete run into runs of whole\n"
     "                    pairs for the linkage programs, in folders of DIR, with\n"
     "                    copies.tsv (which copy is which pair and configuration),\n"
@@ -145,14 +156,19 @@ int execute(runstate& rs, std::string* message) {
 
 namespace {
 
-enum class mode { run, quiet, help, version, check, filllinks };
+enum class mode { run, quiet, help, version, check, filllinks, recode };
 
-// What the command line asks for, and for --check and --fill-links the
-// number of markers (-1: work it out). False, with *why, for anything else.
-bool parseargs(int argc, char** argv, mode* m, int* markers, std::string* why) {
+// What the command line asks for; for --check, --fill-links and
+// --recode-alleles the number of markers (-1: work it out); for
+// --recode-alleles whether --fill-links joins it. False, with *why, for
+// anything else.
+bool parseargs(int argc, char** argv, mode* m, int* markers, int* maxalleles, bool* fill,
+               std::string* why) {
   *m = mode::run;
   *markers = -1;
-  bool given = false;
+  *maxalleles = defaultmaxalleles;
+  *fill = false;
+  bool given = false, maxgiven = false;
   int words = 0;  // arguments other than --markers and its number
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -167,6 +183,18 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, std::string* why) {
       given = true;
       continue;
     }
+    if (arg == "--max-alleles") {
+      if (maxgiven) return *why = "--max-alleles is given twice", false;
+      const std::string range = "--max-alleles needs a number from 1 to " + std::to_string(maxalleleslimit);
+      if (i + 1 == argc) return *why = range, false;
+      const std::string_view n = argv[++i];
+      const auto [end, err] = std::from_chars(n.data(), n.data() + n.size(), *maxalleles);
+      if (err != std::errc() || end != n.data() + n.size() || *maxalleles < 1 ||
+          *maxalleles > maxalleleslimit)
+        return *why = range + ", not \"" + std::string(n) + "\"", false;
+      maxgiven = true;
+      continue;
+    }
     mode said;
     if (arg == "-h" || arg == "--help")
       said = mode::help;
@@ -178,9 +206,18 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, std::string* why) {
       said = mode::check;
     else if (arg == "--fill-links")
       said = mode::filllinks;
+    else if (arg == "--recode-alleles")
+      said = mode::recode;
     else
       return *why = "unknown argument \"" + std::string(arg) + "\"", false;
-    if (++words > 1) {
+    // One pass recodes and fills the links.
+    if (++words == 2 && ((said == mode::recode && *m == mode::filllinks) ||
+                         (said == mode::filllinks && *m == mode::recode))) {
+      *m = mode::recode;
+      *fill = true;
+      continue;
+    }
+    if (words > 1) {
       if ((said == mode::check && *m == mode::filllinks) ||
           (said == mode::filllinks && *m == mode::check))
         return *why = "--check and --fill-links do not go together", false;
@@ -188,8 +225,10 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, std::string* why) {
     }
     *m = said;
   }
-  if (given && *m != mode::check && *m != mode::filllinks)
-    return *why = "--markers goes with --check or --fill-links", false;
+  if (given && *m != mode::check && *m != mode::filllinks && *m != mode::recode)
+    return *why = "--markers goes with --check, --fill-links or --recode-alleles", false;
+  if (maxgiven && (*m == mode::filllinks || *m == mode::help || *m == mode::version))
+    return *why = "--max-alleles goes with a run, --check or --recode-alleles", false;
   return true;
 }
 
@@ -200,21 +239,27 @@ int report(const std::string& text, int failed) {
 }
 
 // Runs what the command line asks for, but --help and --version.
-int launch(mode m, int markers) {
+int launch(mode m, int markers, int maxalleles, bool fill) {
   diskfiles disk;
   std::string message;
   int status;
-  if (m == mode::check || m == mode::filllinks) {
+  if (m == mode::check || m == mode::filllinks || m == mode::recode) {
     outstream out(fdsink(STDOUT_FILENO, false), "standard output", 1 << 16);
-    status = m == mode::check ? checkstudy(disk, out, markers, &message)
-                              : filllinks(disk, out, markers, &message);
+    if (m == mode::recode) {
+      std::string table;
+      status = recodealleles(disk, out, markers, fill, maxalleles, &table, &message);
+      put(stderr, table);
+    } else {
+      status = m == mode::check ? checkstudylimited(disk, out, markers, maxalleles, &message)
+                                : filllinks(disk, out, markers, &message);
+    }
     if (status != 0 && !message.empty()) put(stderr, message + "\n");
     return status;
   }
 
   runstate rs(disk, fdsource(STDIN_FILENO, false), fdsink(STDOUT_FILENO, false));
   if (m != mode::quiet)
-    rs.warnto(fdsink(STDERR_FILENO, false), isatty(STDOUT_FILENO) && isatty(STDERR_FILENO));
+    rs.warnto(fdsink(STDERR_FILENO, false), isatty(STDOUT_FILENO) && isatty(STDERR_FILENO), maxalleles);
   status = execute(rs, &message);
   if (status != 0) {
     // At a terminal the message would otherwise follow an unanswered
@@ -232,9 +277,10 @@ int launch(mode m, int markers) {
 int real_main(int argc, char** argv) {
   if (handover::asked(argc, argv)) return handover::handovermain(argc, argv);
   mode m;
-  int markers;
+  int markers, maxalleles;
+  bool fill;
   std::string why;
-  if (!parseargs(argc, argv, &m, &markers, &why)) {
+  if (!parseargs(argc, argv, &m, &markers, &maxalleles, &fill, &why)) {
     put(stderr, "sibexpand: " + why + "\n" + std::string(usageline));
     return 2;
   }
@@ -242,7 +288,7 @@ int real_main(int argc, char** argv) {
   if (m == mode::version) return report("sibexpand " SIBEXPAND_VERSION "\n", 1);
 
   try {
-    return launch(m, markers);
+    return launch(m, markers, maxalleles, fill);
   } catch (const std::bad_alloc&) {
     // The streams and the pedigree table are made before anything is
     // opened: nothing is written then.

@@ -29,10 +29,10 @@ struct runstate : textlayer {
   std::unique_ptr<checker> checks;
 
   // Checks the run, with its warnings written to err; terminal as for
-  // warnings.
-  void warnto(std::unique_ptr<sink> err, bool terminal = false) {
+  // warnings; maxalleles as for checker.
+  void warnto(std::unique_ptr<sink> err, bool terminal = false, int maxalleles = defaultmaxalleles) {
     warn = std::make_unique<warnings>(std::move(err), output, terminal);
-    checks = std::make_unique<checker>(*warn, "pedin.dat", input.label);
+    checks = std::make_unique<checker>(*warn, "pedin.dat", input.label, maxalleles);
   }
 };
 
