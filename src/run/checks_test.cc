@@ -181,7 +181,7 @@ TEST(checks, counted_past_the_cap) {
     }
     pedin += f;
   }
-  const outcome o = run(pedin, answers, true);
+  const runoutcome o = run(pedin, answers, true);
   ASSERT_EQ(o.status, 0) << o.message;
   const std::vector<std::string> got = lines(o.errors);
   ASSERT_EQ(got.size(), 11u) << o.errors;
