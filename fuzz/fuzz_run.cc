@@ -21,8 +21,11 @@
 // the byte where its output failed, and then failing naming that output.
 //
 // Each run goes once as with --quiet and once with the checks: the two
-// must match in status, message, console and files, and the warnings must
-// be lines of the warning form at lines that the input has. The warnings
+// must match in message, console and files, and the warnings must be lines
+// of the warning form at lines that the input has, followed by the closing
+// line exactly where the run completed; run A's checks are --strict, so
+// that it exits 3 exactly then, run B's are not, so that it exits as with
+// --quiet. The warnings
 // about pedin.dat must be findings that --check lists, with the run's
 // number of markers, in its order; and where the run completed, the
 // summary of --check must give the pairs and the size of its pedfile.dat.
@@ -81,12 +84,15 @@ void check(bool ok, const char* what, const outcome& o) {
 }
 
 // Runs the program on pedin and answers. A nonempty `full` names the output
-// that takes only `room` bytes. warn: with the checks, as without --quiet.
+// that takes only `room` bytes. warn: with the checks, as without --quiet;
+// strict: as with --strict.
 void runonce(outcome& o, std::string_view pedin, std::size_t pedinchunk, std::string_view answers,
-             std::size_t chunk, const std::string& full, std::size_t room, bool warn) {
+             std::size_t chunk, const std::string& full, std::size_t room, bool warn,
+             bool strict = false) {
   std::size_t consoleroom = full == "standard output" ? room : std::string::npos;
   memrun m(std::string(answers), chunk, consoleroom);
   if (warn) m.warn();
+  m.io.strict = strict;
   m.files.files["pedin.dat"] = std::string(pedin);
   m.files.chunk = pedinchunk;
   if (!full.empty() && full != "standard output") m.files.room[full] = room;
@@ -177,17 +183,36 @@ void promises(const outcome& o) {
   check(ped.empty() || ped.back() == '\n', "pedfile.dat ends inside a line", o);
 }
 
+// True when line is the closing line of a run's warnings: "sibexpand: N
+// warning: ..." or "sibexpand: N warnings: ...".
+bool closingform(std::string_view line) {
+  const std::string_view head = "sibexpand: ";
+  if (line.substr(0, head.size()) != head) return false;
+  line.remove_prefix(head.size());
+  const std::size_t digits = line.find_first_not_of("0123456789");
+  if (digits == 0 || digits == std::string_view::npos) return false;
+  line.remove_prefix(digits);
+  return line.substr(0, 10) == " warning: " || line.substr(0, 11) == " warnings: ";
+}
+
 // A run with the checks against the same run without: the same in all but
-// standard error, which holds only warnings.
+// standard error, which holds only warnings and the closing line, and, for
+// a strict run, the status.
 void samequiet(const outcome& quiet, const outcome& warned, std::string_view pedin,
-               std::string_view answers) {
-  check(warned.status == quiet.status && warned.message == quiet.message &&
-            warned.console == quiet.console && warned.files.files == quiet.files.files,
-        "a run with the checks differs from the same run with --quiet", warned);
+               std::string_view answers, bool strict = false) {
   check(warned.errors.empty() || warned.errors.back() == '\n', "warnings end inside a line",
         warned);
+  std::vector<std::string_view> ls = split(warned.errors);
+  const bool closes = quiet.status == 0 && !ls.empty();
+  check(warned.status == (closes && strict ? 3 : quiet.status) && warned.message == quiet.message &&
+            warned.console == quiet.console && warned.files.files == quiet.files.files,
+        "a run with the checks differs from the same run with --quiet", warned);
+  if (closes) {
+    check(closingform(ls.back()), "a complete run that drew warnings without the closing line", warned);
+    ls.pop_back();
+  }
   const std::size_t pedlines = linesof(pedin), answerlines = linesof(answers);
-  for (std::string_view l : split(warned.errors))
+  for (std::string_view l : ls)
     check(warningform(l, "pedin.dat", pedlines, true) ||
               warningform(l, "standard input", answerlines, true),
           "a warning not of the warning form, or at a line the input does not have", warned);
@@ -388,8 +413,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   outcome a, aw;
   runonce(a, pedin, 1 << 16, answers, 1 << 16, "", 0, false);
   promises(a);
-  runonce(aw, pedin, 1 << 16, answers, 1 << 16, "", 0, true);
-  samequiet(a, aw, pedin, answers);
+  runonce(aw, pedin, 1 << 16, answers, 1 << 16, "", 0, true, true);
+  samequiet(a, aw, pedin, answers, true);
 
   // Run B: one console byte per read, and one output that fills up.
   std::string full;

@@ -26,10 +26,11 @@ struct outcome {
   std::map<std::string, std::string> files;
 };
 
-outcome run(const std::string& pedin, const std::string& typed, bool warn) {
+outcome run(const std::string& pedin, const std::string& typed, bool warn, bool strict = false) {
   memrun m(typed);
   m.files.files["pedin.dat"] = pedin;
   if (warn) m.warn();
+  m.io.strict = strict;
   outcome o;
   o.status = m.run(&o.message);
   o.errors = m.errors;
@@ -57,32 +58,34 @@ TEST(checks, clean_study_draws_none) {
 TEST(checks, each_fault_at_its_place) {
   struct faultcase {
     const char* what;
-    std::string pedin, answers, place, words;
+    std::string pedin, answers, place, words, closing;
   };
   const std::string f1 = family(1);
+  const std::string listed = "; sibexpand --check lists it";
   const faultcase cases[] = {
       {"record over two lines", "1 1 0 0 3 0 0 1 0 1\n 1 2\n" + family(1).substr(family(1).find('\n') + 1),
-       answers, "pedin.dat:1:", "runs over lines 1 to 2"},
+       answers, "pedin.dat:1:", "runs over lines 1 to 2", "1 warning: 1 Layout" + listed},
       {"number after the last column", "1 1 0 0 3 0 0 1 0 1  1 2 7\n" + f1.substr(f1.find('\n') + 1),
-       answers, "pedin.dat:1:", "a number (7) follows"},
+       answers, "pedin.dat:1:", "a number (7) follows", "1 warning: 1 Layout" + listed},
       {"text after the last column is normal", "1 1 0 0 3 0 0 1 0 1  1 2  Ped: 1 Per: 1\n" +
-       f1.substr(f1.find('\n') + 1), answers, "", ""},
+       f1.substr(f1.find('\n') + 1), answers, "", "", ""},
       {"pedigree that comes back", family(1) + family(2) + family(1), answers, "pedin.dat:9:",
-       "pedigree 1 comes back"},
+       "pedigree 1 comes back", "1 warning: 1 Pedigrees" + listed},
       {"number after the number of markers", family(1), "1 2\n1 3 2\n0.1\n0.2\n0.1\n0.2\n",
-       "standard input:1:", "a number (2) follows the number of markers"},
+       "standard input:1:", "a number (2) follows the number of markers", "1 warning: 1 Answers"},
       {"order not a permutation", family(1), "1\n1 3 3\n0.1\n0.2\n0.1\n0.2\n", "standard input:2:",
-       "does not name the loci 1 to 3 once each; missing: 2; twice: 3"},
+       "does not name the loci 1 to 3 once each; missing: 2; twice: 3", "1 warning: 1 Answers"},
       {"order naming no locus", family(1), "1\n1 2\n4\n0.1\n0.2\n0.1\n0.2\n", "standard input:2:",
-       "no such locus: 4"},
+       "no such locus: 4", "1 warning: 1 Answers"},
       {"number after the order", family(1), "1\n1 3 2 0.05\n0.2\n0.1\n0.2\n", "standard input:2:",
-       "a number (0.05) follows the 3 loci of the order"},
+       "a number (0.05) follows the 3 loci of the order", "1 warning: 1 Answers"},
       {"fraction above 0.5", family(1), "1\n1 3 2\n0.1\n0.7\n0.1\n0.2\n", "standard input:4:",
-       "male recombination fraction of interval 2 is 0.7, outside 0 to 0.5"},
+       "male recombination fraction of interval 2 is 0.7, outside 0 to 0.5", "1 warning: 1 Answers"},
       {"fraction below 0", family(1), "1\n1 3 2\n0.1\n0.2\n-0.1\n0.2\n", "standard input:5:",
-       "female recombination fraction of interval 1 is -0.1"},
+       "female recombination fraction of interval 1 is -0.1", "1 warning: 1 Answers"},
       {"number after a fraction", family(1), "1\n1 3 2\n0.1 .2\n0.2\n0.1\n0.2\n",
-       "standard input:3:", "a number (.2) follows the male recombination fraction of interval 1"},
+       "standard input:3:", "a number (.2) follows the male recombination fraction of interval 1",
+       "1 warning: 1 Answers"},
   };
   for (const auto& c : cases) {
     outcome o = run(c.pedin, c.answers, true);
@@ -92,9 +95,10 @@ TEST(checks, each_fault_at_its_place) {
       EXPECT_TRUE(got.empty()) << c.what << ": " << o.errors;
       continue;
     }
-    ASSERT_EQ(got.size(), 1u) << c.what << ": " << o.errors;
+    ASSERT_EQ(got.size(), 2u) << c.what << ": " << o.errors;
     EXPECT_EQ(got[0].rfind("sibexpand: " + c.place + " warning: ", 0), 0u) << c.what << ": " << got[0];
     EXPECT_NE(got[0].find(c.words), std::string::npos) << c.what << ": " << got[0];
+    EXPECT_EQ(got[1], "sibexpand: " + c.closing) << c.what;
   }
 }
 
@@ -140,7 +144,7 @@ TEST(checks, what_the_readers_findings_name) {
 }
 
 // Ten lines of a kind at most; the rest counted once the file is read,
-// before anything of the answers.
+// before anything of the answers; the closing line counts them all.
 TEST(checks, ten_of_a_kind_then_a_count) {
   std::string pedin;
   for (int p = 1; p <= 13; ++p) {
@@ -150,7 +154,7 @@ TEST(checks, ten_of_a_kind_then_a_count) {
   outcome o = run(pedin, "1 5\n1 3 2\n0.1\n0.2\n0.1\n0.2\n", true);
   ASSERT_EQ(o.status, 0) << o.message;
   const std::vector<std::string> got = lines(o.errors);
-  ASSERT_EQ(got.size(), 12u) << o.errors;
+  ASSERT_EQ(got.size(), 13u) << o.errors;
   EXPECT_EQ(got[0].rfind("sibexpand: standard input:1: warning: ", 0), 0u) << got[0];
   for (int i = 1; i <= 10; ++i)
     EXPECT_EQ(got[i].rfind("sibexpand: pedin.dat:" + std::to_string(4 * i - 3) + ": warning: ", 0), 0u)
@@ -158,6 +162,82 @@ TEST(checks, ten_of_a_kind_then_a_count) {
   EXPECT_EQ(got[11],
             "sibexpand: pedin.dat: warning: 3 more Layout warnings not shown (sibexpand --check "
             "lists them all)");
+  EXPECT_EQ(got[12],
+            "sibexpand: 14 warnings: 13 Layout, 1 Answers; sibexpand --check lists the 13 about pedin.dat");
+}
+
+// The closing line: each kind drawn, in the order of the kinds, the
+// answers last; with --strict the status is 3 and the line says so. A run
+// that fails, or draws nothing, has none, and its status is as without
+// --strict.
+TEST(checks, closing_line_and_strict) {
+  // A Links finding (column 5 of person 2 left 0) and a Pedigrees one.
+  const std::string links = editlines(family(1), {{2, "1 2 0 0 0 0 0 2 0 1  3 4"}});
+  struct row {
+    const char* what;
+    std::string pedin, typed;
+    bool strict;
+    int status;
+    std::string closing;  // the last line of standard error, or "" for none
+  };
+  const row rows[] = {
+      {"two kinds", family(2) + links + family(2), answers, false, 0,
+       "sibexpand: 2 warnings: 1 Pedigrees, 1 Links; sibexpand --check lists them"},
+      {"two kinds, strict", family(2) + links + family(2), answers, true, 3,
+       "sibexpand: 2 warnings: 1 Pedigrees, 1 Links; sibexpand --check lists them; exit status 3 (--strict)"},
+      {"answers alone, strict", family(1), "1\n1 3 2\n0.1\n0.7\n0.1\n0.7\n", true, 3,
+       "sibexpand: 2 warnings: 2 Answers; exit status 3 (--strict)"},
+      {"both files", links, "1\n1 3 2\n0.1\n0.7\n0.1\n0.2\n", false, 0,
+       "sibexpand: 2 warnings: 1 Links, 1 Answers; sibexpand --check lists the 1 about pedin.dat"},
+      {"clean, strict", family(1), answers, true, 0, ""},
+      {"failed, strict", links, "1\n1 3 2\n0.1\n", true, 1, ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const outcome o = run(r.pedin, r.typed, true, r.strict);
+    EXPECT_EQ(o.status, r.status) << o.message;
+    const std::vector<std::string> got = lines(o.errors);
+    if (r.closing.empty()) {
+      for (const std::string& l : got) EXPECT_NE(l.find(": warning: "), std::string::npos) << l;
+    } else {
+      ASSERT_FALSE(got.empty());
+      EXPECT_EQ(got.back(), r.closing);
+      EXPECT_EQ(got.size(), 3u) << o.errors;
+    }
+    // What the run writes is that of the run without the checks.
+    const outcome quiet = run(r.pedin, r.typed, false);
+    EXPECT_EQ(o.console, quiet.console);
+    EXPECT_EQ(o.files, quiet.files);
+    EXPECT_EQ(o.message, quiet.message);
+  }
+  // At a terminal the console's last line has no line end: the closing
+  // line starts a line of its own, as a failure message does.
+  memrun t(answers);
+  t.files.files["pedin.dat"] = family(1) + family(2) + family(1);
+  std::string errors;
+  t.io.warnto(memsink(&errors), true);
+  std::string message;
+  ASSERT_EQ(t.run(&message), 0) << message;
+  ASSERT_NE(t.console.back(), '\n');
+  const std::string closing = "sibexpand: 1 warning: 1 Pedigrees; sibexpand --check lists it\n";
+  ASSERT_GT(errors.size(), closing.size());
+  EXPECT_EQ(errors.substr(errors.size() - closing.size() - 1), "\n" + closing);
+  // Typed there, the last answer ended that line on the screen.
+  memrun typed(answers);
+  typed.files.files["pedin.dat"] = t.files.files["pedin.dat"];
+  errors.clear();
+  typed.io.warnto(memsink(&errors), true, true);
+  ASSERT_EQ(typed.run(&message), 0) << message;
+  EXPECT_EQ(errors, "sibexpand: pedin.dat:9: warning: pedigree 1 comes back after other pedigrees: the run "
+                    "begins a new pedigree here, and the linkage programs see two pedigrees of that number; "
+                    "keep the records of a pedigree together\n" + closing);
+
+  // -q --strict: the warnings counted, nothing written.
+  memrun m(answers);
+  m.files.files["pedin.dat"] = links;
+  m.io.strict = true;
+  m.io.warnto(nullptr);
+  EXPECT_EQ(m.run(&message), 3) << message;
 }
 
 // The console, the files and the status of a run are those of the same
@@ -200,8 +280,9 @@ TEST(checks, console_first) {
   struct snapshot : sink {
     const std::string* console;
     std::string seen;  // what the console had when the warning came
+    std::string last;  // and when the last line, the closing line, came
     bool write(const char*, std::size_t, std::string*) override {
-      seen = *console;
+      (seen.empty() ? seen : last) = *console;
       return true;
     }
     bool close(std::string*) override { return true; }
@@ -219,6 +300,7 @@ TEST(checks, console_first) {
             "Reading in pedigree number        1\n"
             "Reading in pedigree number        2\n"
             "Reading in pedigree number        1\n");
+  EXPECT_EQ(shot.last, m.console);
 }
 
 }  // namespace

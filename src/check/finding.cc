@@ -17,4 +17,10 @@ std::string_view kindname(findingkind k) {
   return "";
 }
 
+std::size_t kindcount() {
+  std::size_t n = 0;
+  while (!kindname(static_cast<findingkind>(n)).empty()) ++n;
+  return n;
+}
+
 }  // namespace sibexpand

@@ -3,6 +3,7 @@
 // and `--check` lists. Findings never change what a run writes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,5 +31,8 @@ struct finding {
 // "Individuals", "Parents", "Sexes", "Links", "Genotypes", "Pairs",
 // "Answers". The view is of a constant; an out-of-range kind gives "".
 std::string_view kindname(findingkind k);
+
+// How many kinds there are: kindname() names the kinds 0 to kindcount()-1.
+std::size_t kindcount();
 
 }  // namespace sibexpand

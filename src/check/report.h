@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check/finding.h"
 #include "run/stream/files.h"
@@ -30,22 +31,34 @@ class findingsink {
 // first. Ten of each kind at most; once the file is read, one line counts
 // the rest of each kind. A line that cannot be written is dropped. At a
 // terminal (both console and err one), a warning that would follow an
-// unanswered prompt on its line starts a line of its own.
+// unanswered prompt on its line starts a line of its own; typed: the
+// answers are typed there too. Without `err` the warnings are counted and
+// nothing is written.
 class warnings : public findingsink {
  public:
-  warnings(std::unique_ptr<sink> err, outstream& console, bool terminal = false);
+  warnings(std::unique_ptr<sink> err, outstream& console, bool terminal = false, bool typed = false);
   void take(std::string_view file, const finding& f) override;
   void done(std::string_view file, bool answers) override;
+
+  // The run has completed: one closing line counts every warning drawn,
+  // those past the cap too, by kind ("sibexpand: 14 warnings: 2 Links, 12
+  // Genotypes; sibexpand --check lists them"), and with `strict` says that
+  // the exit status is 3. Nothing where no warning was drawn. Returns
+  // whether one was.
+  bool finish(bool strict);
 
   static constexpr int cap = 10;
 
  private:
-  void say(const std::string& line);
+  // ended: the console's last line is ended on the screen, whatever was
+  // written to it.
+  void say(const std::string& line, bool ended = false);
 
   std::unique_ptr<sink> err_;
   outstream& console_;
-  bool terminal_;
-  std::array<int64_t, 9> seen_{};  // findings of each kind so far
+  bool terminal_, typed_;
+  std::vector<int64_t> seen_;   // findings of each kind shown or counted so far
+  std::vector<int64_t> drawn_;  // findings of each kind in all
 };
 
 // The findings of `sibexpand --check`: every one, on `out`.

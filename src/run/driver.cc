@@ -22,8 +22,8 @@ namespace sibexpand {
 namespace {
 
 constexpr std::string_view usageline =
-    "Usage: sibexpand [-q | --check [--markers N] | --fill-links [--markers N] | --help | "
-    "--version]\n";
+    "Usage: sibexpand [[-q] [--strict] | --check [--markers N] | --fill-links [--markers N] | "
+    "--help | --version]\n";
 
 constexpr std::string_view helptext =
     "\n"
@@ -38,9 +38,12 @@ constexpr std::string_view helptext =
     "\n"
     "A run warns on standard error of faults in pedin.dat and the answers that\n"
     "the linkage programs would reject or misread (\"sibexpand: pedin.dat:14:\n"
-    "warning: ...\"); the warnings change nothing the run writes.\n"
+    "warning: ...\"); the warnings change nothing the run writes, and a run\n"
+    "that drew some ends with a line that counts them.\n"
     "\n"
     "  -q, --quiet       run without the warnings\n"
+    "      --strict      a complete run that drew a warning exits with status 3\n"
+    "                    (with -q too, though nothing is shown)\n"
     "      --check       check pedin.dat without a run: list every finding, then\n"
     "                    what a run would hold and write; exit 0 when there is\n"
     "                    no finding, 1 when there are, 2 when it cannot check\n"
@@ -100,7 +103,9 @@ void program(runstate& rs) {
 int execute(runstate& rs, std::string* message) {
   try {
     program(rs);
-    return 0;
+    // The closing line comes after the last console text.
+    const bool warned = rs.warn && rs.warn->finish(rs.strict);
+    return warned && rs.strict ? 3 : 0;
   } catch (const runfailure& f) {
     *message = f.what();
   }
@@ -120,11 +125,13 @@ namespace {
 
 enum class mode { run, quiet, help, version, check, filllinks };
 
-// What the command line asks for, and for --check and --fill-links the
-// number of markers (-1: work it out). False, with *why, for anything else.
-bool parseargs(int argc, char** argv, mode* m, int* markers, std::string* why) {
+// What the command line asks for, for --check and --fill-links the number
+// of markers (-1: work it out), and for a run whether it is --strict. False,
+// with *why, for anything else.
+bool parseargs(int argc, char** argv, mode* m, int* markers, bool* strict, std::string* why) {
   *m = mode::run;
   *markers = -1;
+  *strict = false;
   bool given = false;
   int words = 0;  // arguments other than --markers and its number
   for (int i = 1; i < argc; ++i) {
@@ -139,6 +146,11 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, std::string* why) {
         return *why = "--markers needs a number from 0 to 5, not \"" + std::string(n) + "\"", false;
       *markers = value;
       given = true;
+      continue;
+    }
+    if (arg == "--strict") {
+      if (*strict) return *why = "--strict is given twice", false;
+      *strict = true;
       continue;
     }
     mode said;
@@ -164,6 +176,8 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, std::string* why) {
   }
   if (given && *m != mode::check && *m != mode::filllinks)
     return *why = "--markers goes with --check or --fill-links", false;
+  if (*strict && *m != mode::run && *m != mode::quiet)
+    return *why = "--strict goes only with a run (and -q)", false;
   return true;
 }
 
@@ -178,8 +192,9 @@ int report(const std::string& text, int failed) {
 int real_main(int argc, char** argv) {
   mode m;
   int markers;
+  bool strict;
   std::string why;
-  if (!parseargs(argc, argv, &m, &markers, &why)) {
+  if (!parseargs(argc, argv, &m, &markers, &strict, &why)) {
     put(stderr, "sibexpand: " + why + "\n" + std::string(usageline));
     return 2;
   }
@@ -198,10 +213,14 @@ int real_main(int argc, char** argv) {
   }
 
   runstate rs(disk, fdsource(STDIN_FILENO, false), fdsink(STDOUT_FILENO, false));
+  rs.strict = strict;
   if (m != mode::quiet)
-    rs.warnto(fdsink(STDERR_FILENO, false), isatty(STDOUT_FILENO) && isatty(STDERR_FILENO));
+    rs.warnto(fdsink(STDERR_FILENO, false), isatty(STDOUT_FILENO) && isatty(STDERR_FILENO),
+              isatty(STDIN_FILENO));
+  else if (strict)
+    rs.warnto(nullptr);  // counted, for the status alone
   status = execute(rs, &message);
-  if (status != 0) {
+  if (status == 1) {
     // At a terminal the message would otherwise follow an unanswered
     // prompt on its line.
     if (rs.output.midline() && isatty(STDOUT_FILENO) && isatty(STDERR_FILENO))
