@@ -37,7 +37,7 @@
 // message) or 2 (a message: the markers not worked out, the report not
 // writable); its findings are "sibexpand: pedin.dat:LINE: warning: "
 // lines at lines of the input, and it says the same whatever pieces it
-// reads pedin.dat in. --fill-links either refuses (status not 0, one
+// reads pedin.dat in; --check --tsv gives the same findings, a row each. --fill-links either refuses (status not 0, one
 // message line, nothing written) or writes one line per record, its
 // integers one blank apart and then its trailer, which read back as
 // pedin.dat with the same markers hold the same integers but for columns 5
@@ -229,9 +229,9 @@ void check(bool ok, const char* what, const modeout& o) {
 }
 
 // --check (or --fill-links) on pedin, read `chunk` bytes at a time, its
-// report taking `room` bytes.
+// report taking `room` bytes; tsv: --check --tsv.
 modeout runmode(bool checking, std::string_view pedin, int markers, std::size_t chunk,
-                std::size_t room = std::string::npos) {
+                std::size_t room = std::string::npos, bool tsv = false) {
   memfiles fs;
   fs.files["pedin.dat"] = std::string(pedin);
   fs.chunk = chunk;
@@ -239,7 +239,7 @@ modeout runmode(bool checking, std::string_view pedin, int markers, std::size_t 
   modeout o;
   {
     outstream out(memsink(&o.out, room), "standard output", 1 << 16);
-    o.status = checking ? checkstudy(fs, out, markers, &o.message)
+    o.status = checking ? checkstudy(fs, out, markers, &o.message, tsv)
                         : filllinks(fs, out, markers, &o.message);
   }
   check(fs.files == before, checking ? "--check created or changed a file"
@@ -284,6 +284,15 @@ std::vector<std::string_view> checkpromises(const modeout& o, std::string_view p
   check(i + 4 + static_cast<std::size_t>(markers < 0 ? 0 : markers) <= ls.size() ||
             markers < 0,
         "--check summary too short", o);
+  if (!found.empty()) {
+    // The findings summed up: by kind and pedigree, and by marker where
+    // some are of Genotypes.
+    check(i + 1 < ls.size() && startswith(ls[i], "findings by kind: ") &&
+              startswith(ls[i + 1], "pedigrees with a finding: "),
+          "--check findings without their summary by kind and pedigree", o);
+    i += 2;
+    if (i < ls.size() && startswith(ls[i], "Genotypes findings by marker: ")) ++i;
+  }
   check(i < ls.size() && startswith(ls[i], "pedin.dat: "), "--check summary missing", o);
   const std::string tail = found.empty() ? "no findings"
                            : found.size() == 1
@@ -292,6 +301,41 @@ std::vector<std::string_view> checkpromises(const modeout& o, std::string_view p
   check(ls.back() == tail, "--check summary does not count its findings", o);
   check((o.status == 0) == found.empty(), "--check status does not say whether it found any", o);
   return found;
+}
+
+// --check --tsv against the text listing of the same check: the same
+// status and message, a header row, then one row of six fields per finding
+// listed, each with the finding's line and its text, escaped.
+void tsvpromises(const modeout& t, const modeout& c, const std::vector<std::string_view>& found) {
+  check(t.status == c.status && t.message == c.message, "--check --tsv exits otherwise than --check", t);
+  if (t.status == 2) {
+    check(t.out.empty(), "--check --tsv status 2 wrote rows", t);
+    return;
+  }
+  const std::vector<std::string_view> rows = split(t.out);
+  check(!rows.empty() && rows[0] == "line\tkind\tpedigree\tperson\tmarker\tmessage",
+        "--check --tsv without its header row", t);
+  check(rows.size() == found.size() + 1, "--check --tsv rows not one per finding", t);
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    std::vector<std::string_view> fields;
+    std::string_view row = rows[r];
+    for (std::size_t tab; (tab = row.find('\t')) != std::string_view::npos; row.remove_prefix(tab + 1))
+      fields.push_back(row.substr(0, tab));
+    fields.push_back(row);
+    check(fields.size() == 6, "--check --tsv row not of six fields", t);
+    std::string text;
+    for (std::size_t k = 0; k < fields[5].size(); ++k) {
+      const char ch = fields[5][k];
+      if (ch == '\\' && k + 1 < fields[5].size()) {
+        const char e = fields[5][++k];
+        text += e == 't' ? '\t' : e == 'n' ? '\n' : e;
+      } else {
+        text += ch;
+      }
+    }
+    const std::string want = "sibexpand: pedin.dat:" + std::string(fields[0]) + ": warning: " + text;
+    check(found[r - 1] == want, "--check --tsv row not the finding that --check lists", t);
+  }
 }
 
 // The integers of the records of pedin, as a run reads them.
@@ -464,6 +508,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (t == 2 && markers == tries[1]) break;
     const modeout c = runmode(true, pedin, markers, 1 << 16);
     const std::vector<std::string_view> found = checkpromises(c, pedin, markers);
+    tsvpromises(runmode(true, pedin, markers, pedinchunk, std::string::npos, true), c, found);
     const modeout cb = runmode(true, pedin, markers, pedinchunk);
     check(cb.status == c.status && cb.message == c.message && cb.out == c.out,
           "--check reading pedin.dat in other pieces differs", cb);

@@ -135,6 +135,7 @@ void checker::finishpedigree() {
 
   // The reader's findings and the pedigree's, in line order; at one line
   // in the order of the kinds, which puts the reader's first.
+  counts_.withfindings += !own_.empty() || !found_.empty();
   auto a = own_.begin(), b = found_.begin();
   while (a != own_.end() || b != found_.end()) {
     const bool owns = b == found_.end() ||

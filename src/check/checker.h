@@ -19,6 +19,7 @@ namespace sibexpand {
 // What a run on the file read would hold and write.
 struct studycounts {
   int64_t pedigrees = 0, records = 0, affected = 0, pairs = 0;
+  int64_t withfindings = 0;  // pedigrees with a finding of pedin.dat
   int64_t lines = 0, bytes = 0;  // of pedfile.dat
 };
 

@@ -280,8 +280,8 @@ bool readpedin(filesystem& fs, int markers, pedinput& peds, pedwatch& watch,
 
 }  // namespace
 
-int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message) {
-  listing found(out);
+int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message, bool tsv) {
+  listing found(out, tsv);
   checker checks(found, pedinname, "standard input");
   try {
     const bool given = markers >= 0;
@@ -290,6 +290,12 @@ int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message
     markers = peds.nmark;
 
     const studycounts& n = checks.counts();
+    if (tsv) {
+      found.header();
+      out.flush();
+      return found.count == 0 ? 0 : 1;
+    }
+    found.summary(n.withfindings, n.pedigrees);
     line(out, "pedin.dat: " + plural(n.pedigrees, "pedigree", "pedigrees") + ", " +
                   plural(n.records, "record", "records") + ", " +
                   plural(n.affected, "affected non-founder", "affected non-founders") + ", " +
@@ -318,6 +324,7 @@ int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message
   // reported first.
   try {
     checks.stop();
+    found.header();
     out.flush();
   } catch (const runfailure& f) {
     *message = f.what();

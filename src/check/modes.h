@@ -15,12 +15,14 @@ namespace sibexpand {
 // from the first line of pedin.dat that is not blank, which must begin
 // with an even number, 10 to 20, of integers.
 
-// Prints on `out` every finding about pedin.dat, then a summary of what a
-// run would hold and write. Returns 0 for no finding, 1 for findings or a
-// fault of the data that would end a run, 2 where pedin.dat cannot be
-// opened or read, the markers cannot be worked out, or the report cannot
-// be written; *message is then the line for standard error.
-int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message);
+// Prints on `out` every finding about pedin.dat, then the findings summed
+// up by kind, pedigree and marker and a summary of what a run would hold
+// and write; with tsv, the findings alone as tab-separated values (see
+// listing). Returns 0 for no finding, 1 for findings or a fault of the
+// data that would end a run, 2 where pedin.dat cannot be opened or read,
+// the markers cannot be worked out, or the report cannot be written;
+// *message is then the line for standard error.
+int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message, bool tsv = false);
 
 // Writes on `out` every record of pedin.dat on a line of its own: its
 // integers one blank apart, columns 5 to 7 computed from columns 2 to 4,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "check/checktesting.h"
+#include "check/report.h"
 #include "run/stream/memfiles.h"
 #include "run/memrun.h"
 
@@ -31,7 +32,10 @@ outcome run(Mode mode, const std::string& pedin, int markers,
 }
 
 outcome check(const std::string& pedin, int markers = -1, std::size_t room = std::string::npos) {
-  return run(checkstudy, pedin, markers, room);
+  return run([](auto&&... a) { return checkstudy(a...); }, pedin, markers, room);
+}
+outcome checktsv(const std::string& pedin, int markers = -1) {
+  return run([](auto&&... a) { return checkstudy(a..., true); }, pedin, markers);
 }
 outcome fill(const std::string& pedin, int markers = -1) {
   return run(filllinks, pedin, markers);
@@ -79,6 +83,66 @@ TEST(checkstudy, findings_then_summary) {
   EXPECT_NE(o.out.find("sibexpand: pedin.dat:4: warning: "), std::string::npos) << o.out;
   EXPECT_NE(o.out.find("1 marker, as --markers gives\n"), std::string::npos) << o.out;
   EXPECT_TRUE(o.out.ends_with(" findings\n")) << o.out;
+}
+
+// Pedigree 1 with a Mendel error: person 4's 5 at marker 1 is no allele
+// of the mother's 3/4.
+std::string mendel() {
+  std::string pedin = family(1);
+  pedin.replace(pedin.find("2 4\n", pedin.find("1 4 1 2")), 4, "2 5\n");
+  return pedin;
+}
+const std::string mendelfinding =
+    "pedigree 1, person 4: marker 1 genotype 2/5 cannot come from the mother 2 (3/4); the linkage programs "
+    "will reject the pedigree as incompatible";
+
+TEST(checkstudy, summaries_after_the_findings) {
+  outcome o = check(mendel() + family(2));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out,
+            "sibexpand: pedin.dat:4: warning: " + mendelfinding + "\n"
+            "findings by kind: 1 Genotypes\n"
+            "pedigrees with a finding: 1 of 2\n"
+            "Genotypes findings by marker: 1: 1\n"
+            "pedin.dat: 2 pedigrees, 8 records, 4 affected non-founders, 2 sib pairs\n"
+            "a run writes 32 expanded pedigrees to pedfile.dat: 128 lines, 10112 bytes\n"
+            "1 marker, worked out from the first line\n"
+            "marker  1 has  5 alleles\n"
+            "1 finding\n");
+  // No Genotypes finding: no line by marker. A pedigree number that comes
+  // back counts as a pedigree of its own.
+  o = check(family(1) + family(2) + family(1));
+  EXPECT_NE(o.out.find("findings by kind: 1 Pedigrees\npedigrees with a finding: 1 of 3\npedin.dat: "),
+            std::string::npos)
+      << o.out;
+}
+
+TEST(checkstudy, values_for_scripts) {
+  const std::string head = "line\tkind\tpedigree\tperson\tmarker\tmessage\n";
+  outcome o = checktsv(mendel() + family(2));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, head + "4\tGenotypes\t1\t4\t1\t" + mendelfinding + "\n");
+  // A pedigree number seen again names no marker.
+  o = checktsv(family(1) + family(2) + family(1));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out.rfind(head + "9\tPedigrees\t1\t1\t\tpedigree 1 ", 0), 0u) << o.out;
+  o = checktsv(family(1), 1);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, head);
+  // A fault that ends the reading: what was read, and the message apart.
+  o = checktsv(mendel() + "2 1 0 0");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, head + "4\tGenotypes\t1\t4\t1\t" + mendelfinding + "\n");
+  EXPECT_EQ(o.message.rfind("sibexpand: pedin.dat:5: expected 12 integers", 0), 0u) << o.message;
+  o = checktsv("", -1);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "");
+}
+
+TEST(tsvfield, keeps_a_row_of_six_fields) {
+  EXPECT_EQ(tsvfield("a\tb\nc\\d e"), "a\\tb\\nc\\\\d e");
+  EXPECT_EQ(tsvfield(""), "");
+  EXPECT_EQ(tsvfield("\\t"), "\\\\t");
 }
 
 TEST(checkstudy, cannot_check) {

@@ -1,5 +1,6 @@
 #include "check/report.h"
 
+#include <optional>
 #include <utility>
 
 namespace sibexpand {
@@ -78,8 +79,75 @@ bool warnings::finish(bool strict) {
   return true;
 }
 
+std::string tsvfield(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\\')
+      out += "\\\\";
+    else
+      out += c;
+  }
+  return out;
+}
+
+void listing::header() {
+  if (!tsv_ || headed_) return;
+  headed_ = true;
+  writetext(out_, "line\tkind\tpedigree\tperson\tmarker\tmessage");
+  endline(out_);
+}
+
+void listing::summary(int64_t withfindings, int64_t pedigrees) {
+  if (count == 0) return;
+  std::string kinds;
+  for (std::size_t k = 0; k < bykind.size(); ++k)
+    if (bykind[k] > 0)
+      kinds += (kinds.empty() ? "" : ", ") + std::to_string(bykind[k]) + " " +
+               std::string(kindname(static_cast<findingkind>(k)));
+  writetext(out_, "findings by kind: " + kinds);
+  endline(out_);
+  writetext(out_, "pedigrees with a finding: " + std::to_string(withfindings) + " of " + std::to_string(pedigrees));
+  endline(out_);
+  std::string markers;
+  for (std::size_t m = 1; m < genotypesbymarker.size(); ++m)
+    if (genotypesbymarker[m] > 0)
+      markers += (markers.empty() ? "" : ", ") + std::to_string(m) + ": " + std::to_string(genotypesbymarker[m]);
+  if (!markers.empty()) {
+    writetext(out_, "Genotypes findings by marker: " + markers);
+    endline(out_);
+  }
+}
+
 void listing::take(std::string_view file, const finding& f) {
   ++count;
+  ++bykind[static_cast<std::size_t>(f.kind)];
+  if (f.kind == findingkind::genotypes && f.marker > 0) {
+    const auto m = static_cast<std::size_t>(f.marker);
+    if (genotypesbymarker.size() <= m) genotypesbymarker.resize(m + 1);
+    ++genotypesbymarker[m];
+  }
+  if (tsv_) {
+    header();
+    const auto field = [&](const std::optional<int32_t>& v) {
+      if (v) writeint(out_, *v, 0);
+      writetext(out_, "\t");
+    };
+    writeint(out_, f.line, 0);
+    writetext(out_, "\t");
+    writetext(out_, kindname(f.kind));
+    writetext(out_, "\t");
+    field(f.pedigree);
+    field(f.person);
+    field(f.marker > 0 ? std::optional<int32_t>(f.marker) : std::nullopt);
+    writetext(out_, tsvfield(f.text));
+    endline(out_);
+    return;
+  }
   // As warningline() words it, written piece by piece.
   if (head_.empty() || file != file_) {
     file_ = file;

@@ -61,18 +61,34 @@ class warnings : public findingsink {
   std::vector<int64_t> drawn_;  // findings of each kind in all
 };
 
-// The findings of `sibexpand --check`: every one, on `out`.
+// The findings of `sibexpand --check`: every one, on `out`, as warning
+// lines or, with tsv, as rows of tab-separated values under a header row
+// (line, kind, pedigree, person, marker, message).
 class listing : public findingsink {
  public:
-  explicit listing(outstream& out) : out_(out) {}
+  explicit listing(outstream& out, bool tsv = false) : out_(out), tsv_(tsv) {}
   void take(std::string_view file, const finding& f) override;
   void done(std::string_view, bool) override {}
+  // Writes the header row of the values, once, if it is not yet written;
+  // nothing without tsv.
+  void header();
+  // The lines that sum the findings up by kind, by pedigree (of `pedigrees`
+  // read) and by marker; nothing where there is no finding.
+  void summary(int64_t withfindings, int64_t pedigrees);
+
   int64_t count = 0;
+  std::vector<int64_t> bykind = std::vector<int64_t>(kindcount());  // findings of each kind
+  std::vector<int64_t> genotypesbymarker;  // Genotypes findings by marker, from 1
 
  private:
   outstream& out_;
+  bool tsv_, headed_ = false;
   std::string file_, head_;  // the file of the last finding, and "sibexpand: FILE:"
 };
+
+// text as a field of tab-separated values: a tab, a line end and a
+// backslash are written "\t", "\n" and "\\", so that a row keeps its fields.
+std::string tsvfield(std::string_view text);
 
 // "sibexpand: FILE:LINE: warning: TEXT", without a line end.
 std::string warningline(std::string_view file, const finding& f);

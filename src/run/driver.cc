@@ -22,7 +22,7 @@ namespace sibexpand {
 namespace {
 
 constexpr std::string_view usageline =
-    "Usage: sibexpand [[-q] [--strict] | --check [--markers N] | --fill-links [--markers N] | "
+    "Usage: sibexpand [[-q] [--strict] | --check [--tsv] [--markers N] | --fill-links [--markers N] | "
     "--help | --version]\n";
 
 constexpr std::string_view helptext =
@@ -47,6 +47,8 @@ constexpr std::string_view helptext =
     "      --check       check pedin.dat without a run: list every finding, then\n"
     "                    what a run would hold and write; exit 0 when there is\n"
     "                    no finding, 1 when there are, 2 when it cannot check\n"
+    "      --tsv         with --check: the findings alone, as tab-separated\n"
+    "                    values (line, kind, pedigree, person, marker, message)\n"
     "      --fill-links  write pedin.dat to standard output with the pedigree\n"
     "                    links (columns 5 to 7) filled in from columns 2 to 4:\n"
     "                    sibexpand --fill-links > pedin.new && mv pedin.new pedin.dat\n"
@@ -125,13 +127,19 @@ namespace {
 
 enum class mode { run, quiet, help, version, check, filllinks };
 
+// The options that shape a mode or a run without choosing it.
+struct flags {
+  bool strict = false;  // --strict, for a run
+  bool tsv = false;     // --tsv, for --check
+};
+
 // What the command line asks for, for --check and --fill-links the number
-// of markers (-1: work it out), and for a run whether it is --strict. False,
+// of markers (-1: work it out), and the flags that go with the mode. False,
 // with *why, for anything else.
-bool parseargs(int argc, char** argv, mode* m, int* markers, bool* strict, std::string* why) {
+bool parseargs(int argc, char** argv, mode* m, int* markers, flags* f, std::string* why) {
   *m = mode::run;
   *markers = -1;
-  *strict = false;
+  *f = flags{};
   bool given = false;
   int words = 0;  // arguments other than --markers and its number
   for (int i = 1; i < argc; ++i) {
@@ -148,9 +156,10 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, bool* strict, std::
       given = true;
       continue;
     }
-    if (arg == "--strict") {
-      if (*strict) return *why = "--strict is given twice", false;
-      *strict = true;
+    if (arg == "--strict" || arg == "--tsv") {
+      bool& flag = arg == "--strict" ? f->strict : f->tsv;
+      if (flag) return *why = std::string(arg) + " is given twice", false;
+      flag = true;
       continue;
     }
     mode said;
@@ -176,8 +185,9 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, bool* strict, std::
   }
   if (given && *m != mode::check && *m != mode::filllinks)
     return *why = "--markers goes with --check or --fill-links", false;
-  if (*strict && *m != mode::run && *m != mode::quiet)
+  if (f->strict && *m != mode::run && *m != mode::quiet)
     return *why = "--strict goes only with a run (and -q)", false;
+  if (f->tsv && *m != mode::check) return *why = "--tsv goes only with --check", false;
   return true;
 }
 
@@ -192,9 +202,9 @@ int report(const std::string& text, int failed) {
 int real_main(int argc, char** argv) {
   mode m;
   int markers;
-  bool strict;
+  flags f;
   std::string why;
-  if (!parseargs(argc, argv, &m, &markers, &strict, &why)) {
+  if (!parseargs(argc, argv, &m, &markers, &f, &why)) {
     put(stderr, "sibexpand: " + why + "\n" + std::string(usageline));
     return 2;
   }
@@ -206,18 +216,18 @@ int real_main(int argc, char** argv) {
   int status;
   if (m == mode::check || m == mode::filllinks) {
     outstream out(fdsink(STDOUT_FILENO, false), "standard output", 1 << 16);
-    status = m == mode::check ? checkstudy(disk, out, markers, &message)
+    status = m == mode::check ? checkstudy(disk, out, markers, &message, f.tsv)
                               : filllinks(disk, out, markers, &message);
     if (status != 0 && !message.empty()) put(stderr, message + "\n");
     return status;
   }
 
   runstate rs(disk, fdsource(STDIN_FILENO, false), fdsink(STDOUT_FILENO, false));
-  rs.strict = strict;
+  rs.strict = f.strict;
   if (m != mode::quiet)
     rs.warnto(fdsink(STDERR_FILENO, false), isatty(STDOUT_FILENO) && isatty(STDERR_FILENO),
               isatty(STDIN_FILENO));
-  else if (strict)
+  else if (f.strict)
     rs.warnto(nullptr);  // counted, for the status alone
   status = execute(rs, &message);
   if (status == 1) {
