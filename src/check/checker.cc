@@ -95,20 +95,33 @@ void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
 // a pedigree's start or a finding costs is paid out of line.
 void checker::beginpedigree(int32_t pedno, int32_t person, long line) {
   finishpedigree();
-  auto at = seen_.empty() || seen_.back() < pedno ? seen_.end()
-                                                  : std::lower_bound(seen_.begin(), seen_.end(), pedno);
-  if (at != seen_.end() && *at == pedno) {
-    checkrec r;
-    r.col[1] = pedno;
-    r.col[2] = person;
-    r.line = line;
-    own_.push_back(sibexpand::at(r, findingkind::pedigrees,
-                                 "pedigree " + std::to_string(pedno) +
-                                     " comes back after other pedigrees: the run begins a new pedigree "
-                                     "here, and the linkage programs see two pedigrees of that number; keep "
-                                     "the records of a pedigree together"));
-  } else
-    seen_.insert(at, pedno);
+  const auto below = [](const begun& b, int32_t p) { return b.pedno < p; };
+  auto at = seen_.empty() || seen_.back().pedno < pedno ? seen_.end()
+                                                        : std::lower_bound(seen_.begin(), seen_.end(), pedno, below);
+  if (at == seen_.end() || at->pedno != pedno) {
+    seen_.insert(at, {pedno, line});
+    return;
+  }
+  // The first line of each stretch of the number, this one last.
+  std::vector<long> starts{at->line};
+  for (const begun& b : again_)
+    if (b.pedno == pedno) starts.push_back(b.line);
+  starts.push_back(line);
+  again_.push_back({pedno, line});
+  std::string lines;
+  for (std::size_t k = 0; k < starts.size(); ++k)
+    lines += (k == 0 ? "" : k + 1 == starts.size() ? " and " : ", ") + std::to_string(starts[k]);
+  checkrec r;
+  r.col[1] = pedno;
+  r.col[2] = person;
+  r.line = line;
+  own_.push_back(sibexpand::at(
+      r, findingkind::pedigrees,
+      "pedigree " + std::to_string(pedno) + " comes back after other pedigrees: stretches of its records begin at lines " +
+          lines + " (here), and the run and the linkage programs take each as a pedigree of its own, so that " +
+          std::to_string(starts.size()) +
+          " pedigrees have that number; if they are one family, keep its records together; if they are "
+          "different families, give each family a number of its own"));
 }
 
 void checker::overlines(const checkrec& r, long last) {

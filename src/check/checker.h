@@ -54,7 +54,12 @@ class checker : public pedwatch, public answerwatch {
   std::array<checkrec, checkmaxrecs> recs_{};
   int nrec_ = 0;
   std::vector<finding> found_, own_;  // of the pedigree being read
-  std::vector<int32_t> seen_;         // pedigree numbers begun, kept sorted
+  struct begun {
+    int32_t pedno;
+    long line;  // where a stretch of its records begins
+  };
+  std::vector<begun> seen_;   // each pedigree number begun, at its first stretch, kept sorted
+  std::vector<begun> again_;  // the stretches after the first, in file order
   bool pedindone_ = false, answersdone_ = false;
   studycounts counts_;
 };

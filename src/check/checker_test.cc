@@ -102,6 +102,22 @@ TEST(checks, each_fault_at_its_place) {
   }
 }
 
+// A pedigree number seen a third time: its finding names where each
+// stretch begins and both mends.
+TEST(checks, a_number_seen_again_names_each_stretch) {
+  const outcome o = run(family(1) + family(2) + family(1) + family(3) + family(1), answers, true);
+  ASSERT_EQ(o.status, 0) << o.message;
+  const std::vector<std::string> got = lines(o.errors);
+  ASSERT_EQ(got.size(), 3u) << o.errors;
+  EXPECT_EQ(got[0].rfind("sibexpand: pedin.dat:9: warning: pedigree 1 comes back", 0), 0u) << got[0];
+  EXPECT_EQ(got[1],
+            "sibexpand: pedin.dat:17: warning: pedigree 1 comes back after other pedigrees: stretches of its "
+            "records begin at lines 1, 9 and 17 (here), and the run and the linkage programs take each as a "
+            "pedigree of its own, so that 3 pedigrees have that number; if they are one family, keep its "
+            "records together; if they are different families, give each family a number of its own");
+  EXPECT_EQ(got[2], "sibexpand: 2 warnings: 2 Pedigrees; sibexpand --check lists them");
+}
+
 // The reader's findings name their pedigree and the person of the record
 // they stand at; those of the answers name none.
 TEST(checks, what_the_readers_findings_name) {
@@ -228,9 +244,12 @@ TEST(checks, closing_line_and_strict) {
   errors.clear();
   typed.io.warnto(memsink(&errors), true, true);
   ASSERT_EQ(typed.run(&message), 0) << message;
-  EXPECT_EQ(errors, "sibexpand: pedin.dat:9: warning: pedigree 1 comes back after other pedigrees: the run "
-                    "begins a new pedigree here, and the linkage programs see two pedigrees of that number; "
-                    "keep the records of a pedigree together\n" + closing);
+  EXPECT_EQ(errors, "sibexpand: pedin.dat:9: warning: pedigree 1 comes back after other pedigrees: stretches "
+                    "of its records begin at lines 1 and 9 (here), and the run and the linkage programs take "
+                    "each as a pedigree of its own, so that 2 pedigrees have that number; if they are one "
+                    "family, keep its records together; if they are different families, give each family a "
+                    "number of its own\n" +
+                        closing);
 
   // -q --strict: the warnings counted, nothing written.
   memrun m(answers);
@@ -268,8 +287,8 @@ TEST(checks, before_a_failure) {
   outcome o = run(family(1) + family(2) + family(1) + "7 1 0 0", answers, true);
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.message,
-            "sibexpand: pedin.dat:13: expected 12 integers in this record (10, and 2 for each of 1 "
-            "markers), found 4 before the end of the file");
+            "sibexpand: pedin.dat:13: expected 12 integers in this record (10, and 2 for 1 marker), "
+            "found 4 before the end of the file");
   const std::vector<std::string> got = lines(o.errors);
   ASSERT_EQ(got.size(), 1u) << o.errors;
   EXPECT_EQ(got[0].rfind("sibexpand: pedin.dat:9: warning: pedigree 1 comes back", 0), 0u) << got[0];

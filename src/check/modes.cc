@@ -309,8 +309,9 @@ int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message
       writetext(out, "marker ");
       writeint(out, m, 2);
       writetext(out, " has ");
-      writeint(out, peds.markall[static_cast<std::size_t>(m)], 2);
-      writetext(out, " alleles");
+      const int alleles = peds.markall[static_cast<std::size_t>(m)];
+      writeint(out, alleles, 2);
+      writetext(out, alleles == 1 ? " allele" : " alleles");
       endline(out);
     }
     line(out, found.count == 0 ? "no findings" : plural(found.count, "finding", "findings"));

@@ -177,8 +177,8 @@ TEST(checkstudy, data_that_would_end_a_run) {
   outcome o = check(family(1) + family(2) + family(1) + "7 1 0 0");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.message,
-            "sibexpand: pedin.dat:13: expected 12 integers in this record (10, and 2 for each of 1 "
-            "markers), found 4 before the end of the file");
+            "sibexpand: pedin.dat:13: expected 12 integers in this record (10, and 2 for 1 marker), "
+            "found 4 before the end of the file");
   // What was read before it is reported, and no summary.
   EXPECT_EQ(o.out.rfind("sibexpand: pedin.dat:9: warning: pedigree 1 comes back", 0), 0u) << o.out;
   EXPECT_EQ(o.out.find("pedigrees,"), std::string::npos) << o.out;

@@ -407,21 +407,23 @@ void records(const pedview& p, std::vector<finding>* out) {
   }
 }
 
-// Numbers in ascending order as a compact list: "81-85, 87, 89-93, 95".
+// Numbers in ascending order as a list, runs of three or more as ranges:
+// "81-85, 87, 89-93 and 95".
 std::string numberlist(const int64_t* v, int count) {
-  std::string s;
+  std::vector<std::string> items;
   for (int i = 0; i < count;) {
     int j = i;
     while (j + 1 < count && v[j + 1] == v[j] + 1) ++j;
-    if (!s.empty()) s += ", ";
-    s += num(v[i]);
     if (j - i >= 2) {
-      s += "-" + num(v[j]);
-    } else if (j > i) {
-      s += ", " + num(v[j]);
+      items.push_back(num(v[i]) + "-" + num(v[j]));
+    } else {
+      for (int k = i; k <= j; ++k) items.push_back(num(v[k]));
     }
     i = j + 1;
   }
+  std::string s;
+  for (std::size_t k = 0; k < items.size(); ++k)
+    s += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
   return s;
 }
 
@@ -500,8 +502,8 @@ bool goodpair(const pedview& p, int s1, int s2) {
          p.col(f, 3) == 0 && p.col(f, 4) == 0 && p.col(m, 3) == 0 && p.col(m, 4) == 0;
 }
 
-// Pairs, at the pedigree's first record, once per pair, in the order in
-// which the expansion writes them.
+// Pairs, at the record of the pair's second member, which a run reads
+// last, once per pair, in the order in which the expansion writes them.
 void pairs(const pedview& p, int64_t firstcopy, std::vector<finding>* out) {
   std::array<int, checkmaxrecs> aff{};
   int naff = 0;
@@ -518,20 +520,23 @@ void pairs(const pedview& p, int64_t firstcopy, std::vector<finding>* out) {
       int nbad = 0;
       for (int k = 1; k <= 16; ++k)
         if (mask >> (k - 1) & 1) bad[nbad++] = copy + k - 1;
-      const std::string range = num(copy) + "-" + num(copy + 15);
+      const std::string range = num(copy) + " to " + num(copy + 15);
       const pairwhy why = pairfault(p, s1, s2);
       std::string text = "pedigree " + num(p.col(0, 1)) + ", affected pair " + num(p.id(s1)) + " and " +
                          num(p.id(s2)) + ": their " + why.text + "; ";
       if (nbad == 0)
-        text += "their copies " + range +
+        text += "its copies " + range +
                 " can all be inherited, and the linkage programs compute them as though the two were full sibs";
       else if (nbad == 16)
-        text += "none of their copies " + range + " can be inherited: the linkage programs reject them all";
-      else
-        text += "of their copies " + range + ", " + numberlist(bad, nbad) +
-                " cannot be inherited: the linkage programs reject those and compute the rest as though the two "
+        text += "none of its copies " + range + " can be inherited: the linkage programs reject them all";
+      else if (nbad == 1)
+        text += "of its copies " + range + ", copy " + num(bad[0]) +
+                " cannot be inherited; the linkage programs reject it and compute the rest as though the two "
                 "were full sibs";
-      add(p, 0, findingkind::pairs, std::move(text), out, 0, {p.id(s1), p.id(s2), why.named1, why.named2});
+      else
+        text += "of its copies " + range + ", these cannot be inherited: " + numberlist(bad, nbad) +
+                "; the linkage programs reject those and compute the rest as though the two were full sibs";
+      add(p, s2, findingkind::pairs, std::move(text), out, 0, {p.id(s1), why.named1, why.named2});
     }
   }
 }
@@ -554,7 +559,7 @@ void checkpedigree(std::span<const checkrec> recs, int nmark, int64_t firstcopy,
   pairs(p, firstcopy, out);
   // The records' findings come in the order of their lines, so that an
   // insertion sort, stable and without a buffer of its own, has little to
-  // move: the pairs' findings, at the first record's line.
+  // move: the pairs' findings, each at its second member's line.
   const auto before = [](const finding& x, const finding& y) {
     return x.line < y.line || (x.line == y.line && x.kind < y.kind);
   };

@@ -49,8 +49,9 @@ void warnings::done(std::string_view file, bool answers) {
   for (std::size_t k = 0; k < seen_.size(); ++k) {
     const auto kind = static_cast<findingkind>(k);
     if (fromanswers(kind) != answers || seen_[k] <= cap) continue;
-    say("sibexpand: " + std::string(file) + ": warning: " + std::to_string(seen_[k] - cap) +
-        " more " + std::string(kindname(kind)) + " warnings not shown" +
+    const int64_t more = seen_[k] - cap;
+    say("sibexpand: " + std::string(file) + ": warning: " + std::to_string(more) + " more " +
+        std::string(kindname(kind)) + (more == 1 ? " warning not shown" : " warnings not shown") +
         (answers ? "" : " (sibexpand --check lists them all)") + "\n");
     seen_[k] = cap;
   }

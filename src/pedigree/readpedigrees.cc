@@ -41,7 +41,8 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
       if (atend(pedfile)) {
         if (c > 1) {
           std::string want = std::to_string(ncol) + " integers in this record";
-          if (nmark > 0) want += " (10, and 2 for each of " + std::to_string(nmark) + " markers)";
+          if (nmark == 1) want += " (10, and 2 for 1 marker)";
+          if (nmark > 1) want += " (10, and 2 for each of " + std::to_string(nmark) + " markers)";
           pedfile.fail(at[1], "expected " + want + ", found " + std::to_string(c - 1) +
                                   " before the end of the file");
         }
