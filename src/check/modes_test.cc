@@ -186,12 +186,12 @@ TEST(checkstudy, data_that_would_end_a_run) {
 
 TEST(filllinks, fills_columns_5_to_7) {
   // Parents 1 and 2 with children 3 and 5, 4 a child of 1 by 6; the links
-  // all 0 or wrong. Extra integers after the last column go, a text
-  // trailer stays, a record over two lines comes out on one.
+  // all 0 or wrong. A text trailer stays, integers in it too; a record
+  // over two lines comes out on one.
   const std::string pedin =
       "8 1 0 0 0 0 0 1 0 1  1 2  Ped: 8 Per: 1\n"
       "8 2 0 0 9 9 9 2 0 1  3 4\n"
-      "8 3 1 2 0 0 0 1 1 2  1 3 77 78\n"
+      "8 3 1 2 0 0 0 1 1 2  1 3 \t0.5 77 78 \r\n"
       "8 4 1 6 0 0 0 2 0 2\n  2 4 x\n"
       "8 5 1 2 0 0 0 1 0 2  1 4\r\n"
       "8 6 0 0 0 0 0 2 0 1  5 6\n";
@@ -200,7 +200,7 @@ TEST(filllinks, fills_columns_5_to_7) {
   EXPECT_EQ(o.out,
             "8 1 0 0 3 0 0 1 0 1 1 2 Ped: 8 Per: 1\n"
             "8 2 0 0 3 0 0 2 0 1 3 4\n"
-            "8 3 1 2 0 4 5 1 1 2 1 3\n"
+            "8 3 1 2 0 4 5 1 1 2 1 3 0.5 77 78\n"
             "8 4 1 6 0 5 0 2 0 2 2 4 x\n"
             "8 5 1 2 0 0 0 1 0 2 1 4\n"
             "8 6 0 0 4 0 0 2 0 1 5 6\n");
@@ -261,8 +261,8 @@ TEST(filllinks, numbers_of_every_width) {
             "2147483647 2 0 0 0 0 0 2 -99 -1 127 0 a trailer\n");
 }
 
-// Numbers of one digit go out four at a time: a wider one, a negative
-// one or a 9 in any place of a record, among one-digit neighbours.
+// A wider number, a negative one or a 9 in any place of a record, among
+// one-digit neighbours.
 TEST(filllinks, one_digit_numbers_among_wider_ones) {
   std::string pedin, want;
   int p = 0;
@@ -285,9 +285,9 @@ TEST(filllinks, one_digit_numbers_among_wider_ones) {
   EXPECT_EQ(o.out, want);
 }
 
-// The filled file is held in blocks of 1 MiB: a record that does not fit
-// the rest of one goes on in the next.
-TEST(filllinks, records_across_blocks) {
+// The filled file is held whole until pedin.dat is read: more than 1 MiB
+// of it comes out as it went in.
+TEST(filllinks, a_large_file) {
   std::string pedin, want;
   for (int p = 1; p <= 6000; ++p) {
     for (int i = 1; i <= 6; ++i) {

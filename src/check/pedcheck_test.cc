@@ -320,8 +320,8 @@ TEST(checkpedigree, two_records_on_one_line) {
 
 TEST(checkpedigree, repeated_individual_numbers) {
   // Every later record with a number already used draws one finding. The
-  // parents and links name the first: the father's chain cannot reach the
-  // second 3, which the Links finding names by its line.
+  // parents and links name the first: the parents' chains cannot reach the
+  // second 3, and the Links findings say that 3 is listed twice.
   const std::string text =
       "7 1 0 0 3 0 0 1 0 1  1 2\n"
       "7 2 0 0 3 0 0 2 0 1  3 4\n"
@@ -340,7 +340,9 @@ TEST(checkpedigree, repeated_individual_numbers) {
   EXPECT_NE(out.back().text.find("the record at line 3"), std::string::npos);
   for (const finding& f : out) {
     if (f.kind == findingkind::links) {
-      EXPECT_NE(f.text.find("without reaching child 3 (line 4)"), std::string::npos);
+      EXPECT_NE(f.text.find(": child 3 is listed twice (lines 3 and 4), and the chain of children from column 5 "
+                            "can pass it only once;"),
+                std::string::npos);
     }
   }
 }
