@@ -41,7 +41,9 @@
 // message line, nothing written) or writes one line per record, its
 // integers one blank apart and then its trailer, which read back as
 // pedin.dat with the same markers hold the same integers but for columns 5
-// to 7, fault no run and draw no Links finding.
+// to 7, fault no run and draw no Links finding; those lines without
+// columns 5, 6, 7 and 9 come back from --fill-links --pre the same, but
+// for 0 in column 9.
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -229,9 +231,9 @@ void check(bool ok, const char* what, const modeout& o) {
 }
 
 // --check (or --fill-links) on pedin, read `chunk` bytes at a time, its
-// report taking `room` bytes; tsv: --check --tsv.
+// report taking `room` bytes; tsv: --check --tsv; pre: --fill-links --pre.
 modeout runmode(bool checking, std::string_view pedin, int markers, std::size_t chunk,
-                std::size_t room = std::string::npos, bool tsv = false) {
+                std::size_t room = std::string::npos, bool tsv = false, bool pre = false) {
   memfiles fs;
   fs.files["pedin.dat"] = std::string(pedin);
   fs.chunk = chunk;
@@ -240,7 +242,7 @@ modeout runmode(bool checking, std::string_view pedin, int markers, std::size_t 
   {
     outstream out(memsink(&o.out, room), "standard output", 1 << 16);
     o.status = checking ? checkstudy(fs, out, markers, &o.message, tsv)
-                        : filllinks(fs, out, markers, &o.message);
+                        : filllinks(fs, out, markers, &o.message, pre);
   }
   check(fs.files == before, checking ? "--check created or changed a file"
                                      : "--fill-links created or changed a file",
@@ -440,6 +442,30 @@ void fillpromises(const modeout& o, std::string_view pedin, int markers) {
   const modeout again = runmode(true, o.out, m, 1 << 16);
   check(again.status != 2 && again.message.empty(),
         "--check cannot read the output of --fill-links", again);
+
+  // Without columns 5, 6, 7 and 9, as the pre-link layout has it, the
+  // records come back from --fill-links --pre as they are, but for 0 in
+  // column 9.
+  std::string pre, want;
+  for (std::string_view l : ls) {
+    for (int c = 1; c <= ncol; ++c) {
+      const std::size_t end = std::min(l.find(' '), l.size());
+      const std::string_view field = l.substr(0, end);
+      if (c < 5 || c == 8 || c >= 10) pre += std::string(field) + (c == ncol ? "" : " ");
+      want += c == 9 ? std::string("0") : std::string(field);
+      want += c == ncol ? "" : " ";
+      l.remove_prefix(std::min(end + 1, l.size()));
+    }
+    if (!l.empty()) {
+      pre += " " + std::string(l);
+      want += " " + std::string(l);
+    }
+    pre += '\n';
+    want += '\n';
+  }
+  const modeout prefilled = runmode(false, pre, m, 1 << 16, std::string::npos, false, true);
+  check(prefilled.status == 0 && prefilled.out == want,
+        "--fill-links --pre does not give back the records without columns 5 to 7 and 9", prefilled);
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ void fillwriter::record(const pedinput& peds, bool begins, instream& pedfile) {
     const std::string shown = first.length() > 30 ? std::string(tail.substr(0, 30)) + "..."
                                                   : std::string(tail.substr(0, first.length()));
     pedfile.fail(r.line, "pedigree " + std::to_string(r.col[1]) + ", person " + std::to_string(r.col[2]) +
-                             ": a number (" + shown + ") follows the record's " + std::to_string(ncol_) +
+                             ": a number (" + shown + ") follows the record's " +
+                             std::to_string(peds.prelink ? ncol_ - 4 : ncol_) +
                              " integers on this line and would be dropped; a long record or a wrong "
                              "number of markers misreads the records after it");
   }

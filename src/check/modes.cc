@@ -17,8 +17,8 @@ constexpr const char* pedinname = "pedin.dat";
 bool isdigit(int c) { return c >= '0' && c <= '9'; }
 
 // How many markers the first line of pedin.dat that is not blank tells,
-// from `s` at the file's start: the integers it begins with are 10 and two
-// for each marker. It is read as the reader reads a record (a number ends
+// from `s` at the file's start: the integers it begins with are `fixed`
+// (10, or 6 in the pre-link layout) and two for each marker. It is read as the reader reads a record (a number ends
 // at the first byte that is not a digit, so "1-2" is 1 and -2, and "4\f"
 // is 4 and then text), but only looked at in the stream's buffer: the
 // reader then reads the same bytes. The blank lines before it are passed
@@ -26,7 +26,7 @@ bool isdigit(int c) { return c >= '0' && c <= '9'; }
 // integer, and at a number longer than 11 bytes, which no 32-bit number
 // needs. Empty where the markers cannot be worked out, with *why the
 // message.
-std::optional<int> workoutmarkers(instream& s, std::string* why) {
+std::optional<int> workoutmarkers(instream& s, int fixed, std::string* why) {
   skipblanks(s);
   const long line = s.line;
   constexpr std::size_t lookahead = 4096;  // well within the stream's buffer
@@ -41,7 +41,7 @@ std::optional<int> workoutmarkers(instream& s, std::string* why) {
     if (j - i > 11) break;
     i = j;
   }
-  if (n % 2 == 0 && n >= 10 && n <= 2 * maxmark + 10) return (n - 10) / 2;
+  if (n % 2 == 0 && n >= fixed && n <= 2 * maxmark + fixed) return (n - fixed) / 2;
   std::string what;
   if (n == 0 && s.peekat(0) == 0xef && s.peekat(1) == 0xbb && s.peekat(2) == 0xbf)
     what = "the file begins with a byte-order mark; save it without the mark";
@@ -50,8 +50,10 @@ std::optional<int> workoutmarkers(instream& s, std::string* why) {
            "; if it is a header line, remove it";
   else
     what = "the first line begins with " +
-           (n > 2 * maxmark + 10 ? "more than 20 integers" : std::to_string(n) + (n == 1 ? " integer" : " integers")) +
-           ", not an even number from 10 to 20; give it with --markers N";
+           (n > 2 * maxmark + fixed ? "more than " + std::to_string(2 * maxmark + fixed) + " integers"
+                                    : std::to_string(n) + (n == 1 ? " integer" : " integers")) +
+           ", not an even number from " + std::to_string(fixed) + " to " + std::to_string(2 * maxmark + fixed) +
+           "; give it with --markers N";
   *why = "sibexpand: pedin.dat:" + std::to_string(line) + ": cannot tell the number of markers: " + what;
   return std::nullopt;
 }
@@ -66,21 +68,23 @@ std::string plural(int64_t n, const char* one, const char* many) {
 }
 
 // Reads pedin.dat to its end for `watch`, opened once, with `markers`
-// markers a record, or as many as its first line tells if markers is -1.
+// markers a record, or as many as its first line tells if markers is -1;
+// pre: in the pre-link layout.
 // False, with *message, where that cannot be worked out; a fault of the
 // file ends it as it ends a run, and so does an allocation that fails, at
 // the line being read.
 bool readpedin(filesystem& fs, int markers, pedinput& peds, pedwatch& watch,
-               std::string* message) {
+               std::string* message, bool pre = false) {
   instream pedfile(&fs);
   openread(pedfile, pedinname);
   try {
     if (markers < 0) {
-      std::optional<int> n = workoutmarkers(pedfile, message);
+      std::optional<int> n = workoutmarkers(pedfile, pre ? 6 : 10, message);
       if (!n) return false;
       markers = *n;
     }
     peds.nmark = static_cast<int8_t>(markers);
+    peds.prelink = pre;
     peds.data.keeppairs = false;
     readrecords(pedfile, nullptr, peds, &watch);
   } catch (const std::bad_alloc&) {
@@ -160,11 +164,11 @@ int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message
   }
 }
 
-int filllinks(filesystem& fs, outstream& out, int markers, std::string* message) {
+int filllinks(filesystem& fs, outstream& out, int markers, std::string* message, bool pre) {
   try {
     pedinput peds;
     fillwriter writer;
-    if (!readpedin(fs, markers, peds, writer, message)) return 2;
+    if (!readpedin(fs, markers, peds, writer, message, pre)) return 2;
     out.put(writer.text());
     out.flush();
     return 0;

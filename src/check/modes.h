@@ -31,6 +31,12 @@ int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message
 // pedigree, an individual number of 0 or less or repeated in a pedigree,
 // a person named both as a father and as a mother, and whatever ends a
 // run while it reads pedin.dat. 2 where the markers cannot be worked out.
-int filllinks(filesystem& fs, outstream& out, int markers, std::string* message);
+//
+// pre: pedin.dat is in the pre-link layout, each record its columns 1 to
+// 4, the sex, the affection status and the alleles (2*nmark+6 integers,
+// worked out from the first line as an even count of 6 to 16); the
+// records written have columns 5 to 7 filled as above, 0 in column 9 and
+// the rest in place.
+int filllinks(filesystem& fs, outstream& out, int markers, std::string* message, bool pre = false);
 
 }  // namespace sibexpand

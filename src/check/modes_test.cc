@@ -38,7 +38,10 @@ outcome checktsv(const std::string& pedin, int markers = -1) {
   return run([](auto&&... a) { return checkstudy(a..., true); }, pedin, markers);
 }
 outcome fill(const std::string& pedin, int markers = -1) {
-  return run(filllinks, pedin, markers);
+  return run([](auto&&... a) { return filllinks(a...); }, pedin, markers);
+}
+outcome fillpre(const std::string& pedin, int markers = -1) {
+  return run([](auto&&... a) { return filllinks(a..., true); }, pedin, markers);
 }
 
 // Each copy line: pn 8, columns 2 to 9 at 3 each, one marker at 4 and 3,
@@ -326,6 +329,63 @@ TEST(filllinks, refuses_writing_nothing) {
   outcome o = fill("1 1 0 0 0 0 0 1 0 1 5\n");
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.out, "");
+}
+
+// The pre-link layout: pedigree, individual, father, mother, sex,
+// affection, alleles. Two families of two founders and two children, one
+// marker; a record over two lines and a trailer.
+TEST(filllinks, pre_link_layout) {
+  const std::string pre =
+      "1 1 0 0 1 1  1 2\n"
+      "1 2 0 0 2 1  3 4  Ped: 1 Per: 2\n"
+      "1 3 1 2 1 2  1 3\n"
+      "1 4 1 2 2 2\n  2 4\n"
+      "2 7 0 0 2 1  5 5\n"
+      "2 8 0 0 1 0  0 0\n"
+      "2 9 8 7 1 2  5 6\n";
+  const std::string post =
+      "1 1 0 0 3 0 0 1 0 1 1 2\n"
+      "1 2 0 0 3 0 0 2 0 1 3 4 Ped: 1 Per: 2\n"
+      "1 3 1 2 0 4 4 1 0 2 1 3\n"
+      "1 4 1 2 0 0 0 2 0 2 2 4\n"
+      "2 7 0 0 9 0 0 2 0 1 5 5\n"
+      "2 8 0 0 9 0 0 1 0 0 0 0\n"
+      "2 9 8 7 0 0 0 1 0 2 5 6\n";
+  for (const int markers : {-1, 1}) {
+    outcome o = fillpre(pre, markers);
+    ASSERT_EQ(o.status, 0) << o.message;
+    EXPECT_EQ(o.out, post);
+    EXPECT_TRUE(o.untouched);
+  }
+  // Used as pedin.dat, it draws no finding; and --fill-links gives it back.
+  EXPECT_EQ(check(post).status, 0) << check(post).out;
+  EXPECT_EQ(fill(post).out, post);
+
+  // What --fill-links refuses, and what ends a run, are refused as they
+  // are there, at the lines of the pre-link file.
+  struct refusal {
+    std::string pedin;
+    int markers, status;
+    std::string message;
+  };
+  const refusal cases[] = {
+      {"1 1 0 0 1 1\n1 2 1 7 1 1\n", 0, 1, "sibexpand: pedin.dat:2: "},
+      {"1 1 0 0 1 1  1 2  5\n", 1, 1,
+       "sibexpand: pedin.dat:1: pedigree 1, person 1: a number (5) follows the record's 8 integers"},
+      {"1 1 0 0 1 1  1 2\n1 2 0 0\n", 1, 1,
+       "sibexpand: pedin.dat:2: expected 8 integers in this record (6, and 2 for 1 marker), found 4 before the "
+       "end of the file"},
+      {"1 1 0 0 1 1  1 2 3\n", -1, 2,
+       "sibexpand: pedin.dat:1: cannot tell the number of markers: the first line begins with 9 integers, not "
+       "an even number from 6 to 16; give it with --markers N"},
+      {"1 1 0 0 1 1  1 300\n", 1, 1, "sibexpand: pedin.dat:1: allele number 300 of marker 1 is above 127"},
+  };
+  for (const auto& c : cases) {
+    outcome o = fillpre(c.pedin, c.markers);
+    EXPECT_EQ(o.status, c.status) << c.pedin;
+    EXPECT_EQ(o.message.rfind(c.message, 0), 0u) << o.message;
+    EXPECT_EQ(o.out, "") << c.pedin;
+  }
 }
 
 }  // namespace

@@ -19,9 +19,35 @@ void readpedigrees(instream& input, outstream& output, instream& pedfile, pedinp
   readrecords(pedfile, &output, peds, watch);
 }
 
+namespace {
+
+// The record read into entries 1 to 2*nmark+6 of tmp in the pre-link
+// layout, moved to the columns it has in a record: the sex to 8, the
+// affection status to 10, the alleles to 11 on; columns 5 to 7 and 9 are
+// 0, at the line of the column before them.
+void widen(pedinput& peds) {
+  auto& tmp = peds.tmp;
+  auto& at = peds.tmpline;
+  for (int c = 2 * peds.nmark + 10; c >= 10; --c) {
+    tmp[c] = tmp[c - 4];
+    at[c] = at[c - 4];
+  }
+  tmp[8] = tmp[5];
+  at[8] = at[5];
+  tmp[9] = 0;
+  at[9] = at[8];
+  for (int c = 5; c <= 7; ++c) {
+    tmp[c] = 0;
+    at[c] = at[4];
+  }
+}
+
+}  // namespace
+
 void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch* watch) {
   const int nmark = peds.nmark;
-  const int ncol = 2 * nmark + 10;
+  const int fixed = peds.prelink ? 6 : 10;  // the columns before the alleles
+  const int ncol = 2 * nmark + fixed;
   for (int m = 1; m <= nmark; ++m) peds.markall[m] = 0;
   peds.oldped = 0;
   peds.ped = 0;
@@ -41,8 +67,9 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
       if (atend(pedfile)) {
         if (c > 1) {
           std::string want = std::to_string(ncol) + " integers in this record";
-          if (nmark == 1) want += " (10, and 2 for 1 marker)";
-          if (nmark > 1) want += " (10, and 2 for each of " + std::to_string(nmark) + " markers)";
+          const std::string head = " (" + std::to_string(fixed) + ", and 2 for ";
+          if (nmark == 1) want += head + "1 marker)";
+          if (nmark > 1) want += head + "each of " + std::to_string(nmark) + " markers)";
           pedfile.fail(at[1], "expected " + want + ", found " + std::to_string(c - 1) +
                                   " before the end of the file");
         }
@@ -54,6 +81,7 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
       at[c] = pedfile.tokenline;
       ++c;
     }
+    if (peds.prelink) widen(peds);
 
     const bool begins = tmp[1] != peds.oldped || peds.ped == 0;
     if (begins) {

@@ -22,7 +22,7 @@ namespace sibexpand {
 namespace {
 
 constexpr std::string_view usageline =
-    "Usage: sibexpand [[-q] [--strict] | --check [--tsv] [--markers N] | --fill-links [--markers N] | "
+    "Usage: sibexpand [[-q] [--strict] | --check [--tsv] [--markers N] | --fill-links [--pre] [--markers N] | "
     "--help | --version]\n";
 
 constexpr std::string_view helptext =
@@ -52,6 +52,10 @@ constexpr std::string_view helptext =
     "      --fill-links  write pedin.dat to standard output with the pedigree\n"
     "                    links (columns 5 to 7) filled in from columns 2 to 4:\n"
     "                    sibexpand --fill-links > pedin.new && mv pedin.new pedin.dat\n"
+    "      --pre         with --fill-links: pedin.dat is in the pre-link layout\n"
+    "                    (pedigree, individual, father, mother, sex, affection,\n"
+    "                    alleles); the records written have columns 5 to 7\n"
+    "                    filled and 0 in column 9\n"
     "      --markers N   the number of markers of a record, for --check and\n"
     "                    --fill-links (0 to 5; by default worked out from the\n"
     "                    first line of pedin.dat)\n"
@@ -143,6 +147,7 @@ enum class mode { run, quiet, help, version, check, filllinks };
 struct flags {
   bool strict = false;  // --strict, for a run
   bool tsv = false;     // --tsv, for --check
+  bool pre = false;     // --pre, for --fill-links
 };
 
 // What the command line asks for, for --check and --fill-links the number
@@ -167,8 +172,8 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, flags* f, std::stri
       given = true;
       continue;
     }
-    if (arg == "--strict" || arg == "--tsv") {
-      bool& flag = arg == "--strict" ? f->strict : f->tsv;
+    if (arg == "--strict" || arg == "--tsv" || arg == "--pre") {
+      bool& flag = arg == "--strict" ? f->strict : arg == "--tsv" ? f->tsv : f->pre;
       if (flag) return *why = std::string(arg) + " is given twice", false;
       flag = true;
       continue;
@@ -199,6 +204,7 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, flags* f, std::stri
   if (f->strict && *m != mode::run && *m != mode::quiet)
     return *why = "--strict goes only with a run (and -q)", false;
   if (f->tsv && *m != mode::check) return *why = "--tsv goes only with --check", false;
+  if (f->pre && *m != mode::filllinks) return *why = "--pre goes only with --fill-links", false;
   return true;
 }
 
@@ -216,7 +222,7 @@ int launch(mode m, int markers, const flags& f) {
   if (m == mode::check || m == mode::filllinks) {
     outstream out(fdsink(STDOUT_FILENO, false), "standard output", 1 << 16);
     status = m == mode::check ? checkstudy(disk, out, markers, &message, f.tsv)
-                              : filllinks(disk, out, markers, &message);
+                              : filllinks(disk, out, markers, &message, f.pre);
     if (status != 0 && !message.empty()) put(stderr, message + "\n");
     return status;
   }
