@@ -27,3 +27,10 @@ foreach(example IN LISTS examples)
     set_tests_properties(example.${name}.downstream PROPERTIES SKIP_RETURN_CODE 77)
   endif()
 endforeach()
+# A pre-link file made from the study by dropping columns 5, 6, 7 and 9
+# and filled by `sibexpand --fill-links --pre` holds up downstream too,
+# with 0 in every proband column.
+add_test(NAME prelink.downstream
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checkprelink.sh $<TARGET_FILE:sibexpand>
+                 ${CMAKE_SOURCE_DIR}/examples/study)
+set_tests_properties(prelink.downstream PROPERTIES SKIP_RETURN_CODE 77)
