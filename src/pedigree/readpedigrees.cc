@@ -25,7 +25,7 @@ namespace {
 // layout, moved to the columns it has in a record: the sex to 8, the
 // affection status to 10, the alleles to 11 on; columns 5 to 7 and 9 are
 // 0, at the line of the column before them.
-void widen(pedinput& peds) {
+[[gnu::noinline]] void widen(pedinput& peds) {
   auto& tmp = peds.tmp;
   auto& at = peds.tmpline;
   for (int c = 2 * peds.nmark + 10; c >= 10; --c) {
@@ -42,12 +42,21 @@ void widen(pedinput& peds) {
   }
 }
 
+// The message for a record of ncol integers, 2*nmark of them alleles,
+// that the end of the file cuts short after `found` of them.
+[[gnu::cold, gnu::noinline]] std::string shortrecord(int ncol, int nmark, int found) {
+  std::string want = std::to_string(ncol) + " integers in this record";
+  const std::string head = " (" + std::to_string(ncol - 2 * nmark) + ", and 2 for ";
+  if (nmark == 1) want += head + "1 marker)";
+  if (nmark > 1) want += head + "each of " + std::to_string(nmark) + " markers)";
+  return "expected " + want + ", found " + std::to_string(found) + " before the end of the file";
+}
+
 }  // namespace
 
 void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch* watch) {
   const int nmark = peds.nmark;
-  const int fixed = peds.prelink ? 6 : 10;  // the columns before the alleles
-  const int ncol = 2 * nmark + fixed;
+  const int ncol = 2 * nmark + (peds.prelink ? 6 : 10);
   for (int m = 1; m <= nmark; ++m) peds.markall[m] = 0;
   peds.oldped = 0;
   peds.ped = 0;
@@ -65,14 +74,7 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
       const long from = pedfile.line;
       skipblanks(pedfile);
       if (atend(pedfile)) {
-        if (c > 1) {
-          std::string want = std::to_string(ncol) + " integers in this record";
-          const std::string head = " (" + std::to_string(fixed) + ", and 2 for ";
-          if (nmark == 1) want += head + "1 marker)";
-          if (nmark > 1) want += head + "each of " + std::to_string(nmark) + " markers)";
-          pedfile.fail(at[1], "expected " + want + ", found " + std::to_string(c - 1) +
-                                  " before the end of the file");
-        }
+        if (c > 1) pedfile.fail(at[1], shortrecord(ncol, nmark, c - 1));
         if (peds.ped == 0) pedfile.fail(from, "expected a record, found the end of the file");
         if (watch) watch->end(peds);  // no record follows
         pedfile.fail(from, "expected a record, found blanks or empty lines at the end of the file");
@@ -81,7 +83,7 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
       at[c] = pedfile.tokenline;
       ++c;
     }
-    if (peds.prelink) widen(peds);
+    if (ncol != 2 * nmark + 10) widen(peds);
 
     const bool begins = tmp[1] != peds.oldped || peds.ped == 0;
     if (begins) {
