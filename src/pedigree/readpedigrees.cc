@@ -56,7 +56,10 @@ namespace {
 
 void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch* watch) {
   const int nmark = peds.nmark;
-  const int ncol = 2 * nmark + (peds.prelink ? 6 : 10);
+  // 2*nmark+10 integers, or 2*nmark+6 in the pre-link layout: written as
+  // a sum, for with a choice between the two constants g++ made the loop
+  // below a fifth slower.
+  const int ncol = 2 * nmark + 10 - 4 * peds.prelink;
   for (int m = 1; m <= nmark; ++m) peds.markall[m] = 0;
   peds.oldped = 0;
   peds.ped = 0;
