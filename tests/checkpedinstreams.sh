@@ -8,7 +8,8 @@
 #   - under ulimit -v 20000 (not for a sanitized build, which needs a large
 #     address space): a run, --check and --fill-links end with
 #     "sibexpand: cannot allocate memory", write no file and exit 1 (2 for
-#     --check).
+#     --check); with room to start but not to hold a trailer of 100 MB,
+#     --fill-links ends with the line where memory ran out.
 #
 #   checkpedinstreams.sh TOOL STUDYDIR SANITIZED
 #
@@ -85,5 +86,27 @@ if [ "$sanitized" != 1 ]; then
     [ -s got.out ] && say "ulimit -v 20000, $args: wrote on standard output"
     [ "$(ls small)" = pedin.dat ] || say "ulimit -v 20000, $args: left $(ls small)"
   done
+
+  # --fill-links holds its text: with room to start but not for a trailer
+  # of 100 MB, it says where the memory ran out.
+  limit=
+  for kb in 25000 30000 40000 60000 80000; do
+    (cd small && ulimit -v $kb && timeout 10 "$tool" --fill-links > /dev/null 2>&1) && { limit=$((kb + 10000)); break; }
+  done
+  if [ -z "$limit" ]; then
+    say "--fill-links does not start within 80000 KiB"
+  else
+    rm -rf trailer && mkdir trailer && mkfifo trailer/pedin.dat
+    { printf '1 1 0 0 0 0 0 1 0 1 text '; head -c 100000000 /dev/zero | tr '\0' x; echo; } > trailer/pedin.dat &
+    writer=$!
+    (cd trailer && ulimit -v $limit && timeout 10 "$tool" --fill-links --markers 0 > ../got.out 2> ../got.err)
+    status=$?
+    kill "$writer" 2>/dev/null
+    wait "$writer" 2>/dev/null
+    [ "$status" = 1 ] || say "a trailer of 100 MB in $limit KiB: status $status, expected 1"
+    [ "$(cat got.err)" = "sibexpand: pedin.dat:1: cannot allocate memory" ] ||
+      say "a trailer of 100 MB in $limit KiB: stderr $(cat got.err)"
+    [ -s got.out ] && say "a trailer of 100 MB in $limit KiB: wrote on standard output"
+  fi
 fi
 exit $fail

@@ -88,7 +88,14 @@ bool fillsmall(std::span<checkrec> recs, long* line, std::string* why) {
     if (f != 0 && asfather[static_cast<size_t>(f)] < 0) asfather[static_cast<size_t>(f)] = static_cast<int8_t>(i);
     if (m != 0 && asmother[static_cast<size_t>(m)] < 0) asmother[static_cast<size_t>(m)] = static_cast<int8_t>(i);
   }
-  if (goesround(recs, line, why)) return false;
+  // Parents that all stand before their children in the file cannot go
+  // round: the common case needs no search.
+  bool forward = true;
+  for (int i = 0; i < n && forward; ++i) {
+    const checkrec& r = recs[static_cast<size_t>(i)];
+    forward = person[static_cast<size_t>(r.col[3])] < i && person[static_cast<size_t>(r.col[4])] < i;
+  }
+  if (!forward && goesround(recs, line, why)) return false;
   // From the last record back: the next child of each father and mother
   // after the record at hand, and each person's first child: numbers below
   // smallid, in a byte each.

@@ -14,22 +14,33 @@ namespace sibexpand {
 
 growingtext::~growingtext() { std::free(p_); }
 
-char* growingtext::extend(std::size_t n) {
-  if (capacity_ - size_ < n) {
-    const std::size_t want = std::max(size_ + n, 2 * capacity_ + 4096);
-    void* p = std::realloc(p_, want);
-    if (!p) throw std::bad_alloc();
-    p_ = static_cast<char*>(p);
-    capacity_ = want;
-  }
-  char* const at = p_ + size_;
-  size_ += n;
-  return at;
+void growingtext::grow(std::size_t n) {
+  const std::size_t want = std::max(size_ + n, 2 * capacity_ + 4096);
+  void* p = std::realloc(p_, want);
+  if (!p) throw std::bad_alloc();
+  p_ = static_cast<char*>(p);
+  capacity_ = want;
 }
 
 namespace {
 
 bool isspace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Writes v in decimal and a blank at p, and returns the byte after them.
+// Most numbers of a pedigree file have one or two digits, which are
+// written here by hand.
+char* put(char* p, int32_t v) {
+  if (const auto u = static_cast<uint32_t>(v); u < 100) {
+    const bool two = u >= 10;
+    p[0] = static_cast<char>('0' + (two ? u / 10 : u));
+    p[1] = static_cast<char>('0' + u % 10);
+    p[1 + two] = ' ';
+    return p + 2 + two;
+  }
+  p = std::to_chars(p, p + 11, v).ptr;
+  *p = ' ';
+  return p + 1;
+}
 
 }  // namespace
 
@@ -45,9 +56,15 @@ void fillwriter::record(const pedinput& peds, bool begins, instream& pedfile) {
   // then the rest of the line, taken into the text as it is read, so that
   // a long one is held once.
   at_[n] = text_.size();
+  tail_[n] = at_[n] + room;
+  if (const std::string_view next = pedfile.buffered(); !next.empty() && next[0] == '\n') {
+    // Nearly always the line ends there.
+    text_.extend(room);
+    tailend_[n] = tail_[n];
+    return;
+  }
   text_.extend(room);
   skipspaces(pedfile);
-  tail_[n] = text_.size();
   for (;;) {
     const std::string_view w = pedfile.buffered();
     if (w.empty() && pedfile.peek() < 0) break;
@@ -63,24 +80,26 @@ void fillwriter::record(const pedinput& peds, bool begins, instream& pedfile) {
   if (first.integer()) {
     const std::string shown = first.length() > 30 ? std::string(tail.substr(0, 30)) + "..."
                                                   : std::string(tail.substr(0, first.length()));
+    const long last = peds.tmpline[static_cast<std::size_t>(ncol_)];
     pedfile.fail(r.line, "pedigree " + std::to_string(r.col[1]) + ", person " + std::to_string(r.col[2]) +
                              ": a number (" + shown + ") follows the record's " +
                              std::to_string(peds.prelink ? ncol_ - 4 : ncol_) +
-                             " integers on this line and would be dropped; a long record or a wrong "
-                             "number of markers misreads the records after it");
+                             " integers on " + (last == r.line ? "this line" : "line " + std::to_string(last)) +
+                             " and would be dropped; a long record or a wrong number of markers misreads "
+                             "the records after it");
   }
   std::size_t end = text_.size();
   while (end > tail_[n] && isspace(text_.data()[end - 1])) --end;
   text_.shrink(end);
-  *text_.extend(1) = '\n';
-  tailend_[n] = text_.size();
+  tailend_[n] = end;
 }
 
 void fillwriter::end(const pedinput&) { finishpedigree(); }
 
 // Fills the links of the pedigree read, then writes each record's
 // integers and moves its text after them: what is written never runs past
-// the next record's room, for it is at most the room and the text itself.
+// the next record's room, for it is at most the room and the text itself
+// (the room holds the integers, their blanks and the line end).
 void fillwriter::finishpedigree() {
   if (nrec_ == 0) return;
   const std::span<checkrec> recs(recs_.data(), static_cast<std::size_t>(nrec_));
@@ -88,20 +107,20 @@ void fillwriter::finishpedigree() {
   std::string why;
   if (!filllinks(recs, &where, &why)) throw runfailure("sibexpand: pedin.dat:" + std::to_string(where) + ": " + why);
   char* const text = text_.data();
+  // Column 1 is the same in every record of the pedigree.
+  char pedno[12];
+  const std::size_t pednolength = static_cast<std::size_t>(put(pedno, recs[0].col[1]) - pedno);
   std::size_t out = at_[0];
   for (std::size_t n = 0; n < recs.size(); ++n) {
     char* p = text + out;
-    for (int c = 1; c <= ncol_; ++c) {
-      p = std::to_chars(p, p + 11, recs[n].col[static_cast<std::size_t>(c)]).ptr;
-      *p++ = ' ';
-    }
-    const std::size_t tail = tailend_[n] - tail_[n];  // with its line end
-    if (tail == 1) {
-      p[-1] = '\n';
-    } else {
+    std::memcpy(p, pedno, pednolength);
+    p += pednolength;
+    for (int c = 2; c <= ncol_; ++c) p = put(p, recs[n].col[static_cast<std::size_t>(c)]);
+    if (const std::size_t tail = tailend_[n] - tail_[n]; tail > 0) {
       std::memmove(p, text + tail_[n], tail);
-      p += tail;
+      p += tail + 1;
     }
+    p[-1] = '\n';  // in place of the blank after the last number or the text
     out = static_cast<std::size_t>(p - text);
   }
   text_.shrink(out);

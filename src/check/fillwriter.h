@@ -24,12 +24,19 @@ class growingtext {
 
   // Makes the text n bytes longer and returns the first of them, which
   // hold anything; a failed allocation throws std::bad_alloc.
-  char* extend(std::size_t n);
+  char* extend(std::size_t n) {
+    if (capacity_ - size_ < n) grow(n);
+    char* const at = p_ + size_;
+    size_ += n;
+    return at;
+  }
   void shrink(std::size_t size) { size_ = size; }
   char* data() const { return p_; }
   std::size_t size() const { return size_; }
 
  private:
+  void grow(std::size_t n);
+
   char* p_ = nullptr;
   std::size_t size_ = 0, capacity_ = 0;
 };
@@ -54,14 +61,15 @@ class fillwriter : public pedwatch {
  private:
   void finishpedigree();
 
-  // The room that a record's integers and the byte after them can take:
-  // up to 20 numbers of up to 11 bytes, each with a blank or line end.
-  static constexpr std::size_t room = checkcols * 12;
+  // The room that a record's integers, their blanks and its line end can
+  // take: up to 20 numbers of up to 11 bytes, each with a blank, and one
+  // more byte for the line end after a text.
+  static constexpr std::size_t room = checkcols * 12 + 1;
 
   growingtext text_;
   // The records of the pedigree being read, and where each one's room and
-  // its text after the last column (without the blanks around it, and
-  // with a line end) stand in text_.
+  // its text after the last column (without the blanks around it) stand
+  // in text_.
   std::array<checkrec, checkmaxrecs> recs_{};
   std::array<std::size_t, checkmaxrecs> at_{}, tail_{}, tailend_{};
   int nrec_ = 0, ncol_ = 10;

@@ -153,9 +153,8 @@ int check(filesystem& fs, outstream& out, int markers, std::string* message, boo
   return 1;
 }
 
-}  // namespace
-
-int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message, bool tsv) {
+// checkstudy, or with tsv checktsv.
+int checkmode(filesystem& fs, outstream& out, int markers, std::string* message, bool tsv) {
   try {
     return check(fs, out, markers, message, tsv);
   } catch (const std::bad_alloc&) {
@@ -164,20 +163,41 @@ int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message
   }
 }
 
-int filllinks(filesystem& fs, outstream& out, int markers, std::string* message, bool pre) {
+// filllinks, or with pre fillprelink.
+int fillmode(filesystem& fs, outstream& out, int markers, std::string* message, bool pre) {
   try {
-    pedinput peds;
-    fillwriter writer;
-    if (!readpedin(fs, markers, peds, writer, message, pre)) return 2;
-    out.put(writer.text());
-    out.flush();
-    return 0;
-  } catch (const runfailure& f) {
-    *message = f.what();
-  } catch (const std::bad_alloc&) {
+    try {
+      pedinput peds;
+      fillwriter writer;
+      if (!readpedin(fs, markers, peds, writer, message, pre)) return 2;
+      out.put(writer.text());
+      out.flush();
+      return 0;
+    } catch (const runfailure& f) {
+      *message = f.what();
+    }
+  } catch (const std::bad_alloc&) {  // the message's memory too
     *message = nomemory;
   }
   return 1;
+}
+
+}  // namespace
+
+int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message) {
+  return checkmode(fs, out, markers, message, false);
+}
+
+int checktsv(filesystem& fs, outstream& out, int markers, std::string* message) {
+  return checkmode(fs, out, markers, message, true);
+}
+
+int filllinks(filesystem& fs, outstream& out, int markers, std::string* message) {
+  return fillmode(fs, out, markers, message, false);
+}
+
+int fillprelink(filesystem& fs, outstream& out, int markers, std::string* message) {
+  return fillmode(fs, out, markers, message, true);
 }
 
 }  // namespace sibexpand

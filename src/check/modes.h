@@ -17,12 +17,15 @@ namespace sibexpand {
 
 // Prints on `out` every finding about pedin.dat, then the findings summed
 // up by kind, pedigree and marker and a summary of what a run would hold
-// and write; with tsv, the findings alone as tab-separated values (see
-// listing). Returns 0 for no finding, 1 for findings or a fault of the
+// and write. Returns 0 for no finding, 1 for findings or a fault of the
 // data that would end a run, 2 where pedin.dat cannot be opened or read,
 // the markers cannot be worked out, or the report cannot be written;
 // *message is then the line for standard error.
-int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message, bool tsv = false);
+int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message);
+
+// `sibexpand --check --tsv`: as checkstudy, but the findings alone, as
+// tab-separated values under a header row (see listing).
+int checktsv(filesystem& fs, outstream& out, int markers, std::string* message);
 
 // Writes on `out` every record of pedin.dat on a line of its own: its
 // integers one blank apart, columns 5 to 7 computed from columns 2 to 4,
@@ -31,12 +34,14 @@ int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message
 // pedigree, an individual number of 0 or less or repeated in a pedigree,
 // a person named both as a father and as a mother, and whatever ends a
 // run while it reads pedin.dat. 2 where the markers cannot be worked out.
-//
-// pre: pedin.dat is in the pre-link layout, each record its columns 1 to
-// 4, the sex, the affection status and the alleles (2*nmark+6 integers,
-// worked out from the first line as an even count of 6 to 16); the
-// records written have columns 5 to 7 filled as above, 0 in column 9 and
-// the rest in place.
-int filllinks(filesystem& fs, outstream& out, int markers, std::string* message, bool pre = false);
+int filllinks(filesystem& fs, outstream& out, int markers, std::string* message);
+
+// `sibexpand --fill-links --pre`: as filllinks, for a pedin.dat in the
+// pre-link layout, each record its columns 1 to 4, the sex, the affection
+// status and the alleles (2*nmark+6 integers, worked out from the first
+// line as an even count of 6 to 16); the records written have columns 5
+// to 7 filled as filllinks fills them, 0 in column 9 and the rest in
+// place.
+int fillprelink(filesystem& fs, outstream& out, int markers, std::string* message);
 
 }  // namespace sibexpand

@@ -437,6 +437,56 @@ TEST(checkpedigree, what_makes_a_pair_suspect) {
   }
 }
 
+// A person who is their own ancestor: one Parents finding per cycle, at
+// its first record.
+TEST(checkpedigree, cycles_of_parentage) {
+  const std::string founders = "7 1 0 0 0 0 0 1 0 1\n7 2 0 0 0 0 0 2 0 1\n";
+  const std::string loop = "; the linkage programs loop on such a pedigree";
+  struct row {
+    const char* name;
+    std::string text;
+    std::vector<std::pair<long, std::string>> want;
+  } rows[] = {
+      {"own father", founders + "7 3 3 2 0 0 0 1 0 1\n",
+       {{3, "pedigree 7, person 3: the father column names the person itself" + loop}}},
+      {"own mother", founders + "7 3 1 3 0 0 0 2 0 1\n",
+       {{3, "pedigree 7, person 3: the mother column names the person itself" + loop}}},
+      {"each the other's father", founders + "7 3 4 2 0 0 0 1 0 1\n7 4 3 2 0 0 0 1 0 1\n",
+       {{3, "pedigree 7, person 3: the person is among their own ancestors, on a cycle of parentage with person 4" +
+                loop}}},
+      {"three round through a mother", founders + "7 3 1 5 0 0 0 1 0 1\n7 4 3 2 0 0 0 1 0 1\n7 5 4 2 0 0 0 2 0 1\n",
+       {{3, "pedigree 7, person 3: the person is among their own ancestors, on a cycle of parentage with persons 4 "
+            "and 5" + loop}}},
+      {"two cycles", founders + "7 3 3 2 0 0 0 1 0 1\n7 4 5 2 0 0 0 1 0 1\n7 5 4 2 0 0 0 1 0 1\n",
+       {{3, "pedigree 7, person 3: the father column names the person itself" + loop},
+        {4, "pedigree 7, person 4: the person is among their own ancestors, on a cycle of parentage with person 5" +
+                loop}}},
+      {"three generations, no cycle", founders + "7 3 1 2 0 0 0 1 0 1\n7 4 3 2 0 0 0 1 0 1\n7 5 4 2 0 0 0 1 0 1\n",
+       {}},
+  };
+  for (const row& r : rows) {
+    const std::vector<finding> out = check(r.text, 0);
+    SCOPED_TRACE(std::string(r.name) + show(out));
+    std::vector<std::pair<long, std::string>> got;
+    for (const finding& f : out)
+      if (f.kind == findingkind::parents) got.emplace_back(f.line, f.text);
+    EXPECT_EQ(got, r.want);
+  }
+}
+
+// A founder is a person whose column 3 is 0, in every check: a father
+// with a mother column but no father column is a founder, so the pair of
+// his children is not suspect; the Parents finding says he is one.
+TEST(checkpedigree, one_founder_rule) {
+  const std::vector<finding> out = check(
+      "9 1 0 5 3 0 0 1 0 1\n9 2 0 0 3 0 0 2 0 1\n9 5 0 0 1 0 0 2 0 1\n9 3 1 2 0 4 4 1 0 2\n9 4 1 2 0 0 0 1 0 2\n", 0);
+  ASSERT_EQ(out.size(), 1u) << show(out);
+  EXPECT_EQ(out[0].kind, findingkind::parents);
+  EXPECT_EQ(out[0].text,
+            "pedigree 9, person 1: the father column is 0 but the mother column is 5; the run takes the person as a "
+            "founder, and the linkage programs need both parents or neither");
+}
+
 TEST(impossiblecopies, two_founders_and_two_children) {
   // Father 1 2, mother 3 4, the first sib 1 3: the second sib's x y, with
   // x from the father and y from the mother, fits every configuration.

@@ -1,5 +1,6 @@
 #include "check/report.h"
 
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -58,6 +59,17 @@ void warnings::done(std::string_view file, bool answers) {
 }
 
 bool warnings::finish(bool strict) {
+  int64_t all = 0;
+  for (const int64_t n : drawn_) all += n;
+  if (all == 0) return false;
+  try {
+    closingline(strict);
+  } catch (const std::bad_alloc&) {  // the line is dropped, as one that cannot be written
+  }
+  return true;
+}
+
+void warnings::closingline(bool strict) {
   int64_t all = 0, pedin = 0;
   std::string bykind;
   for (std::size_t k = 0; k < drawn_.size(); ++k) {
@@ -67,7 +79,6 @@ bool warnings::finish(bool strict) {
     if (!fromanswers(kind)) pedin += drawn_[k];
     bykind += (bykind.empty() ? "" : ", ") + std::to_string(drawn_[k]) + " " + std::string(kindname(kind));
   }
-  if (all == 0) return false;
   std::string text = "sibexpand: " + std::to_string(all) + (all == 1 ? " warning: " : " warnings: ") + bykind;
   // --check reads no answers: it lists the warnings about pedin.dat alone.
   if (pedin == all)
@@ -77,7 +88,6 @@ bool warnings::finish(bool strict) {
   if (strict) text += "; exit status 3 (--strict)";
   // The last answer typed at a terminal ended the console's last line.
   say(text + '\n', typed_);
-  return true;
 }
 
 std::string tsvfield(std::string_view text) {

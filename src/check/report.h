@@ -53,6 +53,7 @@ class warnings : public findingsink {
   // ended: the console's last line is ended on the screen, whatever was
   // written to it.
   void say(const std::string& line, bool ended = false);
+  void closingline(bool strict);
 
   std::unique_ptr<sink> err_;
   outstream& console_;

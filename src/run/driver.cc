@@ -127,13 +127,15 @@ void program(runstate& rs) {
 
 int execute(runstate& rs, std::string* message) {
   try {
-    program(rs);
-    // The closing line comes after the last console text.
-    const bool warned = rs.warn && rs.warn->finish(rs.strict);
-    return warned && rs.strict ? 3 : 0;
-  } catch (const runfailure& f) {
-    *message = f.what();
-  } catch (const std::bad_alloc&) {
+    try {
+      program(rs);
+      // The closing line comes after the last console text.
+      const bool warned = rs.warn && rs.warn->finish(rs.strict);
+      return warned && rs.strict ? 3 : 0;
+    } catch (const runfailure& f) {
+      *message = f.what();
+    }
+  } catch (const std::bad_alloc&) {  // the message's memory too
     *message = nomemory;
   }
   // The warnings about what was read come before the failure message; they
@@ -234,8 +236,8 @@ int launch(mode m, int markers, const flags& f) {
   int status;
   if (m == mode::check || m == mode::filllinks) {
     outstream out(fdsink(STDOUT_FILENO, false), "standard output", 1 << 16);
-    status = m == mode::check ? checkstudy(disk, out, markers, &message, f.tsv)
-                              : filllinks(disk, out, markers, &message, f.pre);
+    const auto mode = m == mode::check ? (f.tsv ? checktsv : checkstudy) : (f.pre ? fillprelink : filllinks);
+    status = mode(disk, out, markers, &message);
     if (status != 0 && !message.empty()) put(stderr, message + "\n");
     return status;
   }
