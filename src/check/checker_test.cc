@@ -238,6 +238,21 @@ TEST(checks, ten_of_a_kind_then_a_count) {
             "sibexpand: 14 warnings: 13 Layout, 1 Answers; sibexpand --check lists the 13 about pedin.dat");
 }
 
+// One past the cap is one warning, not shown.
+TEST(checks, one_more_than_ten) {
+  std::string pedin;
+  for (int p = 1; p <= 11; ++p) {
+    std::string f = family(p);
+    pedin += f.substr(0, f.find('\n')) + " 9\n" + f.substr(f.find('\n') + 1);
+  }
+  outcome o = run(pedin, answers, true);
+  ASSERT_EQ(o.status, 0) << o.message;
+  const std::vector<std::string> got = lines(o.errors);
+  ASSERT_EQ(got.size(), 12u) << o.errors;
+  EXPECT_EQ(got[10], "sibexpand: pedin.dat: warning: 1 more Layout warning not shown (sibexpand --check lists it)");
+  EXPECT_EQ(got[11], "sibexpand: 11 warnings: 11 Layout; sibexpand --check lists them");
+}
+
 // The closing line: each kind drawn, in the order of the kinds, the
 // answers last; with --strict the status is 3 and the line says so. A run
 // that fails, or draws nothing, has none, and its status is as without

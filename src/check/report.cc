@@ -53,7 +53,10 @@ void warnings::done(std::string_view file, bool answers) {
     const int64_t more = seen_[k] - cap;
     say("sibexpand: " + std::string(file) + ": warning: " + std::to_string(more) + " more " +
         std::string(kindname(kind)) + (more == 1 ? " warning not shown" : " warnings not shown") +
-        (answers ? "" : " (sibexpand --check lists them all)") + "\n");
+        (answers        ? ""
+         : more == 1 ? " (sibexpand --check lists it)"
+                     : " (sibexpand --check lists them all)") +
+        "\n");
     seen_[k] = cap;
   }
 }
