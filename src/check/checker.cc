@@ -43,7 +43,7 @@ std::string who(const checkrec& r) {
 const char* sexname(sex s) { return s == sex::male ? "male" : "female"; }
 
 // A finding of the reader's at record r.
-finding at(const checkrec& r, findingkind kind, std::string text) {
+finding readerfinding(const checkrec& r, findingkind kind, std::string text) {
   finding f;
   f.line = r.line;
   f.kind = kind;
@@ -146,29 +146,30 @@ void checker::beginpedigree(int32_t pedno, int32_t person, long line) {
   r.col[1] = pedno;
   r.col[2] = person;
   r.line = line;
-  own_.push_back(sibexpand::at(
+  own_.push_back(readerfinding(
       r, findingkind::pedigrees,
-      "pedigree " + std::to_string(pedno) + " comes back after other pedigrees: stretches of its records begin at lines " +
-          lines + " (here), and the run and the linkage programs take each as a pedigree of its own, so that " +
+      "pedigree " + std::to_string(pedno) +
+          " comes back after other pedigrees: stretches of its records begin at lines " + lines +
+          " (here), and the run and the linkage programs take each as a pedigree of its own, so that " +
           std::to_string(starts.size()) +
           " pedigrees have that number; if they are one family, keep its records together; if they are "
           "different families, give each family a number of its own"));
 }
 
 void checker::overlines(const checkrec& r, long last) {
-  own_.push_back(at(r, findingkind::layout,
-                     who(r) + ": the record runs over lines " + std::to_string(r.line) + " to " +
-                         std::to_string(last) +
-                         "; a record short of columns takes numbers from the next line, so "
-                         "check this record and the number of markers"));
+  own_.push_back(readerfinding(r, findingkind::layout,
+                               who(r) + ": the record runs over lines " + std::to_string(r.line) + " to " +
+                                   std::to_string(last) +
+                                   "; a record short of columns takes numbers from the next line, so "
+                                   "check this record and the number of markers"));
 }
 
 void checker::overlong(const checkrec& r, const std::string& number) {
-  own_.push_back(at(r, findingkind::layout,
-                     who(r) + ": a number (" + number + ") follows the record's " +
-                         std::to_string(2 * nmark_ + 10) +
-                         " integers on this line and is dropped; a long record or a wrong number "
-                         "of markers misreads the records after it"));
+  own_.push_back(readerfinding(r, findingkind::layout,
+                               who(r) + ": a number (" + number + ") follows the record's " +
+                                   std::to_string(2 * nmark_ + 10) +
+                                   " integers on this line and is dropped; a long record or a wrong number "
+                                   "of markers misreads the records after it"));
 }
 
 void checker::finishpedigree(bool whole) {
