@@ -23,8 +23,8 @@ namespace sibexpand {
 namespace {
 
 constexpr std::string_view usageline =
-    "Usage: sibexpand [[-q] [--strict] | --check [--tsv] [--markers N] | --fill-links [--pre] [--markers N] | "
-    "--help | --version]\n";
+    "Usage: sibexpand [[-q] [--strict] | --check [--tsv] [--markers N] |\n"
+    "                  --fill-links [--pre] [--markers N] | --help | --version]\n";
 
 constexpr std::string_view helptext =
     "       sibexpand --split DIR [--max-pedigrees N] [--max-persons N] [--max-alleles N]\n"
