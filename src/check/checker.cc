@@ -243,20 +243,24 @@ void checker::order(const ordertable& order, int nloci, long first, instream& in
   std::array<int, maxmark + 3> times{};
   bool once = true;
   std::string typed, missing, twice, strays;
+  // Appends l to a list, after a separator where it holds some already.
+  const auto list = [](std::string& s, const char* separator, int32_t l) {
+    if (!s.empty()) s += separator;
+    s += std::to_string(l);
+  };
   for (int k = 1; k <= nloci; ++k) {
     const int32_t l = order[static_cast<std::size_t>(k)];
-    typed += (k > 1 ? " " : "") + std::to_string(l);
+    list(typed, " ", l);
     if (l < 1 || l > nloci) {
-      strays += (strays.empty() ? "" : ", ") + std::to_string(l);
+      list(strays, ", ", l);
       once = false;
     } else if (++times[static_cast<std::size_t>(l)] == 2) {
-      twice += (twice.empty() ? "" : ", ") + std::to_string(l);
+      list(twice, ", ", l);
       once = false;
     }
   }
   for (int l = 1; l <= nloci; ++l)
-    if (times[static_cast<std::size_t>(l)] == 0)
-      missing += (missing.empty() ? "" : ", ") + std::to_string(l);
+    if (times[static_cast<std::size_t>(l)] == 0) list(missing, ", ", l);
   if (!once) {
     std::string what;
     if (!missing.empty()) what += "; missing: " + missing;

@@ -67,7 +67,10 @@ void fillwriter::record(const pedinput& peds, bool begins, instream& pedfile) {
   skipspaces(pedfile);
   for (;;) {
     const std::string_view w = pedfile.buffered();
-    if (w.empty() && pedfile.peek() < 0) break;
+    if (w.empty()) {
+      if (pedfile.peek() < 0) break;
+      continue;
+    }
     const void* nl = std::memchr(w.data(), '\n', w.size());
     const std::size_t k = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - w.data()) : w.size();
     std::memcpy(text_.extend(k), w.data(), k);

@@ -9,7 +9,10 @@ bool integerfollows_slow(instream& pedfile, std::string* shown) {
   // kept, so that a long one costs no memory.
   for (;;) {
     const std::string_view w = pedfile.buffered();
-    if (w.empty() && pedfile.peek() < 0) break;
+    if (w.empty()) {
+      if (pedfile.peek() < 0) break;
+      continue;
+    }
     std::size_t n = 0;
     while (n < w.size() && !isblankbyte(w[n])) ++n;
     const std::string_view piece = w.substr(0, n);
