@@ -17,8 +17,9 @@ constexpr const char* pedinname = "pedin.dat";
 bool isdigit(int c) { return c >= '0' && c <= '9'; }
 
 // How many markers the first line of pedin.dat that is not blank tells,
-// from `s` at the file's start: the integers it begins with are `fixed`
-// (10, or 6 in the pre-link layout) and two for each marker. It is read as the reader reads a record (a number ends
+// from `s` at the file's start: the integers it begins with are the
+// columns of a record with that many markers (column::count, or with pre
+// prelink::count). It is read as the reader reads a record (a number ends
 // at the first byte that is not a digit, so "1-2" is 1 and -2, and "4\f"
 // is 4 and then text), but only looked at in the stream's buffer: the
 // reader then reads the same bytes. The blank lines before it are passed
@@ -26,14 +27,14 @@ bool isdigit(int c) { return c >= '0' && c <= '9'; }
 // integer, and at a number longer than 11 bytes, which no 32-bit number
 // needs. Empty where the markers cannot be worked out, with *why the
 // message.
-std::optional<int> workoutmarkers(instream& s, int fixed, std::string* why) {
+std::optional<int> workoutmarkers(instream& s, bool pre, std::string* why) {
   skipblanks(s);
   const long line = s.line;
   constexpr std::size_t lookahead = 4096;  // well within the stream's buffer
   const auto at = [&s](std::size_t i) { return i < lookahead ? s.peekat(i) : -1; };
   std::size_t i = 0;
   int n = 0;
-  for (; n <= 2 * maxmark + 10; ++n) {
+  for (; n <= maxcol; ++n) {
     while (at(i) == ' ' || at(i) == '\t' || at(i) == '\r') ++i;
     std::size_t j = i + (at(i) == '+' || at(i) == '-');
     if (!isdigit(at(j))) break;
@@ -41,7 +42,9 @@ std::optional<int> workoutmarkers(instream& s, int fixed, std::string* why) {
     if (j - i > 11) break;
     i = j;
   }
-  if (n % 2 == 0 && n >= fixed && n <= 2 * maxmark + fixed) return (n - fixed) / 2;
+  const auto count = [pre](int nmark) { return pre ? prelink::count(nmark) : column::count(nmark); };
+  for (int nmark = 0; nmark <= maxmark; ++nmark)
+    if (n == count(nmark)) return nmark;
   std::string what;
   if (n == 0 && s.peekat(0) == 0xef && s.peekat(1) == 0xbb && s.peekat(2) == 0xbf)
     what = "the file begins with a byte-order mark; save it without the mark";
@@ -50,9 +53,9 @@ std::optional<int> workoutmarkers(instream& s, int fixed, std::string* why) {
            "; if it is a header line, remove it";
   else
     what = "the first line begins with " +
-           (n > 2 * maxmark + fixed ? "more than " + std::to_string(2 * maxmark + fixed) + " integers"
-                                    : std::to_string(n) + (n == 1 ? " integer" : " integers")) +
-           ", not an even number from " + std::to_string(fixed) + " to " + std::to_string(2 * maxmark + fixed) +
+           (n > maxcol ? "more than " + std::to_string(maxcol) + " integers"
+                       : std::to_string(n) + (n == 1 ? " integer" : " integers")) +
+           ", not an even number from " + std::to_string(count(0)) + " to " + std::to_string(count(maxmark)) +
            "; give it with --markers N";
   *why = "sibexpand: pedin.dat:" + std::to_string(line) + ": cannot tell the number of markers: " + what;
   return std::nullopt;
@@ -79,7 +82,7 @@ bool readpedin(filesystem& fs, int markers, pedinput& peds, pedwatch& watch,
   openread(pedfile, pedinname);
   try {
     if (markers < 0) {
-      std::optional<int> n = workoutmarkers(pedfile, pre ? 6 : 10, message);
+      std::optional<int> n = workoutmarkers(pedfile, pre, message);
       if (!n) return false;
       markers = *n;
     }

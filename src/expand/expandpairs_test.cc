@@ -6,18 +6,13 @@
 #include <vector>
 
 #include "expand/initgeno.h"
+#include "expand/testsharing.h"
 #include "pedigree/testrun.h"
 
 namespace sibexpand {
 namespace {
 
-// The sharing configurations, row k for copy k, as published with the
-// tool's file format.
-const int table[17][4] = {{0, 0, 0, 0},
-                          {2, 4, 2, 4}, {2, 4, 1, 4}, {2, 4, 2, 3}, {2, 4, 1, 3},
-                          {1, 4, 2, 4}, {1, 4, 1, 4}, {1, 4, 2, 3}, {1, 4, 1, 3},
-                          {2, 3, 2, 4}, {2, 3, 1, 4}, {2, 3, 2, 3}, {2, 3, 1, 3},
-                          {1, 3, 2, 4}, {1, 3, 1, 4}, {1, 3, 2, 3}, {1, 3, 1, 3}};
+const auto& table = sharingrows;
 
 TEST(initgeno, rows_in_order) {
   genotable geno{};

@@ -21,24 +21,27 @@ void readpedigrees(instream& input, outstream& output, instream& pedfile, pedinp
 
 namespace {
 
-// The record read into entries 1 to 2*nmark+6 of tmp in the pre-link
-// layout, moved to the columns it has in a record: the sex to 8, the
-// affection status to 10, the alleles to 11 on; columns 5 to 7 and 9 are
-// 0, at the line of the column before them.
+// The record read into tmp in the pre-link layout, moved to the columns
+// it has in a record: the sex, the affection status and the alleles to
+// their columns; the links and the proband, which the layout lacks, 0 at
+// the line of the column before them. Each column goes to one after it,
+// so the last goes first.
 [[gnu::noinline]] void widen(pedinput& peds) {
-  auto& tmp = peds.tmp;
+  person& r = peds.tmp;
   auto& at = peds.tmpline;
-  for (int c = 2 * peds.nmark + 10; c >= 10; --c) {
-    tmp[c] = tmp[c - 4];
-    at[c] = at[c - 4];
+  const auto move = [&](int to, int from) {
+    r[to] = r[from];
+    at[to] = at[from];
+  };
+  for (int m = peds.nmark; m >= 1; --m) {
+    move(column::allele(m, 2), prelink::allele(m, 2));
+    move(column::allele(m, 1), prelink::allele(m, 1));
   }
-  tmp[8] = tmp[5];
-  at[8] = at[5];
-  tmp[9] = 0;
-  at[9] = at[8];
-  for (int c = 5; c <= 7; ++c) {
-    tmp[c] = 0;
-    at[c] = at[4];
+  move(column::affection, prelink::affection);
+  move(column::sex, prelink::sex);
+  for (const int c : {column::firstoffspring, column::nextpaternal, column::nextmaternal, column::proband}) {
+    r[c] = 0;
+    at[c] = at[c - 1];
   }
 }
 
@@ -56,10 +59,10 @@ namespace {
 
 void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch* watch) {
   const int nmark = peds.nmark;
-  // 2*nmark+10 integers, or 2*nmark+6 in the pre-link layout: written as
-  // a sum, for with a choice between the two constants g++ made the loop
+  // The columns of a record, or of the pre-link layout: written as a
+  // difference, for with a choice between the two counts g++ made the loop
   // below a fifth slower.
-  const int ncol = 2 * nmark + 10 - 4 * peds.prelink;
+  const int ncol = column::count(nmark) - prelink::missing * peds.prelink;
   for (int m = 1; m <= nmark; ++m) peds.markall[m] = 0;
   peds.oldped = 0;
   peds.ped = 0;
@@ -69,7 +72,7 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
   do {
     // The record's numbers as far as the buffer holds them whole, in one
     // go; one that it does not, by readint.
-    for (int c = 1;;) {
+    for (int c = column::pedno;;) {
       c += static_cast<int>(pedfile.quickints(&tmp[c], &at[c], ncol + 1 - c));
       if (c > ncol) break;
       // The file ending where a number is due is told apart from a bad
@@ -77,7 +80,7 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
       const long from = pedfile.line;
       skipblanks(pedfile);
       if (atend(pedfile)) {
-        if (c > 1) pedfile.fail(at[1], shortrecord(ncol, nmark, c - 1));
+        if (c > column::pedno) pedfile.fail(at[column::pedno], shortrecord(ncol, nmark, c - 1));
         if (peds.ped == 0) pedfile.fail(from, "expected a record, found the end of the file");
         if (watch) watch->end(peds);  // no record follows
         pedfile.fail(from, "expected a record, found blanks or empty lines at the end of the file");
@@ -86,24 +89,25 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
       at[c] = pedfile.tokenline;
       ++c;
     }
-    if (ncol != 2 * nmark + 10) widen(peds);
+    if (ncol != column::count(nmark)) widen(peds);
 
-    const bool begins = tmp[1] != peds.oldped || peds.ped == 0;
+    tmp.line = at[column::pedno];
+    const bool begins = tmp.pedno() != peds.oldped || peds.ped == 0;
     if (begins) {
       if (peds.ped == maxped) {
         if (watch) watch->end(peds);  // no record of it follows
-        pedfile.fail(at[1], "pedigree " + std::to_string(tmp[1]) + " is one too many: at most " +
-                                std::to_string(maxped) + " pedigrees are held");
+        pedfile.fail(tmp.line, "pedigree " + std::to_string(tmp.pedno()) + " is one too many: at most " +
+                                   std::to_string(maxped) + " pedigrees are held");
       }
-      peds.oldped = tmp[1];
+      peds.oldped = tmp.pedno();
       ++peds.ped;
       if (output) {
         writetext(*output, "Reading in pedigree number ");
-        writeint(*output, tmp[1], 8);
+        writeint(*output, tmp.pedno(), 8);
         endline(*output);
       }
       pedrec& fresh = peds.data[peds.ped];
-      fresh.pedno = tmp[1];
+      fresh.pedno = tmp.pedno();
       fresh.nmem = 0;
       fresh.naff = 0;
       peds.data.placerows(peds.ped);
@@ -111,26 +115,27 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
 
     pedrec& rec = peds.data[peds.ped];
     if (rec.nmem == maxmem)
-      pedfile.fail(at[1], "pedigree " + std::to_string(rec.pedno) + " has more than " +
-                              std::to_string(maxmem) + " records");
+      pedfile.fail(tmp.line, "pedigree " + std::to_string(rec.pedno) + " has more than " +
+                                 std::to_string(maxmem) + " records");
     ++rec.nmem;
 
-    if (tmp[10] == 2 && tmp[3] != 0) {
+    if (tmp.affectednonfounder()) {
       if (rec.naff == maxaff)
-        pedfile.fail(at[1], "pedigree " + std::to_string(rec.pedno) + " has more than " +
-                                std::to_string(maxaff) + " affected non-founders");
+        pedfile.fail(tmp.line, "pedigree " + std::to_string(rec.pedno) + " has more than " +
+                                   std::to_string(maxaff) + " affected non-founders");
       ++rec.naff;
-      rec.affid[rec.naff] = tmp[2];
+      rec.affid[rec.naff] = tmp.id();
     }
 
-    // Columns 2 to rowcol, in one copy of a size known here; those after
-    // column ncol are not read. A reading that expands nothing needs none.
-    if (peds.data.keeppairs) std::memcpy(&rec.member(rec.nmem, 2), &tmp[2], sizeof(pedrec::row));
+    // The whole record, in one copy of a size known here; the columns
+    // after column ncol are not read. A reading that expands nothing needs
+    // none.
+    if (peds.data.keeppairs) rec.member(rec.nmem) = tmp;
 
     for (int m = 1; m <= nmark; ++m) {
-      const int32_t high = std::max(tmp[2 * m + 9], tmp[2 * m + 10]);
+      const int32_t high = std::max(tmp.allele(m, 1), tmp.allele(m, 2));
       if (high > maxallele) {
-        const int c = tmp[2 * m + 9] > maxallele ? 2 * m + 9 : 2 * m + 10;
+        const int c = column::allele(m, tmp.allele(m, 1) > maxallele ? 1 : 2);
         pedfile.fail(at[c], "allele number " + std::to_string(tmp[c]) + " of marker " +
                                 std::to_string(m) + " is above " + std::to_string(maxallele));
       }
