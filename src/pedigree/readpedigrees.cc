@@ -45,16 +45,6 @@ namespace {
   }
 }
 
-// The message for a record of ncol integers, 2*nmark of them alleles,
-// that the end of the file cuts short after `found` of them.
-[[gnu::cold, gnu::noinline]] std::string shortrecord(int ncol, int nmark, int found) {
-  std::string want = std::to_string(ncol) + " integers in this record";
-  const std::string head = " (" + std::to_string(ncol - 2 * nmark) + ", and 2 for ";
-  if (nmark == 1) want += head + "1 marker)";
-  if (nmark > 1) want += head + "each of " + std::to_string(nmark) + " markers)";
-  return "expected " + want + ", found " + std::to_string(found) + " before the end of the file";
-}
-
 }  // namespace
 
 void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch* watch) {
@@ -80,7 +70,14 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
       const long from = pedfile.line;
       skipblanks(pedfile);
       if (atend(pedfile)) {
-        if (c > column::pedno) pedfile.fail(at[column::pedno], shortrecord(ncol, nmark, c - 1));
+        if (c > column::pedno) {
+          std::string want = std::to_string(ncol) + " integers in this record";
+          const std::string head = " (" + std::to_string(ncol - 2 * nmark) + ", and 2 for ";
+          if (nmark == 1) want += head + "1 marker)";
+          if (nmark > 1) want += head + "each of " + std::to_string(nmark) + " markers)";
+          pedfile.fail(at[column::pedno], "expected " + want + ", found " + std::to_string(c - 1) +
+                                  " before the end of the file");
+        }
         if (peds.ped == 0) pedfile.fail(from, "expected a record, found the end of the file");
         if (watch) watch->end(peds);  // no record follows
         pedfile.fail(from, "expected a record, found blanks or empty lines at the end of the file");
