@@ -30,12 +30,16 @@ bool isspace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 // Most numbers of a pedigree file have one or two digits, which are
 // written here by hand.
 char* put(char* p, int32_t v) {
-  if (const auto u = static_cast<uint32_t>(v); u < 100) {
-    const bool two = u >= 10;
-    p[0] = static_cast<char>('0' + (two ? u / 10 : u));
-    p[1] = static_cast<char>('0' + u % 10);
-    p[1 + two] = ' ';
-    return p + 2 + two;
+  if (v >= 0 && v <= 9) {
+    p[0] = static_cast<char>('0' + v);
+    p[1] = ' ';
+    return p + 2;
+  }
+  if (v >= 10 && v <= 99) {
+    p[0] = static_cast<char>('0' + v / 10);
+    p[1] = static_cast<char>('0' + v % 10);
+    p[2] = ' ';
+    return p + 3;
   }
   p = std::to_chars(p, p + 11, v).ptr;
   *p = ' ';

@@ -1,8 +1,10 @@
 #include "check/modes.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "check/checker.h"
 #include "check/fillwriter.h"
@@ -173,7 +175,11 @@ int fillmode(filesystem& fs, outstream& out, int markers, std::string* message, 
       pedinput peds;
       fillwriter writer;
       if (!readpedin(fs, markers, peds, writer, message, pre)) return 2;
-      out.put(writer.text());
+      // Handed on in pieces of 1 MiB: the system takes a file's text
+      // faster so than in one write of all of it.
+      constexpr std::size_t piece = std::size_t{1} << 20;
+      for (std::string_view text = writer.text(); !text.empty(); text.remove_prefix(std::min(piece, text.size())))
+        out.put(text.substr(0, piece));
       out.flush();
       return 0;
     } catch (const runfailure& f) {
