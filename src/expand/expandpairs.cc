@@ -1,7 +1,6 @@
 #include "expand/expandpairs.h"
 
 #include <array>
-#include <bit>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -62,10 +61,8 @@ void appendset(std::string& out, int a1, int a2, int b1, int b2) {
   appendint(out, b2, pf::setwidths[3]);
 }
 
-// pn's field as one word, its bytes in the order they are written: the
-// number is counted up in a register and patched in with one store, where
-// counting it in memory byte by byte and loading it whole stalled every
-// copy.
+// pn's field as one word, its bytes in the order they are written, which
+// each line of a copy takes in one store.
 using pnfield = uint64_t;
 static_assert(sizeof(pnfield) == pnwidth);
 
@@ -74,19 +71,6 @@ pnfield pnword(int32_t value) {
   formatint(text, value, pnwidth);
   pnfield w;
   std::memcpy(&w, text, pnwidth);
-  return w;
-}
-
-// Adds one to the number right-justified in the field w, widening it into
-// a leading blank on a carry.
-pnfield countup(pnfield w) {
-  for (int i = pnwidth - 1; i >= 0; --i) {
-    const int shift = std::endian::native == std::endian::little ? 8 * i : 8 * (pnwidth - 1 - i);
-    const auto c = static_cast<char>(w >> shift);
-    if (c == ' ') return w + (pnfield{'1' - ' '} << shift);
-    if (c != '9') return w + (pnfield{1} << shift);
-    w -= pnfield{'9' - '0'} << shift;
-  }
   return w;
 }
 
@@ -162,21 +146,12 @@ bool distinctids(const pedrec& rec) {
 }
 
 // Writes one copy of `layout` to newpedfile, with the number pn and the
-// second sib's set `set` patched in where the copy lands in the stream's
-// buffer: patched in the layout, the copy would read bytes just stored and
-// wait on them. Only a copy that the buffer's end cuts is patched in the
-// layout.
+// second sib's set `set` patched in.
 void writecopy(pairlayout& layout, pnfield pn, const std::string& set, outstream& newpedfile) {
-  char* const room = newpedfile.room(layout.size);
-  if (room) std::memcpy(room, layout.text.data(), layout.size);
-  char* const text = room ? room : layout.text.data();
-  const int npn = layout.npn, ngeno = layout.ngeno;  // not reloaded after each store to text
-  for (int i = 0; i < npn; ++i) std::memcpy(text + layout.pnat[i], &pn, pnwidth);
-  for (int i = 0; i < ngeno; ++i) std::memcpy(text + layout.genoat[i], set.data(), setwidth);
-  if (room)
-    newpedfile.commit(layout.size);
-  else
-    newpedfile.put(text, layout.size);
+  char* const text = layout.text.data();
+  for (int i = 0; i < layout.npn; ++i) std::memcpy(text + layout.pnat[i], &pn, pnwidth);
+  for (int i = 0; i < layout.ngeno; ++i) std::memcpy(text + layout.genoat[i], set.data(), setwidth);
+  newpedfile.put(text, layout.size);
 }
 
 }  // namespace
@@ -185,7 +160,6 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
                  outstream& newpedfile, int32_t& pn) {
   pn = 0;
   const int nmark = peds.nmark;
-  pnfield pntext = pnword(pn);  // pn as its field shows it, counted along with pn
 
   // The sixteen sets of the second sib, formatted once.
   std::array<std::string, pf::copies + 1> genoset;
@@ -241,8 +215,7 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
         was = now;
         for (int k = 1; k <= pf::copies; ++k) {
           ++pn;
-          pntext = countup(pntext);
-          writecopy(layout, pntext, genoset[k], newpedfile);
+          writecopy(layout, pnword(pn), genoset[k], newpedfile);
         }
       }
     }

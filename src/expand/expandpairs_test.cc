@@ -50,11 +50,9 @@ struct expanded {
     pedfile = m.file("pedfile.dat");
   }
   std::vector<std::string> lines() const {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    for (std::size_t nl; (nl = pedfile.find('\n', at)) != std::string::npos; at = nl + 1)
-      out.push_back(pedfile.substr(at, nl - at));
-    EXPECT_EQ(at, pedfile.size()) << "unended last line";
+    bool ended;
+    std::vector<std::string> out = splitlines(pedfile, &ended);
+    EXPECT_TRUE(ended) << "unended last line";
     return out;
   }
 };

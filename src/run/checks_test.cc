@@ -32,11 +32,9 @@ runoutcome strictrun(const std::string& pedin, const std::string& typed) {
 }
 
 std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  for (std::size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
-    out.push_back(text.substr(at, nl - at));
-  EXPECT_EQ(at, text.size()) << "unended last line";
+  bool ended;
+  std::vector<std::string> out = splitlines(text, &ended);
+  EXPECT_TRUE(ended) << "unended last line";
   return out;
 }
 

@@ -149,11 +149,6 @@ class outstream {
     if (len_ == cap_) flush();
     buf_[len_++] = c;
   }
-  // Room for n bytes after the text held, in one piece, or null where the
-  // buffer has less left: the caller writes them there and keeps them with
-  // commit(n), or else hands them to put().
-  char* room(std::size_t n) { return n <= cap_ - len_ ? buf_.get() + len_ : nullptr; }
-  void commit(std::size_t n) { len_ += n; }
   // Hands everything held to the sink; a failing write ends the run.
   void flush();
   // The same, for text that must be seen before a line on standard error:
