@@ -45,14 +45,14 @@ namespace {
   }
 }
 
-}  // namespace
-
-void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch* watch) {
+// readrecords for one layout: the pre-link layout's in a copy of its own,
+// so that the common one is compiled as it is without it (a choice of the
+// record's length in one loop made g++ lay that loop out a tenth to a
+// fifth slower).
+template <bool prelink>
+void readlayout(instream& pedfile, outstream* output, pedinput& peds, pedwatch* watch) {
   const int nmark = peds.nmark;
-  // The columns of a record, or of the pre-link layout: written as a
-  // difference, for with a choice between the two counts g++ made the loop
-  // below a fifth slower.
-  const int ncol = column::count(nmark) - prelink::missing * peds.prelink;
+  const int ncol = prelink ? prelink::count(nmark) : column::count(nmark);
   for (int m = 1; m <= nmark; ++m) peds.markall[m] = 0;
   peds.oldped = 0;
   peds.ped = 0;
@@ -86,7 +86,7 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
       at[c] = pedfile.tokenline;
       ++c;
     }
-    if (ncol != column::count(nmark)) widen(peds);
+    if constexpr (prelink) widen(peds);
 
     tmp.line = at[column::pedno];
     const bool begins = tmp.pedno() != peds.oldped || peds.ped == 0;
@@ -143,6 +143,15 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
     if (!atend(pedfile)) skipline(pedfile);
   } while (!atend(pedfile));
   if (watch) watch->end(peds);
+}
+
+}  // namespace
+
+void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch* watch) {
+  if (peds.prelink)
+    readlayout<true>(pedfile, output, peds, watch);
+  else
+    readlayout<false>(pedfile, output, peds, watch);
 }
 
 }  // namespace sibexpand
