@@ -170,10 +170,21 @@ uint32_t faults(const pedview& p, int i) {
   else if (p.first[i] != i)
     bits |= idrepeated;
   if (static_cast<uint32_t>(r.affection()) > 2) bits |= affectionunknown;
-  if (f != 0 && p.fa[i] < 0 && p.whole) bits |= fathernobody;
-  if (m != 0 && p.mo[i] < 0 && p.whole) bits |= mothernobody;
-  if (f == 0 && m != 0) bits |= motherwithoutfather;
-  if (f != 0 && m == 0) bits |= fatherwithoutmother;
+  // By which parent columns are 0: most records have both or neither.
+  if (f != 0 && m != 0) {
+    if (p.fa[i] < 0 && p.whole) bits |= fathernobody;
+    if (p.mo[i] < 0 && p.whole) bits |= mothernobody;
+  } else if (f == 0 && m == 0) {
+    if (c6 || c7) bits |= founderlinks;
+  } else if (f == 0) {
+    if (p.mo[i] < 0 && p.whole) bits |= mothernobody;
+    bits |= motherwithoutfather;
+    if (c6) bits |= nofatherlink;
+  } else {
+    if (p.fa[i] < 0 && p.whole) bits |= fathernobody;
+    bits |= fatherwithoutmother;
+    if (c7) bits |= nomotherlink;
+  }
   if (s != 1 && s != 2) bits |= sexcode;
   if (fk && mk)
     bits |= fatherandmother;
@@ -181,13 +192,6 @@ uint32_t faults(const pedview& p, int i) {
     bits |= fatherofsex;
   else if (mk && s != 2)
     bits |= motherofsex;
-  if (f == 0 && m == 0) {
-    if (c6 || c7) bits |= founderlinks;
-  } else if (f == 0 && c6) {
-    bits |= nofatherlink;
-  } else if (m == 0 && c7) {
-    bits |= nomotherlink;
-  }
   return bits;
 }
 
