@@ -29,7 +29,14 @@ void alleleuse::findings(int nmark, std::vector<finding>* out) const {
     else
       text += "the marker uses " + std::to_string(n) + " distinct alleles, more than " + limit +
               ": pool rare alleles into fewer, or use a build of the linkage programs with larger limits";
-    out->push_back({at.line, findingkind::alleles, std::move(text)});
+    finding& f = out->emplace_back();
+    f.line = at.line;
+    f.kind = findingkind::alleles;
+    f.text = std::move(text);
+    f.pedigree = at.pedno;
+    f.person = at.id;
+    f.marker = m;
+    f.persons.push_back(at.id);
   }
 }
 

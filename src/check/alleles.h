@@ -48,6 +48,12 @@ class alleleuse {
   // The largest allele number that marker m uses, 0 for none.
   int largest(int m) const;
   int limit() const { return limit_; }
+  // How many of the nmark markers have an allele above the limit so far.
+  int overs(int nmark) const {
+    int n = 0;
+    for (int m = 1; m <= nmark; ++m) n += over_[m].line != 0;
+    return n;
+  }
 
   // The Alleles findings, one per marker of the nmark whose largest allele
   // is above the limit, at the first record that carries such an allele,

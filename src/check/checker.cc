@@ -58,6 +58,18 @@ std::string who(const person& r) {
 
 const char* sexname(sex s) { return s == sex::male ? "male" : "female"; }
 
+// A finding of the reader's at record r.
+finding readerfinding(const person& r, findingkind kind, std::string text) {
+  finding f;
+  f.line = r.line;
+  f.kind = kind;
+  f.text = std::move(text);
+  f.pedigree = r.pedno();
+  f.person = r.id();
+  f.persons.push_back(r.id());
+  return f;
+}
+
 enum class told { yes, no, unknown };
 
 // Whether a number that readreal would take follows on the line at the
@@ -96,7 +108,11 @@ checker::checker(findingsink& out, std::string pedin, std::string answers, int m
 }
 
 void checker::answer(long line, std::string text) {
-  out_.take(answers_, finding{line, findingkind::answers, std::move(text)});
+  finding f;
+  f.line = line;
+  f.kind = findingkind::answers;
+  f.text = std::move(text);
+  out_.take(answers_, f);
 }
 
 void checker::markers(instream& input) {
@@ -110,7 +126,7 @@ void checker::markers(instream& input) {
 
 void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
   nmark_ = peds.nmark;
-  if (begins) beginpedigree(peds.tmp.pedno(), peds.tmp.line);
+  if (begins) beginpedigree(peds.tmp);
 
   assert(nrec_ < maxmem);  // the reader refuses a 21st record first
   person& r = recs_[static_cast<std::size_t>(nrec_++)];
@@ -127,18 +143,34 @@ void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
 
 // Called once per record, record() keeps to the copy and the tests; what
 // a pedigree's start or a finding costs is paid out of line.
-void checker::beginpedigree(int32_t pedno, long line) {
+void checker::beginpedigree(const person& first) {
   finishpedigree();
-  auto at = seen_.empty() || seen_.back() < pedno ? seen_.end()
-                                                  : std::lower_bound(seen_.begin(), seen_.end(), pedno);
-  if (at != seen_.end() && *at == pedno)
-    own_.push_back({line, findingkind::pedigrees,
-                    "pedigree " + std::to_string(pedno) +
-                        " comes back after other pedigrees: the run begins a new pedigree "
-                        "here, and the linkage programs see two pedigrees of that number; keep "
-                        "the records of a pedigree together"});
-  else
-    seen_.insert(at, pedno);
+  const int32_t pedno = first.pedno();
+  const long line = first.line;
+  const auto below = [](const begun& b, int32_t p) { return b.pedno < p; };
+  auto at = seen_.empty() || seen_.back().pedno < pedno ? seen_.end()
+                                                        : std::lower_bound(seen_.begin(), seen_.end(), pedno, below);
+  if (at == seen_.end() || at->pedno != pedno) {
+    seen_.insert(at, {pedno, line});
+    return;
+  }
+  // The first line of each stretch of the number, this one last.
+  std::vector<long> starts{at->line};
+  for (const begun& b : again_)
+    if (b.pedno == pedno) starts.push_back(b.line);
+  starts.push_back(line);
+  again_.push_back({pedno, line});
+  std::string lines;
+  for (std::size_t k = 0; k < starts.size(); ++k)
+    lines += (k == 0 ? "" : k + 1 == starts.size() ? " and " : ", ") + std::to_string(starts[k]);
+  own_.push_back(readerfinding(
+      first, findingkind::pedigrees,
+      "pedigree " + std::to_string(pedno) +
+          " comes back after other pedigrees: stretches of its records begin at lines " + lines +
+          " (here), and the run and the linkage programs take each as a pedigree of its own, so that " +
+          std::to_string(starts.size()) +
+          " pedigrees have that number; if they are one family, keep its records together; if they are "
+          "different families, give each family a number of its own"));
 }
 
 bool checker::shows(findingkind k) {
@@ -150,20 +182,20 @@ bool checker::shows(findingkind k) {
 
 void checker::overlines(const person& r, long last) {
   if (!shows(findingkind::layout)) return;
-  own_.push_back({r.line, findingkind::layout,
-                  who(r) + ": the record runs over lines " + std::to_string(r.line) + " to " +
-                      std::to_string(last) +
-                      "; a record short of columns takes numbers from the next line, so "
-                      "check this record and the number of markers"});
+  own_.push_back(readerfinding(r, findingkind::layout,
+                               who(r) + ": the record runs over lines " + std::to_string(r.line) + " to " +
+                                   std::to_string(last) +
+                                   "; a record short of columns takes numbers from the next line, so "
+                                   "check this record and the number of markers"));
 }
 
 void checker::overlong(const person& r, const std::string& number) {
   if (!shows(findingkind::layout)) return;
-  own_.push_back({r.line, findingkind::layout,
-                  who(r) + ": a number (" + number + ") follows the record's " +
-                      std::to_string(column::count(nmark_)) +
-                      " integers on this line and is dropped; a long record or a wrong number "
-                      "of markers misreads the records after it"});
+  own_.push_back(readerfinding(r, findingkind::layout,
+                               who(r) + ": a number (" + number + ") follows the record's " +
+                                   std::to_string(column::count(nmark_)) +
+                                   " integers on this line and is dropped; a long record or a wrong number "
+                                   "of markers misreads the records after it"));
 }
 
 void checker::finishpedigree(bool whole) {
@@ -178,6 +210,15 @@ void checker::finishpedigree(bool whole) {
 
   // The reader's findings and the pedigree's, in line order; at one line
   // in the order of the kinds, which puts the reader's first.
+  // A pedigree counted among those with a finding also for one past the
+  // room, and for the Alleles finding that stands at one of its records
+  // (listed once the file is read).
+  bool any = !own_.empty() || !found_.empty();
+  for (std::size_t k = 0; k < room.unworded.size(); ++k) any |= room.unworded[k] + ownunworded_[k] > 0;
+  const int overs = alleles_.overs(nmark_);
+  any |= overs != overs_;
+  overs_ = overs;
+  counts_.withfindings += any;
   auto a = own_.begin(), b = found_.begin();
   while (a != own_.end() || b != found_.end()) {
     const bool owns = b == found_.end() ||

@@ -20,6 +20,7 @@ namespace sibexpand {
 // What a run on the file read would hold and write.
 struct studycounts {
   int64_t pedigrees = 0, records = 0, affected = 0, pairs = 0;
+  int64_t withfindings = 0;  // pedigrees with a finding of pedin.dat
   int64_t lines = 0, bytes = 0;  // of pedfile.dat
 };
 
@@ -46,7 +47,7 @@ class checker : public pedwatch, public answerwatch {
   const alleleuse& alleles() const { return alleles_; }
 
  private:
-  [[gnu::noinline]] void beginpedigree(int32_t pedno, long line);
+  [[gnu::noinline]] void beginpedigree(const person& first);
   [[gnu::noinline]] void overlines(const person& r, long last);
   [[gnu::noinline]] void overlong(const person& r, const std::string& number);
   // whole false: records of the pedigree may follow those read.
@@ -66,7 +67,13 @@ class checker : public pedwatch, public answerwatch {
   int nrec_ = 0;
   std::vector<finding> found_, own_;  // of the pedigree being read
   std::array<int64_t, nkinds> ownunworded_{};  // findings of the reader's past the room, not in own_
-  std::vector<int32_t> seen_;         // pedigree numbers begun, kept sorted
+  struct begun {
+    int32_t pedno;
+    long line;  // where a stretch of its records begins
+  };
+  std::vector<begun> seen_;   // each pedigree number begun, at its first stretch, kept sorted
+  std::vector<begun> again_;  // the stretches after the first, in file order
+  int overs_ = 0;  // markers with an Alleles finding, of the pedigrees before
   bool pedindone_ = false, answersdone_ = false;
   // The line of the order, where it could not be told whether a number
   // follows it there until the first fraction is read; else 0.

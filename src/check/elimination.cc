@@ -291,6 +291,22 @@ void mendelchecks(std::span<const person> recs, const int8_t* fa, const int8_t* 
       return s;
     };
     const char* const tail = "; the linkage programs will reject the pedigree as incompatible";
+    // A finding at child `first` of family f, naming the child, the
+    // parents and the other children.
+    const auto add = [&](int first, const nuclearfamily& f, std::string text) {
+      const person& r = recs[static_cast<std::size_t>(first)];
+      finding& x = out->emplace_back();
+      x.line = r.line;
+      x.kind = findingkind::genotypes;
+      x.text = std::move(text);
+      x.pedigree = r.pedno();
+      x.person = r.id();
+      x.marker = m;
+      x.persons = {r.id(), recs[static_cast<std::size_t>(f.father)].id(), recs[static_cast<std::size_t>(f.mother)].id()};
+      for (uint32_t k = f.kids; k != 0; k &= k - 1)
+        if (const int32_t id = recs[static_cast<std::size_t>(std::countr_zero(k))].id(); id != r.id())
+          x.persons.push_back(id);
+    };
 
     bool inconsistent = false;
     for (int i = 0; i < n; ++i) inconsistent |= childfails(ps, i);
@@ -311,10 +327,10 @@ void mendelchecks(std::span<const person> recs, const int8_t* fa, const int8_t* 
       inconsistent = true;
       int first;
       const std::string kids = children(f, true, &first);
-      out->push_back({recs[static_cast<std::size_t>(first)].line, findingkind::genotypes,
-                      who(first) + "no genotypes of " + parent("the father ", f.father) + " and " +
-                          parent("the mother ", f.mother) + " can give their " + kids +
-                          (kids.rfind("child ", 0) == 0 ? " that genotype" : " those genotypes") + tail});
+      add(first, f,
+          who(first) + "no genotypes of " + parent("the father ", f.father) + " and " +
+              parent("the mother ", f.mother) + " can give their " + kids +
+              (kids.rfind("child ", 0) == 0 ? " that genotype" : " those genotypes") + tail);
     }
     if (inconsistent) continue;
     // Families that share no one who is untyped are each decided alone.
@@ -326,12 +342,12 @@ void mendelchecks(std::span<const person> recs, const int8_t* fa, const int8_t* 
     const nuclearfamily& f = fams[static_cast<std::size_t>(at)];
     int first;
     const std::string kids = children(f, true, &first);
-    out->push_back({recs[static_cast<std::size_t>(first)].line, findingkind::genotypes,
-                    who(first) + "each family fits on its own, but the pedigree as a whole does not: no "
-                                 "genotypes of its untyped persons fit both their parents and their children, "
-                                 "and the search for them runs out at the family of " +
-                        parent("the father ", f.father) + " and " + parent("the mother ", f.mother) +
-                        ", with the " + kids + tail});
+    add(first, f,
+        who(first) + "each family fits on its own, but the pedigree as a whole does not: no "
+                     "genotypes of its untyped persons fit both their parents and their children, "
+                     "and the search for them runs out at the family of " +
+            parent("the father ", f.father) + " and " + parent("the mother ", f.mother) + ", with the " + kids +
+            tail);
   }
 }
 

@@ -87,7 +87,8 @@ void fillwriter::record(const pedinput& peds, bool begins, instream& pedfile) {
                                                   : std::string(tail.substr(0, first.length()));
     const long last = peds.tmpline[static_cast<std::size_t>(ncol_)];
     pedfile.fail(r.line, "pedigree " + std::to_string(r.pedno()) + ", person " + std::to_string(r.id()) +
-                             ": a number (" + shown + ") follows the record's " + std::to_string(ncol_) +
+                             ": a number (" + shown + ") follows the record's " +
+                             std::to_string(peds.prelink ? ncol_ - 4 : ncol_) +
                              " integers on " + (last == r.line ? "this line" : "line " + std::to_string(last)) +
                              " and would be dropped; a long record or a wrong number of markers misreads "
                              "the records after it");

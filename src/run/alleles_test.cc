@@ -31,7 +31,7 @@ struct ran {
 ran run(const std::string& pedin, int maxalleles = defaultmaxalleles) {
   memrun m(answers);
   m.files.files["pedin.dat"] = pedin;
-  m.io.warnto(memsink(&m.errors), false, maxalleles);
+  m.io.warnto(memsink(&m.errors), false, false, maxalleles);
   ran r;
   r.status = m.run(&r.message);
   r.warnings = m.errors;
@@ -61,7 +61,7 @@ moded recode(const std::string& pedin, bool fill = false, int maxalleles = defau
   const auto before = fs.files;
   moded o;
   outstream out(memsink(&o.out), "standard output", 1 << 16);
-  o.status = recodealleles(fs, out, -1, fill, maxalleles, &o.table, &o.message);
+  o.status = recodealleles(fs, out, -1, fill, false, maxalleles, &o.table, &o.message);
   o.untouched = fs.files == before;
   return o;
 }
@@ -78,36 +78,65 @@ TEST(alleles, findings_by_the_largest_allele) {
     std::string pedin;
     int limit;
     std::string want;  // the warnings, whole
+    int pedigrees;     // how many pedigrees the file has
   };
   const allelecase cases[] = {
-      {"25 is held", family(1, "1 25", "3 4", "1 3", "25 4"), 25, ""},
+      {"25 is held", family(1, "1 25", "3 4", "1 3", "25 4"), 25, "", 1},
       {"26 is not",
        family(1, "1 2", "3 4", "1 3", "2 4") + family(2, "1 26", "3 4", "1 3", "26 4"), 25,
        "sibexpand: pedin.dat:5: warning: pedigree 2, person 1: marker 1 has allele 26 here, above the 25 "
        "alleles per locus that the linkage programs hold; datafile.dat gives the marker 26 alleles, and the "
        "linkage programs will stop with errors that point elsewhere; the marker uses 5 distinct alleles, which "
-       "sibexpand --recode-alleles renumbers 1 to 5\n"},
+       "sibexpand --recode-alleles renumbers 1 to 5\n",
+       2},
       {"the first record above the limit, whatever the largest",
        family(1, "3 7", "7 7", "3 7", "7 7") + family(2, "3 99", "3 7", "3 3", "99 7"), 5,
        "sibexpand: pedin.dat:1: warning: pedigree 1, person 1: marker 1 has allele 7 here, above the 5 "
        "alleles per locus that the linkage programs hold; datafile.dat gives the marker 99 alleles, and the "
        "linkage programs will stop with errors that point elsewhere; the marker uses 3 distinct alleles, which "
-       "sibexpand --recode-alleles renumbers 1 to 3\n"},
+       "sibexpand --recode-alleles renumbers 1 to 3\n",
+       2},
       {"more distinct alleles than the limit", thirty, 25,
        "sibexpand: pedin.dat:49: warning: pedigree 13, person 1: marker 1 has allele 26 here, above the 25 "
        "alleles per locus that the linkage programs hold; datafile.dat gives the marker 30 alleles, and the "
        "linkage programs will stop with errors that point elsewhere; the marker uses 30 distinct alleles, "
        "more than 25: pool rare alleles into fewer, or use a build of the linkage programs with larger "
-       "limits\n"},
-      {"a larger limit", thirty, 30, ""},
+       "limits\n",
+       15},
+      {"a larger limit", thirty, 30, "", 15},
   };
   for (const allelecase& c : cases) {
     const ran r = run(c.pedin, c.limit);
     EXPECT_EQ(r.status, 0) << c.what << ": " << r.message;
-    EXPECT_EQ(r.warnings, c.want) << c.what;
-    // --check lists the same finding.
+    // The closing line counts the kind.
+    EXPECT_EQ(r.warnings, c.want + (c.want.empty() ? "" : "sibexpand: 1 warning: 1 Alleles; sibexpand --check lists it\n"))
+        << c.what;
+    // --check lists the same finding and sums it up with the others, its
+    // pedigree among those with a finding.
     const moded o = check(c.pedin, c.limit);
-    EXPECT_EQ(o.out.substr(0, c.want.size()), c.want) << c.what;
+    const std::string summed = c.want.empty() ? ""
+                                              : "findings by kind: 1 Alleles\npedigrees with a finding: 1 of " +
+                                                    std::to_string(c.pedigrees) + "\n";
+    EXPECT_EQ(o.out.substr(0, c.want.size() + summed.size()), c.want + summed) << c.what;
+    // --check --tsv gives it a row of its own, with its marker.
+    memfiles fs;
+    fs.files["pedin.dat"] = c.pedin;
+    std::string tsv, message;
+    {
+      outstream out(memsink(&tsv), "standard output", 1 << 16);
+      EXPECT_EQ(checktsvlimited(fs, out, -1, c.limit, &message), c.want.empty() ? 0 : 1) << c.what;
+    }
+    std::string rows = "line\tkind\tpedigree\tperson\tmarker\tmessage\n";
+    if (!c.want.empty()) {
+      // "sibexpand: pedin.dat:LINE: warning: pedigree P, person I: TEXT"
+      const std::size_t colon = c.want.find(':', 21), text = c.want.find(": warning: ") + 11;
+      const std::string line = c.want.substr(21, colon - 21);
+      const std::size_t ped = c.want.find("pedigree ", text) + 9, comma = c.want.find(',', ped);
+      const std::size_t person = comma + 9, colon2 = c.want.find(':', person);
+      rows += line + "\tAlleles\t" + c.want.substr(ped, comma - ped) + "\t" +
+              c.want.substr(person, colon2 - person) + "\t1\t" + c.want.substr(text);
+    }
+    EXPECT_EQ(tsv, rows) << c.what;
   }
 }
 
@@ -240,7 +269,7 @@ TEST(recodealleles, reads_pedin_once) {
     fs.files["pedin.dat"] = family(1, "1 2", "3 4", "1 3", "2 4");
     std::string out, table, message;
     outstream s(memsink(&out), "standard output", 1 << 16);
-    EXPECT_EQ(recodealleles(fs, s, -1, fill, defaultmaxalleles, &table, &message), 0) << message;
+    EXPECT_EQ(recodealleles(fs, s, -1, fill, false, defaultmaxalleles, &table, &message), 0) << message;
     EXPECT_EQ(fs.opened, 1);
   }
 }
