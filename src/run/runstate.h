@@ -37,6 +37,7 @@ struct runstate : textlayer {
               int maxalleles = defaultmaxalleles) {
     warn = std::make_unique<warnings>(std::move(err), output, terminal, typed);
     checks = std::make_unique<checker>(*warn, "pedin.dat", input.label, maxalleles);
+    checks->foresee = false;
   }
 };
 
