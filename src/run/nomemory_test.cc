@@ -1,7 +1,8 @@
 // Memory that runs out: every allocation through operator new, one at a
-// time, made to fail in a run, in --check and in --fill-links. Each ends
-// with "sibexpand: cannot allocate memory" (at the line of pedin.dat being
-// read, where it was being read), status 1 (2 for --check), and the files
+// time, made to fail in a run, in --check, in --fill-links and in
+// --recode-alleles. Each ends with "sibexpand: cannot allocate memory"
+// (at the line of pedin.dat being read, where it was being read), status
+// 1 (2 for --check), and the files
 // as a failed write leaves them. A binary of its own, for it replaces the
 // global operator new.
 #include <gtest/gtest.h>
@@ -143,6 +144,38 @@ TEST(nomemory, modes) {
       EXPECT_EQ(fs.files.size(), 1u);
     }
     EXPECT_GT(n, 2);  // the text of --fill-links grows by realloc: see tests/checkpedinstreams.sh
+  }
+}
+
+// --recode-alleles, alone and with --fill-links: at every allocation that
+// fails, a located message, status 1, nothing on standard output, no
+// table of the numbers on standard error, and no file made.
+TEST(nomemory, recode) {
+  for (const bool fill : {false, true}) {
+    long n = 1;
+    for (;; ++n) {
+      memfiles fs;
+      fs.files["pedin.dat"] = std::regex_replace(pedin, std::regex(" 7\n"), "\n");
+      std::string out, table, message;
+      out.reserve(1 << 16);
+      table.reserve(1 << 12);
+      outstream s(memsink(&out), "standard output", 1 << 16);
+      const int status =
+          failingat(n, [&] { return recodealleles(fs, s, 1, fill, 25, &table, &message); });
+      if (allocations < n) {
+        EXPECT_EQ(status, 0) << message;
+        EXPECT_EQ(table, "marker 1: 1=1 2=2 3=3 4=4\n");
+        break;
+      }
+      SCOPED_TRACE(std::string(fill ? "--recode-alleles --fill-links" : "--recode-alleles") +
+                   ", allocation " + std::to_string(n));
+      EXPECT_EQ(status, 1);
+      EXPECT_TRUE(std::regex_match(message, nomemory)) << message;
+      EXPECT_EQ(out, "");
+      EXPECT_EQ(table, "");
+      EXPECT_EQ(fs.files.size(), 1u);
+    }
+    EXPECT_GT(n, 2);
   }
 }
 
