@@ -49,6 +49,7 @@
 // mode opens pedin.dat once, and what
 // cannot tell the markers reads no further than 4096 bytes into the first
 // line.
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -559,6 +560,55 @@ void fillpromises(const modeout& o, std::string_view pedin, int markers) {
         "--recode-alleles --fill-links --pre differs from --recode-alleles on the filled records", prerecoded);
 }
 
+// The integers of --recode-alleles (o) against those of --fill-links (f)
+// on the same input, line by line: every one written, the columns but the
+// alleles those of --fill-links (columns 5 to 7 those of the input without
+// `fill`), the same text after them, and each marker's alleles mapped one
+// to one and in order onto 1, 2, ... (0 staying 0).
+void recodedintegers(const modeout& o, const modeout& f, std::string_view pedin, int markers,
+                     bool fill) {
+  const std::vector<std::string_view> rl = split(o.out), fl = split(f.out);
+  if (fl.empty()) return;
+  const int m = markers >= 0 ? markers : firstlinemarkers(fl[0]);
+  check(m >= 0, "--fill-links wrote a first line that tells no markers", f);
+  const int ncol = 2 * m + 10;
+  collector orig;
+  orig.ncol = ncol;
+  check(pedread(pedin, m, &orig).empty() && orig.recs.size() == rl.size(),
+        "--recode-alleles wrote other than one line per record of the input", o);
+  std::vector<std::map<int64_t, int64_t>> to(static_cast<std::size_t>(m) + 1);
+  for (std::size_t r = 0; r < rl.size(); ++r) {
+    std::string_view a = rl[r], b = fl[r];
+    for (int c = 1; c <= ncol; ++c) {
+      const std::size_t ea = std::min(a.find(' '), a.size()), eb = std::min(b.find(' '), b.size());
+      int64_t va = 0, vb = 0;
+      check(integer(a.substr(0, ea), &va) && integer(b.substr(0, eb), &vb),
+            "--recode-alleles record short of integers", o);
+      if (c <= 10) {
+        const int64_t want = !fill && c >= 5 && c <= 7 ? orig.recs[r][static_cast<std::size_t>(c - 1)] : vb;
+        check(va == want, "--recode-alleles changed a column that is not an allele", o);
+      } else {
+        auto& map = to[static_cast<std::size_t>((c - 11) / 2 + 1)];
+        const auto [it, fresh] = map.emplace(vb, va);
+        check(fresh || it->second == va, "--recode-alleles gave one allele two numbers", o);
+      }
+      a.remove_prefix(std::min(ea + 1, a.size()));
+      b.remove_prefix(std::min(eb + 1, b.size()));
+    }
+    check(a == b, "--recode-alleles changed the text after a record", o);
+  }
+  for (int k = 1; k <= m; ++k) {
+    int64_t next = 1;
+    for (const auto& [old, now] : to[static_cast<std::size_t>(k)]) {
+      if (old == 0) {
+        check(now == 0, "--recode-alleles renumbered allele 0", o);
+        continue;
+      }
+      check(now == next++, "--recode-alleles did not map a marker's alleles in order onto 1, 2, ...", o);
+    }
+  }
+}
+
 // --recode-alleles with and without --fill-links beside --fill-links: it
 // refuses where --fill-links does (and where an allele is below 0), writes
 // as many lines, and its output draws no Alleles finding from the checks
@@ -582,6 +632,7 @@ void recodepromises(const modeout& f, std::string_view pedin, int markers) {
       continue;
     }
     check(f.status == 0 && lines(o.out) == lines(f.out), "--recode-alleles and --fill-links differ in lines", o);
+    recodedintegers(o, f, pedin, markers, fill);
     if (table.find("warning") != std::string::npos) continue;
     kindsink kinds;
     checker checks(kinds, "pedin.dat", "standard input");
