@@ -48,7 +48,10 @@
 // 9 come back from --fill-links --pre the same, but for 0 in column 9. A
 // mode opens pedin.dat once, and what
 // cannot tell the markers reads no further than 4096 bytes into the first
-// line.
+// line. --fill-links --pre on the input itself refuses or writes records
+// whose columns but 5, 6, 7 and 9 are the input's; --recode-alleles
+// refuses or writes every integer of the input, each marker's alleles
+// mapped one to one and in order onto 1, 2, ...
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
@@ -644,6 +647,67 @@ void recodepromises(const modeout& f, std::string_view pedin, int markers) {
   }
 }
 
+// --fill-links --pre on the input itself, read as the pre-link layout: it
+// refuses (one message, nothing written) or writes one post-link record a
+// line whose columns other than 5, 6, 7 and 9 are the input's integers in
+// order, 0 in column 9, and then the text that followed the record. The
+// input's records are told here by a reading of its own, of tokens between
+// blanks, which gives way (no check) at a token that is not plainly an
+// integer where a record's next column stands.
+void prelinkpromises(std::string_view pedin, int markers) {
+  const modeout o = runmode(false, pedin, markers, 1 << 16, std::string::npos, false, true);
+  if (o.status != 0) {
+    check(onemessage(o.message) && o.out.empty(), "--fill-links --pre refused without one message, or wrote", o);
+    return;
+  }
+  const std::vector<std::string_view> ls = split(o.out);
+  if (ls.empty()) return;
+  const int m = markers >= 0 ? markers : firstlinemarkers(ls[0]);
+  check(m >= 0, "--fill-links --pre wrote a first line that tells no markers", o);
+  const std::size_t width = static_cast<std::size_t>(2 * m + 6);
+  std::vector<std::vector<int64_t>> recs;
+  std::vector<std::string> texts;
+  std::vector<int64_t> cur;
+  for (std::string_view line = pedin; !line.empty();) {
+    const std::size_t nl = std::min(line.find('\n'), line.size());
+    std::string_view rest = line.substr(0, nl);
+    line.remove_prefix(std::min(nl + 1, line.size()));
+    while (!rest.empty()) {
+      rest = trimmed(rest);
+      if (rest.empty()) break;
+      std::size_t end = 0;
+      while (end < rest.size() && !blankbyte(rest[end])) ++end;
+      const std::string_view token = rest.substr(0, end);
+      const std::size_t digits = token.size() - (token[0] == '-');
+      int64_t v = 0;
+      if (digits == 0 || digits > 9 || !integer(token, &v)) return;  // not plainly an integer
+      cur.push_back(v);
+      rest.remove_prefix(end);
+      if (cur.size() == width) {
+        recs.push_back(cur);
+        texts.emplace_back(trimmed(rest));
+        cur.clear();
+        break;
+      }
+    }
+  }
+  if (!cur.empty()) return;
+  check(recs.size() == ls.size(), "--fill-links --pre wrote not one line per record", o);
+  for (std::size_t r = 0; r < ls.size(); ++r) {
+    std::string_view l = ls[r];
+    for (std::size_t c = 1; c <= width + 4; ++c) {
+      const std::size_t end = std::min(l.find(' '), l.size());
+      int64_t v = 0;
+      check(integer(l.substr(0, end), &v), "--fill-links --pre record short of integers", o);
+      const std::size_t from = c <= 4 ? c : c == 8 ? 5 : c == 10 ? 6 : c > 10 ? c - 4 : 0;
+      check(c == 9 ? v == 0 : from == 0 || v == recs[r][from - 1],
+            "--fill-links --pre changed a column of the input, or wrote column 9 other than 0", o);
+      l.remove_prefix(std::min(end + 1, l.size()));
+    }
+    check(l == texts[r], "--fill-links --pre changed the text after a record", o);
+  }
+}
+
 }  // namespace
 }  // namespace sibexpand
 
@@ -750,6 +814,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const modeout f = runmode(false, pedin, markers, t == 0 ? 1 << 16 : pedinchunk);
     fillpromises(f, pedin, markers);
     recodepromises(f, pedin, markers);
+    prelinkpromises(pedin, markers);
     if (!c.message.empty()) check(f.status != 0, "--fill-links wrote a file that a run refuses", f);
   }
   return 0;
