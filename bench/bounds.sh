@@ -86,6 +86,7 @@ for part in whole half; do
   awk '{ line = $1 " " $2 " " $3 " " $4 " " $8 " " $10
          for (i = 11; i <= NF; i++) line = line " " $i
          print line }' "$work/many/$part/pedin.dat" >"$work/pre/$part/pedin.dat"
+  cp "$work/many/$part/answers" "$work/pre/$part/"
   # pedfile.dat, datafile.dat and pedcount.dat of wide for --split.
   (cd "$work/wide/$part" && "$tool" -q <answers >/dev/null)
 done

@@ -7,12 +7,14 @@
 #
 #   checkhostile.sh TOOL SRCDIR
 #
-# Exit status 77 where chromium, node or the test's node modules (`npm ci
-# --prefix tests/browser`, which .ci/run does) are missing.
+# Exit status 77 where the build has no --report, or chromium, node or the
+# test's node modules (`npm ci --prefix tests/browser`, which .ci/run
+# does) are missing.
 set -u
 tool=$(realpath "$1")
 src=$(realpath "$2")
 browser=$src/tests/browser
+"$tool" --help 2>&1 | grep -q -e --report || { echo "this build has no --report" >&2; exit 77; }
 command -v node >/dev/null || { echo "node is not installed" >&2; exit 77; }
 [ -x "${CHROMIUM:-/usr/bin/chromium}" ] || { echo "chromium is not installed" >&2; exit 77; }
 [ -d "$browser/node_modules/puppeteer-core" ] || { echo "puppeteer-core is not installed: npm ci --prefix tests/browser" >&2; exit 77; }

@@ -4,11 +4,13 @@
 # under a file size limit. Each time: one located message on standard
 # error, exit status 2, nothing on standard output, and no FILE left, not
 # even the one that stood there before, nor anything else in its folder.
+# Exit status 77 where the build has no --report.
 #
 #   checkreportfull.sh TOOL SRCDIR
 set -u
 tool=$(realpath "$1")
 src=$(realpath "$2")
+"$tool" --help 2>&1 | grep -q -e --report || { echo "this build has no --report" >&2; exit 77; }
 work=$(mktemp -d)
 mounted=
 cleanup() {
