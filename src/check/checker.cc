@@ -40,6 +40,18 @@ std::string who(const checkrec& r) {
 
 const char* sexname(sex s) { return s == sex::male ? "male" : "female"; }
 
+// A finding of the reader's at record r.
+finding at(const checkrec& r, findingkind kind, std::string text) {
+  finding f;
+  f.line = r.line;
+  f.kind = kind;
+  f.text = std::move(text);
+  f.pedigree = r.col[1];
+  f.person = r.col[2];
+  f.persons.push_back(r.col[2]);
+  return f;
+}
+
 }  // namespace
 
 checker::checker(findingsink& out, std::string pedin, std::string answers)
@@ -50,7 +62,11 @@ checker::checker(findingsink& out, std::string pedin, std::string answers)
 }
 
 void checker::answer(long line, std::string text) {
-  out_.take(answers_, finding{line, findingkind::answers, std::move(text)});
+  finding f;
+  f.line = line;
+  f.kind = findingkind::answers;
+  f.text = std::move(text);
+  out_.take(answers_, f);
 }
 
 void checker::markers(instream& input) {
@@ -61,7 +77,7 @@ void checker::markers(instream& input) {
 
 void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
   nmark_ = peds.nmark;
-  if (begins) beginpedigree(peds.tmp[1], peds.tmpline[1]);
+  if (begins) beginpedigree(peds.tmp[1], peds.tmp[2], peds.tmpline[1]);
 
   assert(nrec_ < checkmaxrecs);  // the reader refuses a 21st record first
   checkrec& r = recs_[static_cast<std::size_t>(nrec_++)];
@@ -77,34 +93,38 @@ void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
 
 // Called once per record, record() keeps to the copy and the tests; what
 // a pedigree's start or a finding costs is paid out of line.
-void checker::beginpedigree(int32_t pedno, long line) {
+void checker::beginpedigree(int32_t pedno, int32_t person, long line) {
   finishpedigree();
   auto at = seen_.empty() || seen_.back() < pedno ? seen_.end()
                                                   : std::lower_bound(seen_.begin(), seen_.end(), pedno);
-  if (at != seen_.end() && *at == pedno)
-    own_.push_back({line, findingkind::pedigrees,
-                    "pedigree " + std::to_string(pedno) +
-                        " comes back after other pedigrees: the run begins a new pedigree "
-                        "here, and the linkage programs see two pedigrees of that number; keep "
-                        "the records of a pedigree together"});
-  else
+  if (at != seen_.end() && *at == pedno) {
+    checkrec r;
+    r.col[1] = pedno;
+    r.col[2] = person;
+    r.line = line;
+    own_.push_back(sibexpand::at(r, findingkind::pedigrees,
+                                 "pedigree " + std::to_string(pedno) +
+                                     " comes back after other pedigrees: the run begins a new pedigree "
+                                     "here, and the linkage programs see two pedigrees of that number; keep "
+                                     "the records of a pedigree together"));
+  } else
     seen_.insert(at, pedno);
 }
 
 void checker::overlines(const checkrec& r, long last) {
-  own_.push_back({r.line, findingkind::layout,
-                  who(r) + ": the record runs over lines " + std::to_string(r.line) + " to " +
-                      std::to_string(last) +
-                      "; a record short of columns takes numbers from the next line, so "
-                      "check this record and the number of markers"});
+  own_.push_back(at(r, findingkind::layout,
+                     who(r) + ": the record runs over lines " + std::to_string(r.line) + " to " +
+                         std::to_string(last) +
+                         "; a record short of columns takes numbers from the next line, so "
+                         "check this record and the number of markers"));
 }
 
 void checker::overlong(const checkrec& r, instream& pedfile) {
-  own_.push_back({r.line, findingkind::layout,
-                  who(r) + ": a number (" + nextfield(pedfile) + ") follows the record's " +
-                      std::to_string(2 * nmark_ + 10) +
-                      " integers on this line and is dropped; a long record or a wrong number "
-                      "of markers misreads the records after it"});
+  own_.push_back(at(r, findingkind::layout,
+                     who(r) + ": a number (" + nextfield(pedfile) + ") follows the record's " +
+                         std::to_string(2 * nmark_ + 10) +
+                         " integers on this line and is dropped; a long record or a wrong number "
+                         "of markers misreads the records after it"));
 }
 
 void checker::finishpedigree() {

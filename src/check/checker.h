@@ -41,7 +41,7 @@ class checker : public pedwatch, public answerwatch {
   const studycounts& counts() const { return counts_; }
 
  private:
-  [[gnu::noinline]] void beginpedigree(int32_t pedno, long line);
+  [[gnu::noinline]] void beginpedigree(int32_t pedno, int32_t person, long line);
   [[gnu::noinline]] void overlines(const checkrec& r, long last);
   [[gnu::noinline]] void overlong(const checkrec& r, instream& pedfile);
   void finishpedigree();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "check/checktesting.h"
+#include "run/stream/memfiles.h"
 #include "run/memrun.h"
 
 namespace sibexpand {
@@ -94,6 +95,47 @@ TEST(checks, each_fault_at_its_place) {
     ASSERT_EQ(got.size(), 1u) << c.what << ": " << o.errors;
     EXPECT_EQ(got[0].rfind("sibexpand: " + c.place + " warning: ", 0), 0u) << c.what << ": " << got[0];
     EXPECT_NE(got[0].find(c.words), std::string::npos) << c.what << ": " << got[0];
+  }
+}
+
+// The reader's findings name their pedigree and the person of the record
+// they stand at; those of the answers name none.
+TEST(checks, what_the_readers_findings_name) {
+  struct keep : findingsink {
+    std::vector<finding> found;
+    void take(std::string_view, const finding& f) override { found.push_back(f); }
+    void done(std::string_view, bool) override {}
+  } sink;
+  checker checks(sink, "pedin.dat", "standard input");
+  memfiles fs;
+  fs.files["pedin.dat"] = "4 8 0 0 0 0 0 1 0 1 1 2 7\n" + family(5) + "4 9 0 0 0 0 0 1 0 1\n 1 2\n";
+  instream pedfile(&fs);
+  openread(pedfile, "pedin.dat");
+  pedinput peds;
+  peds.nmark = 1;
+  readrecords(pedfile, nullptr, peds, &checks);
+  checks.order(ordertable{0, 1, 3, 3}, 3, 1, pedfile);
+  checks.stop();
+  ASSERT_EQ(sink.found.size(), 4u);
+  const std::pair<findingkind, long> want[] = {{findingkind::layout, 1},
+                                               {findingkind::pedigrees, 6},
+                                               {findingkind::layout, 6},
+                                               {findingkind::answers, 1}};
+  for (std::size_t k = 0; k < 4; ++k) {
+    const finding& f = sink.found[k];
+    SCOPED_TRACE(f.text);
+    EXPECT_EQ(f.kind, want[k].first);
+    EXPECT_EQ(f.line, want[k].second);
+    EXPECT_EQ(f.marker, 0);
+    if (f.kind == findingkind::answers) {
+      EXPECT_FALSE(f.pedigree || f.person);
+      EXPECT_TRUE(f.persons.empty());
+    } else {
+      const int32_t who = k == 0 ? 8 : 9;
+      EXPECT_EQ(f.pedigree, 4);
+      EXPECT_EQ(f.person, who);
+      EXPECT_EQ(f.persons, std::vector<int32_t>{who});
+    }
   }
 }
 

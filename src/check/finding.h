@@ -3,8 +3,11 @@
 // and `--check` lists. Findings never change what a run writes.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sibexpand {
 
@@ -15,6 +18,12 @@ struct finding {
   long line;            // the line of pedin.dat where it stands
   findingkind kind;
   std::string text;     // what follows "sibexpand: pedin.dat:LINE: warning: "
+  // What the finding names, for listings that split it into fields
+  // and for the report's drawings; empty where it names none.
+  std::optional<int32_t> pedigree;  // its pedigree's number (column 1)
+  std::optional<int32_t> person;    // the person it stands at (column 2)
+  int marker = 0;                   // the marker it is about, 1 to nmark; 0 for none
+  std::vector<int32_t> persons;     // every person it names, `person` first
 };
 
 // The name of a kind as a report says it: "Layout", "Pedigrees",

@@ -8,6 +8,7 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -108,8 +109,22 @@ std::string genotype(const pedview& p, int i, int m) {
   return num(p.col(i, 2 * m + 9)) + "/" + num(p.col(i, 2 * m + 10));
 }
 
-void add(const pedview& p, int i, findingkind k, std::string text, std::vector<finding>* out) {
-  out->push_back({p.r[i].line, k, std::move(text)});
+// A finding at record i, about `marker` (0: none), naming person i and
+// each of `others` that is not 0 (numbers from parent and link columns,
+// some of them of nobody in the pedigree), each once.
+void add(const pedview& p, int i, findingkind k, std::string text, std::vector<finding>* out, int marker = 0,
+         std::initializer_list<int32_t> others = {}) {
+  finding& f = out->emplace_back();
+  f.line = p.r[i].line;
+  f.kind = k;
+  f.text = std::move(text);
+  f.pedigree = p.col(i, 1);
+  f.person = p.id(i);
+  f.marker = marker;
+  f.persons.reserve(1 + others.size());
+  f.persons.push_back(p.id(i));
+  for (const int32_t x : others)
+    if (x != 0 && std::find(f.persons.begin(), f.persons.end(), x) == f.persons.end()) f.persons.push_back(x);
 }
 
 constexpr const char* refuse = "; the linkage programs will refuse the pedigree";
@@ -141,22 +156,22 @@ void parents(const pedview& p, int i, std::vector<finding>* out) {
     add(p, i, findingkind::parents,
         person(p, i) + "the father column names " + num(f) +
             ", who is not in the pedigree; the linkage programs will refuse it",
-        out);
+        out, 0, {f});
   if (m != 0 && p.mo[i] < 0)
     add(p, i, findingkind::parents,
         person(p, i) + "the mother column names " + num(m) +
             ", who is not in the pedigree; the linkage programs will refuse it",
-        out);
+        out, 0, {m});
   if (f == 0 && m != 0)
     add(p, i, findingkind::parents,
         person(p, i) + "the father column is 0 but the mother column is " + num(m) +
             "; the run takes the person as a founder, and the linkage programs need both parents or neither",
-        out);
+        out, 0, {m});
   if (f != 0 && m == 0)
     add(p, i, findingkind::parents,
         person(p, i) + "the mother column is 0 but the father column is " + num(f) +
             "; the run takes the person as a non-founder, and the linkage programs need both parents or neither",
-        out);
+        out, 0, {f});
 }
 
 // Sexes of record i: the code itself; its sex as a parent, once however
@@ -180,17 +195,17 @@ void sexes(const pedview& p, int i, std::vector<finding>* out) {
     add(p, i, findingkind::sexes,
         person(p, i) + "named as a father by person " + num(p.id(std::countr_zero(fk))) +
             " and as a mother by person " + num(p.id(std::countr_zero(mk))) + refuse,
-        out);
+        out, 0, {p.id(std::countr_zero(fk)), p.id(std::countr_zero(mk))});
   else if (fk && s != 1)
     add(p, i, findingkind::sexes,
         person(p, i) + "named as a father by person " + num(p.id(std::countr_zero(fk))) + " but of sex " + num(s) +
             refuse,
-        out);
+        out, 0, {p.id(std::countr_zero(fk))});
   else if (mk && s != 2)
     add(p, i, findingkind::sexes,
         person(p, i) + "named as a mother by person " + num(p.id(std::countr_zero(mk))) + " but of sex " + num(s) +
             refuse,
-        out);
+        out, 0, {p.id(std::countr_zero(mk))});
 }
 
 // How the walk of a parent's chain of children ends: through every child
@@ -207,15 +222,16 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
   const uint32_t kids = p.fakids[i] | p.mokids[i];
   const int32_t c5 = p.col(i, 5);
   std::string text;
+  int32_t named1 = 0, named2 = 0;  // the persons the text names besides this one
   if (!kids) {
     append(text = person(p, i), "column 5 is ", c5, ", but the person has no children");
   } else if (c5 == 0) {
-    append(text = person(p, i), "column 5 is 0, but the person has children (first: person ",
-           p.id(std::countr_zero(kids)), ")");
+    named1 = p.id(std::countr_zero(kids));
+    append(text = person(p, i), "column 5 is 0, but the person has children (first: person ", named1, ")");
   } else if (const int x = p.personof(c5); x < 0) {
-    append(text = person(p, i), "column 5 names ", c5, ", who is not in the pedigree");
+    append(text = person(p, i), "column 5 names ", named1 = c5, ", who is not in the pedigree");
   } else if (!(kids >> x & 1)) {
-    append(text = person(p, i), "column 5 names ", c5, ", who is not a child of this person");
+    append(text = person(p, i), "column 5 names ", named1 = c5, ", who is not a child of this person");
   } else {
     uint32_t seen = 0;
     int cur = x;
@@ -243,19 +259,22 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
     if (why == chainend::whole) return;
     const int k = bycol6 ? 6 : 7;
     text = person(p, i);
+    named1 = p.id(cur);
     if (why == chainend::shortend) {
       const int miss = std::countr_zero(kids & ~seen);
+      named2 = p.id(miss);
       append(text, "the chain of children from column 5 ends at child ", p.id(cur), " without reaching child ",
-             p.id(miss), " (line ", p.r[miss].line, ")");
+             named2, " (line ", p.r[miss].line, ")");
     } else {
-      append(text, "column ", k, " of child ", p.id(cur), " names ", p.col(cur, k),
+      named2 = p.col(cur, k);
+      append(text, "column ", k, " of child ", p.id(cur), " names ", named2,
              why == chainend::nobody     ? ", who is not in the pedigree"
              : why == chainend::notchild ? ", who is not a child of this person"
                                          : ", who is already in the chain of children");
     }
   }
   text += linkstail;
-  add(p, i, findingkind::links, std::move(text), out);
+  add(p, i, findingkind::links, std::move(text), out, 0, {named1, named2});
 }
 
 // Links of record i as a child: a zero parent column has 0 in its sib link
@@ -278,7 +297,7 @@ void siblinks(const pedview& p, int i, std::vector<finding>* out) {
   } else if (nom && c7 != 0) {
     what = "column 7 is " + num(c7) + ", but the person has no mother";
   }
-  if (!what.empty()) add(p, i, findingkind::links, person(p, i) + what + linkstail, out);
+  if (!what.empty()) add(p, i, findingkind::links, person(p, i) + what + linkstail, out, 0, {c6, c7});
 }
 
 // Individuals, parents, sexes and links of record i. Most records have
@@ -314,10 +333,11 @@ void personchecks(const pedview& p, int i, std::vector<finding>* out) {
   if (a <= 0 || b <= 0) {
     if (a < 0 || b < 0)
       add(p, i, findingkind::genotypes, head() + " has an allele below 0; the linkage programs will refuse it",
-          out);
+          out, m);
     else if (a != 0 || b != 0)
       add(p, i, findingkind::genotypes,
-          head() + " has one allele 0, where untyped is 0/0; the linkage programs will refuse or misread it", out);
+          head() + " has one allele 0, where untyped is 0/0; the linkage programs will refuse or misread it", out,
+          m);
     return;
   }
   // A parent that is untyped (or names nobody) holds every allele.
@@ -337,7 +357,7 @@ void personchecks(const pedview& p, int i, std::vector<finding>* out) {
   if (namem) from += "the mother " + num(p.id(mo)) + " (" + genotype(p, mo, m) + ")";
   add(p, i, findingkind::genotypes,
       head() + " cannot come from " + from + "; the linkage programs will reject the pedigree as incompatible",
-      out);
+      out, m, {namef ? p.id(f) : 0, namem ? p.id(mo) : 0});
 }
 
 // The alleles from 1 to 63 that a parent can pass on, one set per marker,
@@ -454,19 +474,23 @@ uint16_t impossible(const pedview& p, int s1, int s2) {
   return mask;
 }
 
-// Why the pair (s1, s2) is not two children of the same two founders, or
-// an empty string when it is.
-std::string pairfault(const pedview& p, int s1, int s2) {
+// Why the pair (s1, s2) is not two children of the same two founders
+// (empty when it is), and the parents that says it of (0 for none).
+struct pairwhy {
+  std::string text;
+  int32_t named1 = 0, named2 = 0;
+};
+pairwhy pairfault(const pedview& p, int s1, int s2) {
   const int32_t f1 = p.col(s1, 3), f2 = p.col(s2, 3), m1 = p.col(s1, 4), m2 = p.col(s2, 4);
-  if (f1 != f2) return "fathers differ (" + num(f1) + " and " + num(f2) + ")";
-  if (m1 != m2) return "mothers differ (" + num(m1) + " and " + num(m2) + ")";
+  if (f1 != f2) return {"fathers differ (" + num(f1) + " and " + num(f2) + ")", f1, f2};
+  if (m1 != m2) return {"mothers differ (" + num(m1) + " and " + num(m2) + ")", m1, m2};
   const int f = p.fa[s1], m = p.mo[s1];
-  if (f < 0) return "father " + num(f1) + " is not in the pedigree";
-  if (m1 == 0) return "mother column is 0";
-  if (m < 0) return "mother " + num(m1) + " is not in the pedigree";
-  if (f == m) return "father and mother are the same person " + num(f1);
-  if (p.col(f, 3) != 0 || p.col(f, 4) != 0) return "father " + num(f1) + " is not a founder";
-  if (p.col(m, 3) != 0 || p.col(m, 4) != 0) return "mother " + num(m1) + " is not a founder";
+  if (f < 0) return {"father " + num(f1) + " is not in the pedigree", f1};
+  if (m1 == 0) return {"mother column is 0"};
+  if (m < 0) return {"mother " + num(m1) + " is not in the pedigree", m1};
+  if (f == m) return {"father and mother are the same person " + num(f1), f1};
+  if (p.col(f, 3) != 0 || p.col(f, 4) != 0) return {"father " + num(f1) + " is not a founder", f1};
+  if (p.col(m, 3) != 0 || p.col(m, 4) != 0) return {"mother " + num(m1) + " is not a founder", m1};
   return {};
 }
 
@@ -495,8 +519,9 @@ void pairs(const pedview& p, int64_t firstcopy, std::vector<finding>* out) {
       for (int k = 1; k <= 16; ++k)
         if (mask >> (k - 1) & 1) bad[nbad++] = copy + k - 1;
       const std::string range = num(copy) + "-" + num(copy + 15);
+      const pairwhy why = pairfault(p, s1, s2);
       std::string text = "pedigree " + num(p.col(0, 1)) + ", affected pair " + num(p.id(s1)) + " and " +
-                         num(p.id(s2)) + ": their " + pairfault(p, s1, s2) + "; ";
+                         num(p.id(s2)) + ": their " + why.text + "; ";
       if (nbad == 0)
         text += "their copies " + range +
                 " can all be inherited, and the linkage programs compute them as though the two were full sibs";
@@ -506,7 +531,7 @@ void pairs(const pedview& p, int64_t firstcopy, std::vector<finding>* out) {
         text += "of their copies " + range + ", " + numberlist(bad, nbad) +
                 " cannot be inherited: the linkage programs reject those and compute the rest as though the two "
                 "were full sibs";
-      add(p, 0, findingkind::pairs, std::move(text), out);
+      add(p, 0, findingkind::pairs, std::move(text), out, 0, {p.id(s1), p.id(s2), why.named1, why.named2});
     }
   }
 }

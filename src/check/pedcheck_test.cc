@@ -201,6 +201,52 @@ TEST(checkpedigree, one_fixture_per_fault) {
   }
 }
 
+// What a finding names, for the listings that split it into fields: its
+// pedigree, the person it stands at, the marker, and every person its text
+// names (that one first, each once), whether in the pedigree or not.
+TEST(checkpedigree, findings_name_their_persons) {
+  struct row {
+    const char* name;
+    std::vector<std::pair<int, std::string>> edits;  // lines of `family` replaced
+    findingkind kind;
+    int32_t person;
+    int marker;
+    std::vector<int32_t> persons;
+  };
+  const row rows[] = {
+      {"individual number 0", {{4, "7 0 0 0 0 0 0 2 0 1  5 6"}}, findingkind::individuals, 0, 0, {0}},
+      {"father names nobody", {{1, "7 1 0 0 5 0 0 1 0 1  1 2"}, {3, "7 3 9 2 0 0 5 1 0 1  1 3"}},
+       findingkind::parents, 3, 0, {3, 9}},
+      {"father column 0", {{1, "7 1 0 0 5 0 0 1 0 1  1 2"}, {3, "7 3 0 2 0 0 5 1 0 1  1 3"}},
+       findingkind::parents, 3, 0, {3, 2}},
+      {"father and mother at once", {{2, "7 2 0 0 5 0 0 2 0 1  3 4"}, {3, "7 3 1 1 0 5 0 1 0 1  1 2"}},
+       findingkind::sexes, 1, 0, {1, 3}},
+      {"column 5 is 0 with children", {{1, "7 1 0 0 0 0 0 1 0 1  1 2"}}, findingkind::links, 1, 0, {1, 3}},
+      {"chain names nobody", {{3, "7 3 1 2 0 9 5 1 0 1  1 3"}}, findingkind::links, 1, 0, {1, 3, 9}},
+      {"chain ends early", {{3, "7 3 1 2 0 0 5 1 0 1  1 3"}}, findingkind::links, 1, 0, {1, 3, 5}},
+      {"founder with columns 6 and 7", {{4, "7 4 0 0 0 1 2 2 0 1  5 6"}}, findingkind::links, 4, 0, {4, 1, 2}},
+      {"allele from neither parent", {{5, "7 5 1 2 0 0 0 2 0 1  2 5"}}, findingkind::genotypes, 5, 1, {5, 2}},
+      {"not one allele from each",
+       {{2, "7 2 0 0 3 0 0 2 0 1  1 3"}, {3, "7 3 1 2 0 5 5 1 0 1  1 4"}, {5, "7 5 1 2 0 0 0 2 0 1  2 1"}},
+       findingkind::genotypes, 3, 1, {3, 1, 2}},
+      {"allele below 0", {{4, "7 4 0 0 0 0 0 2 0 1  -1 6"}}, findingkind::genotypes, 4, 1, {4}},
+  };
+  for (const row& r : rows) {
+    const std::vector<finding> out = check(editlines(family, r.edits), 1);
+    SCOPED_TRACE(std::string(r.name) + show(out));
+    int hits = 0;
+    for (const finding& f : out) {
+      if (f.kind != r.kind) continue;
+      ++hits;
+      EXPECT_EQ(f.pedigree, 7);
+      EXPECT_EQ(f.person, r.person);
+      EXPECT_EQ(f.marker, r.marker);
+      EXPECT_EQ(f.persons, r.persons);
+    }
+    EXPECT_EQ(hits, 1);
+  }
+}
+
 TEST(checkpedigree, once_per_marker_and_per_parent) {
   // Two markers wrong in one child: two findings at its line. A father of
   // sex 2 with two children: one finding at his.
