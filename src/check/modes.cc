@@ -259,10 +259,8 @@ class linkfiller : public pedwatch {
   int nrec_ = 0, ncol_ = 10;
 };
 
-// Reads pedin.dat to its end for `watch`, with `markers` markers a
-// record, or as many as its first line tells if markers is -1. False,
-// with *message, where that cannot be worked out; a fault of the file ends
-// it as it ends a run.
+}  // namespace
+
 bool readpedin(filesystem& fs, int markers, pedinput& peds, pedwatch& watch,
                std::string* message) {
   if (markers < 0) {
@@ -278,7 +276,6 @@ bool readpedin(filesystem& fs, int markers, pedinput& peds, pedwatch& watch,
   return true;
 }
 
-}  // namespace
 
 int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message) {
   listing found(out);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "pedigree/readpedigrees.h"
 #include "run/stream/files.h"
 #include "run/stream/textstream.h"
 
@@ -30,5 +31,11 @@ int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message
 // a person named both as a father and as a mother, and whatever ends a
 // run while it reads pedin.dat. 2 where the markers cannot be worked out.
 int filllinks(filesystem& fs, outstream& out, int markers, std::string* message);
+
+// Reads pedin.dat to its end for `watch`, with `markers` markers a
+// record, or as many as its first line tells if markers is -1. False,
+// with *message, where that cannot be worked out; a fault of the file ends
+// it as it ends a run.
+bool readpedin(filesystem& fs, int markers, pedinput& peds, pedwatch& watch, std::string* message);
 
 }  // namespace sibexpand

@@ -12,6 +12,7 @@
 #include "expand/initgeno.h"
 #include "locus/markers.h"
 #include "locus/writedatafile.h"
+#include "page/reportmode.h"
 #include "pedigree/readpedigrees.h"
 
 #ifndef SIBEXPAND_VERSION
@@ -22,8 +23,8 @@ namespace sibexpand {
 namespace {
 
 constexpr std::string_view usageline =
-    "Usage: sibexpand [-q | --check [--markers N] | --fill-links [--markers N] | --help | "
-    "--version]\n";
+    "Usage: sibexpand [-q | --check [--markers N] | --fill-links [--markers N] |\n"
+    "                  --report FILE [--markers N] | --help | --version]\n";
 
 constexpr std::string_view helptext =
     "\n"
@@ -47,9 +48,12 @@ constexpr std::string_view helptext =
     "      --fill-links  write pedin.dat to standard output with the pedigree\n"
     "                    links (columns 5 to 7) filled in from columns 2 to 4:\n"
     "                    sibexpand --fill-links > pedin.new && mv pedin.new pedin.dat\n"
-    "      --markers N   the number of markers of a record, for --check and\n"
-    "                    --fill-links (0 to 5; by default worked out from the\n"
-    "                    first line of pedin.dat)\n"
+    "      --report FILE write a page of the study to FILE, to open in a browser:\n"
+    "                    --check's findings, and every pedigree drawn with the\n"
+    "                    persons each finding names marked; exit status as --check\n"
+    "      --markers N   the number of markers of a record, for --check,\n"
+    "                    --fill-links and --report (0 to 5; by default worked out\n"
+    "                    from the first line of pedin.dat)\n"
     "  -h, --help        show this text and exit\n"
     "      --version     show the version and exit\n";
 
@@ -118,11 +122,11 @@ int execute(runstate& rs, std::string* message) {
 
 namespace {
 
-enum class mode { run, quiet, help, version, check, filllinks };
+enum class mode { run, quiet, help, version, check, filllinks, report };
 
 // What the command line asks for, and for --check and --fill-links the
 // number of markers (-1: work it out). False, with *why, for anything else.
-bool parseargs(int argc, char** argv, mode* m, int* markers, std::string* why) {
+bool parseargs(int argc, char** argv, mode* m, int* markers, std::string* file, std::string* why) {
   *m = mode::run;
   *markers = -1;
   bool given = false;
@@ -152,7 +156,13 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, std::string* why) {
       said = mode::check;
     else if (arg == "--fill-links")
       said = mode::filllinks;
-    else
+    else if (arg == "--report") {
+      // A name that begins with "-" is taken for an option: ./-name names such a file.
+      if (i + 1 == argc || argv[i + 1][0] == '\0' || argv[i + 1][0] == '-')
+        return *why = "--report needs the name of the file to write", false;
+      said = mode::report;
+      *file = argv[++i];
+    } else
       return *why = "unknown argument \"" + std::string(arg) + "\"", false;
     if (++words > 1) {
       if ((said == mode::check && *m == mode::filllinks) ||
@@ -162,8 +172,8 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, std::string* why) {
     }
     *m = said;
   }
-  if (given && *m != mode::check && *m != mode::filllinks)
-    return *why = "--markers goes with --check or --fill-links", false;
+  if (given && *m != mode::check && *m != mode::filllinks && *m != mode::report)
+    return *why = "--markers goes with --check, --fill-links or --report", false;
   return true;
 }
 
@@ -178,8 +188,8 @@ int report(const std::string& text, int failed) {
 int real_main(int argc, char** argv) {
   mode m;
   int markers;
-  std::string why;
-  if (!parseargs(argc, argv, &m, &markers, &why)) {
+  std::string why, file;
+  if (!parseargs(argc, argv, &m, &markers, &file, &why)) {
     put(stderr, "sibexpand: " + why + "\n" + std::string(usageline));
     return 2;
   }
@@ -189,6 +199,11 @@ int real_main(int argc, char** argv) {
   diskfiles disk;
   std::string message;
   int status;
+  if (m == mode::report) {
+    status = reportstudy(disk, file, markers, &message);
+    if (status != 0 && !message.empty()) put(stderr, message + "\n");
+    return status;
+  }
   if (m == mode::check || m == mode::filllinks) {
     outstream out(fdsink(STDOUT_FILENO, false), "standard output", 1 << 16);
     status = m == mode::check ? checkstudy(disk, out, markers, &message)

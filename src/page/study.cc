@@ -1,0 +1,77 @@
+#include "page/study.h"
+
+#include <cstring>
+
+#include "check/modes.h"
+#include "check/report.h"
+
+namespace sibexpand {
+namespace {
+
+constexpr const char* pedinname = "pedin.dat";
+
+class keepfindings : public findingsink {
+ public:
+  explicit keepfindings(std::vector<finding>& to) : to_(to) {}
+  void take(std::string_view file, const finding& f) override {
+    if (file == pedinname) to_.push_back(f);
+  }
+  void done(std::string_view, bool) override {}
+
+ private:
+  std::vector<finding>& to_;
+};
+
+// Hands each record to the checks, then keeps it and the text after it.
+class keeprecords : public pedwatch {
+ public:
+  keeprecords(checker& checks, studyfacts& study) : checks_(checks), study_(study) {}
+  void markers(instream& input) override { checks_.markers(input); }
+  void record(const pedinput& peds, bool begins, instream& pedfile) override {
+    checks_.record(peds, begins, pedfile);
+    if (begins || study_.recs.empty()) study_.first.push_back(study_.recs.size());
+    checkrec& r = study_.recs.emplace_back();
+    std::memcpy(&r.col[1], &peds.tmp[1], static_cast<std::size_t>(2 * peds.nmark + 10) * sizeof(int32_t));
+    r.line = peds.tmpline[1];
+    const std::string_view rest = pedfile.buffered();
+    if (!rest.empty() && rest[0] == '\n') return;  // nearly always the line ends there
+    // The rest of the line, but not its line end, which the reader takes.
+    std::string text;
+    for (int c; (c = pedfile.peek()) >= 0 && c != '\n'; pedfile.take()) text += static_cast<char>(c);
+    const std::size_t a = text.find_first_not_of(" \t\r"), b = text.find_last_not_of(" \t\r");
+    if (a != std::string::npos) study_.trailers.emplace_back(study_.recs.size() - 1, text.substr(a, b - a + 1));
+  }
+  void end(const pedinput& peds) override { checks_.end(peds); }
+
+ private:
+  checker& checks_;
+  studyfacts& study_;
+};
+
+}  // namespace
+
+int readstudy(filesystem& fs, int markers, studyfacts* study, std::string* message) {
+  keepfindings found(study->findings);
+  checker checks(found, pedinname, "standard input");
+  keeprecords keep(checks, *study);
+  study->given = markers >= 0;
+  pedinput peds;
+  try {
+    if (!readpedin(fs, markers, peds, keep, message)) return 2;
+  } catch (const runfailure& f) {
+    if (f.system) {
+      *message = f.what();
+      return 2;
+    }
+    // A fault of the data ends the reading: what was read before it is
+    // shown with it.
+    study->failure = f.what();
+    checks.stop();
+  }
+  study->nmark = peds.nmark;
+  study->markall = peds.markall;
+  study->counts = checks.counts();
+  return study->failure.empty() && study->findings.empty() ? 0 : 1;
+}
+
+}  // namespace sibexpand

@@ -1,0 +1,45 @@
+// What a report page shows of a study, read from pedin.dat as
+// `sibexpand --check` reads it: every record, the text after each, the
+// findings, and what a run would hold and write.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "check/checker.h"
+#include "check/finding.h"
+#include "check/pedcheck.h"
+#include "pedigree/pedtable.h"
+#include "run/stream/files.h"
+
+namespace sibexpand {
+
+struct studyfacts {
+  int nmark = 0;
+  bool given = false;              // the markers came from --markers
+  std::deque<checkrec> recs;       // every record read whole, in file order
+  std::vector<std::size_t> first;  // the first record of each pedigree, as a run reads them
+  // The text on a record's line after its last column, without the blanks
+  // around it, for the records that have one: (record, text).
+  std::vector<std::pair<std::size_t, std::string>> trailers;
+  std::vector<finding> findings;   // about pedin.dat, in the order --check lists them
+  studycounts counts;
+  markalltable markall{};
+  std::string failure;             // the message where a fault of the data ended the reading
+
+  // Records first[p] .. end(p)-1 make pedigree p (from 0).
+  std::size_t end(std::size_t p) const { return p + 1 < first.size() ? first[p + 1] : recs.size(); }
+};
+
+// Reads pedin.dat of fs into *study, with `markers` markers a record, or
+// as many as its first line tells if markers is -1. Returns --check's
+// status: 0 for no finding, 1 for findings or a fault of the data that
+// ends the reading (study->failure then says it; what was read before is
+// in *study), 2 where pedin.dat cannot be opened or read or the markers
+// cannot be worked out, with *message the line for standard error.
+int readstudy(filesystem& fs, int markers, studyfacts* study, std::string* message);
+
+}  // namespace sibexpand
