@@ -27,3 +27,10 @@ foreach(example IN LISTS examples)
     set_tests_properties(example.${name}.downstream PROPERTIES SKIP_RETURN_CODE 77)
   endif()
 endforeach()
+
+# The report pages of the study and the mistakes example in Debian's
+# headless chromium (skipped where chromium, node or the node modules of
+# tests/browser are missing).
+add_test(NAME browser.report
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checkbrowser.sh $<TARGET_FILE:sibexpand> ${CMAKE_SOURCE_DIR})
+set_tests_properties(browser.report PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
