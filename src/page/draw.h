@@ -3,7 +3,10 @@
 // from the input (labels are numbers the page formats itself).
 #pragma once
 
+#include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +14,37 @@
 #include "page/layout.h"
 
 namespace sibexpand {
+
+// Markup put together in memory: a buffer that only grows, for the many
+// small pieces of a page.
+class markup {
+ public:
+  void put(std::string_view s) {
+    reserve(s.size());
+    std::memcpy(end_, s.data(), s.size());
+    end_ += s.size();
+  }
+  void put(char c) {
+    reserve(1);
+    *end_++ = c;
+  }
+  void putint(int64_t v) {
+    reserve(20);
+    end_ = std::to_chars(end_, end_ + 20, v).ptr;
+  }
+  std::string_view text() const { return {buf_.get(), static_cast<std::size_t>(end_ - buf_.get())}; }
+  std::size_t size() const { return static_cast<std::size_t>(end_ - buf_.get()); }
+  void clear() { end_ = buf_.get(); }
+
+ private:
+  void reserve(std::size_t n) {
+    if (static_cast<std::size_t>(cap_ - end_) < n) grow(n);
+  }
+  void grow(std::size_t n);
+  std::unique_ptr<char[]> buf_;
+  char* end_ = nullptr;
+  char* cap_ = nullptr;
+};
 
 struct symbolmark {
   int32_t sex;         // 1 a square, 2 a circle, anything else a diamond
@@ -25,15 +59,12 @@ struct symbolmark {
 // data-person always, data-line and data-finding on a solid symbol,
 // data-repeat on a repeat. A repeat is dashed, an absent person grey and
 // dotted, and a person a finding names outlined in red.
-void drawsymbol(std::string* out, const placedsymbol& at, const symbolmark& m);
+void drawsymbol(markup* out, const placedsymbol& at, const symbolmark& m);
 
 // Every line of a layout, as one path.
-void drawlines(std::string* out, std::span<const segment> lines);
+void drawlines(markup* out, std::span<const segment> lines);
 
 // One line of text centred at x, its baseline at y.
-void drawlabel(std::string* out, int x, int y, std::string_view text);
-
-// Appends v in decimal.
-void appendint(std::string* out, int64_t v);
+void drawlabel(markup* out, int x, int y, std::string_view text);
 
 }  // namespace sibexpand

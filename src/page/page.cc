@@ -80,37 +80,39 @@ constexpr std::string_view head =
 // The text of the page, handed to the stream in large pieces.
 class pagetext {
  public:
-  explicit pagetext(outstream& out) : out_(out) { buf_.reserve(1 << 17); }
-  ~pagetext() = default;
-  std::string* buf() { return &buf_; }
+  explicit pagetext(outstream& out) : out_(out) {}
+  markup* buf() { return &buf_; }
   pagetext& operator<<(std::string_view s) {
-    buf_ += s;
+    buf_.put(s);
     return *this;
   }
   pagetext& operator<<(char c) {
-    buf_ += c;
+    buf_.put(c);
     return *this;
   }
   pagetext& operator<<(int64_t v) {
-    appendint(&buf_, v);
+    buf_.putint(v);
     return *this;
   }
   // Text from the input: escaped.
   pagetext& text(std::string_view s) {
-    htmltext(&buf_, s);
+    escaped_.clear();
+    htmltext(&escaped_, s);
+    buf_.put(escaped_);
     return *this;
   }
   void spill() {
     if (buf_.size() >= (1 << 16)) flush();
   }
   void flush() {
-    out_.put(buf_);
+    out_.put(buf_.text());
     buf_.clear();
   }
 
  private:
   outstream& out_;
-  std::string buf_;
+  markup buf_;
+  std::string escaped_;
 };
 
 std::string plural(int64_t n, std::string_view one, std::string_view many) {
@@ -153,13 +155,24 @@ class pedigreepage {
     return n;
   }
 
+  // The genotypes of markers 2g+1 and 2g+2 of r into label_: "1/2 3/4".
+  void genotypes(const checkrec& r, int g) {
+    label_.clear();
+    for (int m = 2 * g + 1; m <= std::min(2 * g + 2, s_.nmark); ++m) {
+      if (m % 2 == 0) label_.put(' ');
+      label_.putint(r.col[static_cast<std::size_t>(9 + 2 * m)]);
+      label_.put('/');
+      label_.putint(r.col[static_cast<std::size_t>(10 + 2 * m)]);
+    }
+  }
+
   const studyfacts& s_;
   pagetext& page_;
   int nrec_ = 0;
   std::vector<int32_t> ids_, sexes_;  // per node: its number and sex
   std::vector<layoutnode> nodes_;
   std::vector<std::string> marks_;    // per node: the lines of the findings that name it
-  std::vector<std::string> labels_;   // per record: its genotype lines, '\n' apart
+  markup label_;
 };
 
 void pedigreepage::write(std::size_t p, int64_t* copy, std::span<const std::size_t> found,
@@ -198,24 +211,16 @@ void pedigreepage::write(std::size_t p, int64_t* copy, std::span<const std::size
   // Labels: the number, then the genotypes two markers a line.
   const int genolines = (s_.nmark + 1) / 2;
   std::size_t widest = 2;
-  labels_.assign(static_cast<std::size_t>(nrec_), {});
-  for (int i = 0; i < nrec_; ++i) {
-    const checkrec& r = s_.recs[from + static_cast<std::size_t>(i)];
-    std::string& l = labels_[static_cast<std::size_t>(i)];
-    std::size_t start = 0;
-    for (int m = 1; m <= s_.nmark; ++m) {
-      if (m % 2 == 0) l += ' ';
-      appendint(&l, r.col[9 + 2 * m]);
-      l += '/';
-      appendint(&l, r.col[10 + 2 * m]);
-      if (m % 2 == 0 || m == s_.nmark) {
-        widest = std::max(widest, l.size() - start);
-        if (m < s_.nmark) l += '\n';
-        start = l.size();
-      }
+  for (int i = 0; i < nrec_; ++i)
+    for (int g = 0; g < genolines; ++g) {
+      genotypes(s_.recs[from + static_cast<std::size_t>(i)], g);
+      widest = std::max(widest, label_.size());
     }
+  for (int32_t id : ids_) {
+    label_.clear();
+    label_.putint(id);
+    widest = std::max(widest, label_.size());
   }
-  for (int32_t id : ids_) widest = std::max(widest, std::to_string(id).size());
   const int slot = std::max(48, static_cast<int>(widest) * 6 + 18) & ~1;
   const pedlayout lay = layoutpedigree(nodes_, slot, 1 + genolines);
 
@@ -234,20 +239,16 @@ void pedigreepage::write(std::size_t p, int64_t* copy, std::span<const std::size
                  at.repeat ? symbolmark::repeat : record ? symbolmark::solid : symbolmark::absent,
                  pedno, ids_[n], record ? r->line : 0, at.repeat ? std::string_view{} : marks_[n]};
     drawsymbol(o.buf(), at, m);
-    std::string number;
-    appendint(&number, ids_[n]);
+    label_.clear();
+    label_.putint(ids_[n]);
     int y = at.y + symbolsize + 11;
-    drawlabel(o.buf(), at.x, y, number);
-    if (record && !at.repeat) {
-      const std::string& l = labels_[n];
-      for (std::size_t a = 0; a < l.size();) {
-        std::size_t b = l.find('\n', a);
-        if (b == std::string::npos) b = l.size();
+    drawlabel(o.buf(), at.x, y, label_.text());
+    if (record && !at.repeat)
+      for (int g = 0; g < genolines; ++g) {
+        genotypes(*r, g);
         y += labelline;
-        drawlabel(o.buf(), at.x, y, std::string_view(l).substr(a, b - a));
-        a = b + 1;
+        drawlabel(o.buf(), at.x, y, label_.text());
       }
-    }
   }
   o << "</svg>";
 
