@@ -279,7 +279,7 @@ void pedigreepage::write(std::size_t p, int64_t* copy, std::span<const std::size
   }
   auto& t = *trailer;
   if (t != s_.trailers.end() && t->first < to) {
-    o << "<table><tr><th>Person<th>Line<th>Text after the record</tr>";
+    o << "<table><tr><th>Person<th>Its record's line<th>Text after the record</tr>";
     for (; t != s_.trailers.end() && t->first < to; ++t) {
       const checkrec& r = s_.recs[t->first];
       o << "<tr><td>" << int64_t{r.col[2]} << "<td>" << int64_t{r.line} << "<td>";
