@@ -271,7 +271,10 @@ void pedigreepage::write(std::size_t p, int64_t* copy, std::span<const std::size
     o << "<ol class=fd>";
     for (std::size_t k : found) {
       const finding& f = s_.findings[k];
-      o << "<li>line " << int64_t{f.line} << ": " << kindname(f.kind) << ": ";
+      // The persons it names, for scripts that read the page.
+      o << "<li data-names=\"";
+      for (std::size_t i = 0; i < f.persons.size(); ++i) o << (i > 0 ? " " : "") << int64_t{f.persons[i]};
+      o << "\">line " << int64_t{f.line} << ": " << kindname(f.kind) << ": ";
       o.text(f.text);
       o << "</li>";
     }

@@ -5,8 +5,8 @@
 //       each pedigree of PEDIN.dat (a run of records with the same column
 //       1) has one drawing; each record has one solid symbol, with its
 //       numbers and the line where it begins; each person a finding names
-//       ("pedigree P, person X: ...") is marked with the finding's line and
-//       outlined; no two symbols' boxes overlap; the page asks for nothing
+//       (in its data-names, and as "pedigree P, person X: ..." in its text)
+//       is marked with the finding's line and outlined; no two symbols' boxes overlap; the page asks for nothing
 //       but itself and its console logs no error; a screenshot is not blank.
 //   node checkreport.mjs --screenshot OUT.png PAGE.html
 //       a screenshot of the top of the page, 1000 pixels wide.
@@ -83,6 +83,11 @@ async function check(browser, file, pedin) {
       // Per drawing: the findings listed under it and the symbols marked.
       findings: sections.map((s) => ({
         listed: [...s.querySelectorAll('ol.fd li')].map((li) => li.textContent),
+        names: [...s.querySelectorAll('ol.fd li')].map((li) => ({
+          line: /^line (\d+)/.exec(li.textContent)[1],
+          persons: (li.dataset.names || '').split(' ').filter((p) => p !== ''),
+        })),
+        drawn: [...s.querySelectorAll('[data-person]')].map((e) => e.dataset.person),
         marked: [...s.querySelectorAll('[data-finding]')].map((e) => ({
           person: e.dataset.person, lines: e.dataset.finding.split(' '),
           outlined: getComputedStyle(e).stroke,
@@ -110,6 +115,12 @@ async function check(browser, file, pedin) {
       fail(`${file}: the record at line ${r.line} has no solid symbol of pedigree ${r.col[0]}, person ${r.col[1]}`);
   }
   seen.findings.forEach((f) => {
+    // A person a finding names who is neither in the file nor named as a
+    // parent (a number in columns 5 to 7, say) has no symbol to mark.
+    for (const n of f.names)
+      for (const person of n.persons)
+        if (f.drawn.includes(person) && !f.marked.some((e) => e.person === person && e.lines.includes(n.line) && e.outlined === 'rgb(221, 0, 0)'))
+          fail(`${file}: person ${person}, which the finding at line ${n.line} names, is not outlined with it`);
     for (const text of f.listed) {
       const m = /^line (\d+): \w+: pedigree -?\d+, person (-?\d+):/.exec(text);
       if (!m) continue;
