@@ -394,9 +394,14 @@ void reportpromises(std::string_view pedin, const modeout& c) {
     outstream out(memsink(&o.out), "report.html", 1 << 16);
     writepage(study, out);
   }
+  // Occurrences inside a tag: escaped text holds no "<", so text taken
+  // from the file that reads like an attribute is not counted.
   auto count = [&](std::string_view what) {
     std::size_t n = 0;
-    for (std::size_t at = o.out.find(what); at != std::string::npos; at = o.out.find(what, at + 1)) ++n;
+    for (std::size_t at = o.out.find(what); at != std::string::npos; at = o.out.find(what, at + 1)) {
+      const std::size_t open = o.out.rfind('<', at), close = o.out.rfind('>', at);
+      n += open != std::string::npos && (close == std::string::npos || open > close || open == at);
+    }
     return n;
   };
   check(count("<svg ") == study.first.size() && count("<section id=p") == study.first.size(),
