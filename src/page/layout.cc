@@ -274,8 +274,11 @@ void builder::rows() {
     std::vector<bool> seen(els.size(), false);
     for (int e = first; e < static_cast<int>(els.size()); ++e) {
       if (seen[at(e)]) continue;
+      // From one end, which is e itself unless e stands between two
+      // partners: so that partners stand in the order they were read.
       int end = e;
-      for (int prev = -1, next; (next = step(end, prev)) >= 0;) prev = end, end = next;
+      if (el(e).degree == 2)
+        for (int prev = -1, next; (next = step(end, prev)) >= 0;) prev = end, end = next;
       block b{{}, 0, false};
       for (int v = end, prev = -1; v >= 0;) {
         b.members.push_back(v);
