@@ -100,6 +100,26 @@ TEST(Page, AFaultOfTheDataShowsWhatWasReadAndTheMessageFirst) {
   EXPECT_EQ(r.study.failure, "sibexpand: pedin.dat:5: expected an integer, found \"x\"");
 }
 
+TEST(Page, WhatARunWritesAndTheMarkers) {
+  // Ten pedigrees of 20 records, two affected children each: ten pairs of
+  // 16 copies of 320 persons; a linkage program of 1000 persons takes
+  // three pairs a run, so four runs. The father is typed 1/7, the mother
+  // 0/0 and the children 1/3 at the one marker: alleles 1, 3 and 7 used,
+  // 19 of 20 persons typed.
+  std::string pedin;
+  for (int p = 1; p <= 10; ++p) {
+    const std::string n = std::to_string(p);
+    pedin += n + " 1 0 0 0 0 0 1 0 1  1 7\n" + n + " 2 0 0 0 0 0 2 0 1  0 0\n";
+    for (int c = 3; c <= 20; ++c)
+      pedin += n + " " + std::to_string(c) + " 1 2 0 0 0 1 0 " + (c <= 4 ? "2" : "1") + "  1 3\n";
+  }
+  const report r = make(pedin);
+  EXPECT_NE(r.page.find("A run writes 160 expanded pedigrees"), std::string::npos);
+  EXPECT_NE(r.page.find("takes them in 4 runs,"), std::string::npos);
+  EXPECT_NE(r.page.find("<tr><td>1<td>7<td>3<td>190<td>0</tr>"), std::string::npos);
+  EXPECT_EQ(count(r.page, "<svg "), 10);
+}
+
 TEST(Page, CannotReportWithoutAStudy) {
   memfiles fs;
   studyfacts study;
