@@ -46,6 +46,8 @@ struct builder {
   std::vector<int> uf;     // union-find over elements: rows of partners
   // the passing columns of each family's child, rows famrow+1 .. gen-1
   std::vector<std::vector<std::vector<int>>> passes;
+  // the rows of partners in each row, left to right
+  std::vector<std::vector<std::vector<int>>> blocksof;
   pedlayout out;
 
   int rowtop(int r) const { return top + r * (band + gap); }
@@ -80,6 +82,8 @@ struct builder {
   void families();
   void generations();
   void rows();
+  void drops(int r);
+  void centre(int last);
   void couples(int r);
   void lines();
 };
@@ -305,6 +309,7 @@ void builder::rows() {
       return x.keyed != y.keyed ? x.keyed : x.keyed && x.key < y.key;
     });
     long cursor = slot / 2;
+    blocksof.emplace_back();
     for (const block& b : blocks) {
       long start = cursor;
       if (b.keyed)
@@ -312,9 +317,17 @@ void builder::rows() {
       for (std::size_t i = 0; i < b.members.size(); ++i)
         el(b.members[i]).x = static_cast<int>(start + static_cast<long>(i) * slot);
       cursor = start + static_cast<long>(b.members.size()) * slot;
+      blocksof.back().push_back(b.members);
     }
-    // Where each family's line drops, and at which height its sibship
-    // line runs in the gap below.
+    drops(r);
+  }
+  centre(last);
+}
+
+// Where each family of row r drops its line, and at which height its
+// sibship line runs in the gap below.
+void builder::drops(int r) {
+  {
     int level = 0;
     const int middle = rowtop(r) + half;
     for (family& fm : fams) {
@@ -339,6 +352,39 @@ void builder::rows() {
         fm.dropx = e.x + slot / 3, fm.stubx = e.x + half, fm.dropy = middle + 6;
       }
     }
+  }
+}
+
+// From the lowest row of parents up: each row of partners that stands
+// left of the children it has moves right, over them, as far as the next
+// row of partners leaves room. Nothing moves left, so no two places
+// come nearer than a slot, and the children, placed already, stay put.
+void builder::centre(int last) {
+  for (int r = last - 1; r >= 0; --r) {
+    std::vector<std::vector<int>>& row = blocksof[at(r)];
+    for (std::size_t k = row.size(); k-- > 0;) {
+      const std::vector<int>& b = row[k];
+      long drop = 0, hang = 0, count = 0;
+      for (std::size_t f = 0; f < fams.size(); ++f) {
+        const family& fm = fams[f];
+        const int single = fm.a < 0 ? solid[at(fm.father >= 0 ? fm.father : fm.mother)] : -1;
+        const bool ours = std::find_if(b.begin(), b.end(), [&](int e) {
+                            return e == fm.a || e == fm.b || e == single;
+                          }) != b.end();
+        if (fm.row != r || !ours) continue;
+        for (std::size_t c = 0; c < fm.kids.size(); ++c) {
+          const std::vector<int>& cols = passes[f][c];
+          hang += el(cols.empty() ? solid[at(fm.kids[c])] : cols.front()).x;
+          drop += fm.dropx;
+          ++count;
+        }
+      }
+      if (count == 0 || hang <= drop) continue;
+      long shift = (hang - drop) / count;
+      if (k + 1 < row.size()) shift = std::min<long>(shift, el(row[k + 1].front()).x - slot - el(b.back()).x);
+      for (int e : b) el(e).x += static_cast<int>(shift);
+    }
+    drops(r);
   }
 }
 
