@@ -30,6 +30,14 @@ class markup {
   }
   void putint(int64_t v) {
     reserve(20);
+    // Most numbers of a drawing have one to three digits.
+    if (v >= 0 && v < 1000) {
+      const int n = static_cast<int>(v);
+      if (n >= 100) *end_++ = static_cast<char>('0' + n / 100);
+      if (n >= 10) *end_++ = static_cast<char>('0' + n / 10 % 10);
+      *end_++ = static_cast<char>('0' + n % 10);
+      return;
+    }
     end_ = std::to_chars(end_, end_ + 20, v).ptr;
   }
   std::string_view text() const { return {buf_.get(), static_cast<std::size_t>(end_ - buf_.get())}; }

@@ -48,7 +48,8 @@ struct builder {
   std::vector<std::vector<std::vector<int>>> passes;
   // the rows of partners in each row, left to right
   std::vector<std::vector<std::vector<int>>> blocksof;
-  pedlayout out;
+  std::vector<char> seen;  // elements of a row already in a row of partners
+  pedlayout* out = nullptr;
 
   int rowtop(int r) const { return top + r * (band + gap); }
   int levely(int r, int k) const { return rowtop(r) + band + 8 + (k % levels) * levelstep; }
@@ -275,7 +276,7 @@ void builder::rows() {
       bool keyed;
     };
     std::vector<block> blocks;
-    std::vector<bool> seen(els.size(), false);
+    seen.assign(els.size(), 0);
     for (int e = first; e < static_cast<int>(els.size()); ++e) {
       if (seen[at(e)]) continue;
       // From one end, which is e itself unless e stands between two
@@ -389,7 +390,7 @@ void builder::centre(int last) {
 }
 
 void builder::lines() {
-  std::vector<segment>& ls = out.lines;
+  std::vector<segment>& ls = out->lines;
   auto line = [&](int x1, int y1, int x2, int y2) {
     if (x1 != x2 || y1 != y2) ls.push_back({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
   };
@@ -431,30 +432,43 @@ void builder::lines() {
 
 }  // namespace
 
-pedlayout layoutpedigree(std::span<const layoutnode> nodes, int slot, int labels) {
-  builder b;
+void layoutpedigree(std::span<const layoutnode> nodes, int slot, int labels, pedlayout* out) {
+  // Its storage is kept from one pedigree to the next.
+  static thread_local builder b;
   b.nodes = nodes;
   b.n = static_cast<int>(nodes.size());
   b.slot = slot;
   b.band = symbolsize + 4 + labels * labelline;
+  b.fams.clear();
+  b.els.clear();
+  b.uf.clear();
+  b.blocksof.clear();
+  b.out = out;
+  out->symbols.clear();
+  out->lines.clear();
+  out->width = out->height = 0;
   b.parents();
   b.families();
   b.generations();
   b.rows();
   b.lines();
-  pedlayout& out = b.out;
   int last = 0;
   for (int i = 0; i < b.n; ++i) {
     const element& e = b.el(b.solid[at(i)]);
-    out.symbols.push_back({i, e.x, b.rowtop(b.gen[at(i)]), false});
+    out->symbols.push_back({i, e.x, b.rowtop(b.gen[at(i)]), false});
     last = std::max(last, b.gen[at(i)]);
   }
   for (std::size_t e = 0; e < b.els.size(); ++e)
     if (b.els[e].repeat)
-      out.symbols.push_back({b.els[e].node, b.els[e].x, b.rowtop(b.els[e].row), true});
-  for (const element& e : b.els) out.width = std::max(out.width, e.x + slot / 2);
-  out.height = b.n == 0 ? 0 : b.rowtop(last) + b.band + 4;
-  return std::move(b.out);
+      out->symbols.push_back({b.els[e].node, b.els[e].x, b.rowtop(b.els[e].row), true});
+  for (const element& e : b.els) out->width = std::max(out->width, e.x + slot / 2);
+  out->height = b.n == 0 ? 0 : b.rowtop(last) + b.band + 4;
+}
+
+pedlayout layoutpedigree(std::span<const layoutnode> nodes, int slot, int labels) {
+  pedlayout out;
+  layoutpedigree(nodes, slot, labels, &out);
+  return out;
 }
 
 }  // namespace sibexpand

@@ -50,5 +50,7 @@ struct pedlayout {
 // slot - 16 wide); labels: the lines of text under each symbol. Parent
 // links that make a person its own ancestor are not drawn.
 pedlayout layoutpedigree(std::span<const layoutnode> nodes, int slot, int labels);
+// The same into *out, whose storage it reuses.
+void layoutpedigree(std::span<const layoutnode> nodes, int slot, int labels, pedlayout* out);
 
 }  // namespace sibexpand

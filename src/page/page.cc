@@ -173,6 +173,7 @@ class pedigreepage {
   std::vector<layoutnode> nodes_;
   std::vector<std::string> marks_;    // per node: the lines of the findings that name it
   markup label_;
+  pedlayout lay_;
 };
 
 void pedigreepage::write(std::size_t p, int64_t* copy, std::span<const std::size_t> found,
@@ -222,7 +223,8 @@ void pedigreepage::write(std::size_t p, int64_t* copy, std::span<const std::size
     widest = std::max(widest, label_.size());
   }
   const int slot = std::max(48, static_cast<int>(widest) * 6 + 18) & ~1;
-  const pedlayout lay = layoutpedigree(nodes_, slot, 1 + genolines);
+  layoutpedigree(nodes_, slot, 1 + genolines, &lay_);
+  const pedlayout& lay = lay_;
 
   pagetext& o = page_;
   o << "<section id=p" << static_cast<int64_t>(p + 1) << "><h3>Pedigree " << int64_t{pedno}

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,10 +17,29 @@
 
 namespace sibexpand {
 
+// Records held in blocks of 4096 that never move: a study of 200000
+// records takes 49 allocations and no copy.
+class recordstore {
+ public:
+  checkrec& operator[](std::size_t i) { return blocks_[i >> shift][i & mask]; }
+  const checkrec& operator[](std::size_t i) const { return blocks_[i >> shift][i & mask]; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  checkrec& emplace_back() {
+    if ((size_ & mask) == 0) blocks_.push_back(std::make_unique<checkrec[]>(mask + 1));
+    return (*this)[size_++];
+  }
+
+ private:
+  static constexpr std::size_t shift = 12, mask = (std::size_t{1} << shift) - 1;
+  std::vector<std::unique_ptr<checkrec[]>> blocks_;
+  std::size_t size_ = 0;
+};
+
 struct studyfacts {
   int nmark = 0;
   bool given = false;              // the markers came from --markers
-  std::deque<checkrec> recs;       // every record read whole, in file order
+  recordstore recs;                // every record read whole, in file order
   std::vector<std::size_t> first;  // the first record of each pedigree, as a run reads them
   // The text on a record's line after its last column, without the blanks
   // around it, for the records that have one: (record, text).
