@@ -10,6 +10,7 @@
 #include "check/modes.h"
 #include "expand/expandpairs.h"
 #include "expand/initgeno.h"
+#include "handover/cli.h"
 #include "locus/markers.h"
 #include "locus/writedatafile.h"
 #include "page/reportmode.h"
@@ -23,10 +24,14 @@ namespace sibexpand {
 namespace {
 
 constexpr std::string_view usageline =
-    "Usage: sibexpand [-q | --check [--markers N] | --fill-links [--markers N] |\n"
-    "                  --report FILE [--markers N] | --help | --version]\n";
+    "Usage: sibexpand [-q | --check [--markers N] | --fill-links [--markers N] | --help | "
+    "--version]\n";
 
 constexpr std::string_view helptext =
+    "       sibexpand --report FILE [--markers N]\n"
+    "       sibexpand --split DIR [--max-pedigrees N] [--max-persons N] [--max-alleles N]\n"
+    "                 [--max-loci N]\n"
+    "       sibexpand --collect DIR\n"
     "\n"
     "Expands every pair of affected sibs in pedin.dat into sixteen pedigrees\n"
     "that carry two dummy loci for two susceptibility genes, one sharing\n"
@@ -54,6 +59,15 @@ constexpr std::string_view helptext =
     "      --markers N   the number of markers of a record, for --check,\n"
     "                    --fill-links and --report (0 to 5; by default worked out\n"
     "                    from the first line of pedin.dat)\n"
+    "      --split DIR   cut the pedfile.dat of a complete run into runs of whole\n"
+    "                    pairs for the linkage programs, in folders of DIR, with\n"
+    "                    copies.tsv (which copy is which pair and configuration),\n"
+    "                    runs.tsv, a Makefile and a Slurm job script slurm.sh\n"
+    "      --max-pedigrees N, --max-persons N, --max-alleles N, --max-loci N\n"
+    "                    what one run holds (150, 1000, 25 per locus, 6 loci)\n"
+    "      --collect DIR gather the runs' outfile.dat into DIR/likelihoods.tsv;\n"
+    "                    exit 0, 1 when a copy's likelihood is impossible or not\n"
+    "                    finite, 2 when runs are missing (it names them)\n"
     "  -h, --help        show this text and exit\n"
     "      --version     show the version and exit\n";
 
@@ -186,6 +200,7 @@ int report(const std::string& text, int failed) {
 }  // namespace
 
 int real_main(int argc, char** argv) {
+  if (handover::asked(argc, argv)) return handover::handovermain(argc, argv);
   mode m;
   int markers;
   std::string why, file;

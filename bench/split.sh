@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Benchmarks `sibexpand --split` and `sibexpand --collect` on the `wide`
+# study of bench/gen.awk (770 MB of pedfile.dat, 5 markers: 7 loci).
+#
+#   bench/split.sh [RUNS]      RUNS timed runs of each (at least 5, default 7)
+#
+# --split DIR --max-loci 7 (7500 runs of 3 pairs, each in a folder of its
+# own) is timed against two yardsticks, in runs that take turns with it:
+#   cp      `cp pedfile.dat DIR/`: the same bytes into one file
+#   layout  bench/splitlimit.cc: the same folders and files with the same
+#           bytes, made with mkdir, open and write and nothing else, the
+#           least any program could do for that layout
+# Before each timed run DIR is removed and the disk synced. The table
+# gives the medians and the median of the per-run ratios with their
+# interquartile range; the target is --split within 1.3 times cp.
+#
+# --collect is timed on the same split with made-up tables of likelihoods
+# in every run, of 1 and of 4 evaluations: linear in the tables' size, the
+# second takes about four times the first.
+#
+# BENCH_DIR names the scratch directory (default build/bench-split); it
+# needs about 2.5 GB free, and is removed at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+runs=${1:-7}
+if ! [[ $runs =~ ^[0-9]+$ ]] || [ "$runs" -lt 5 ]; then
+  echo "bench/split.sh: RUNS must be a number of at least 5" >&2
+  exit 2
+fi
+cxx=${CXX:-c++}
+work=${BENCH_DIR:-$root/build/bench-split}
+mkdir -p "$(dirname "$work")"
+rm -rf "$work"
+mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT
+avail_kb=$(df -Pk "$work" | awk 'NR == 2 { print $4 }')
+if [ "$avail_kb" -lt $((2500 * 1024)) ]; then
+  echo "bench/split.sh: $work has $((avail_kb / 1024)) MiB free, about 2500 are needed" >&2
+  exit 1
+fi
+
+echo "Building the release preset..."
+if ! { cmake --preset release && cmake --build --preset release; } > "$work/build.log" 2>&1; then
+  cat "$work/build.log" >&2
+  exit 1
+fi
+tool=$root/build/release/sibexpand
+for prog in measure splitlimit; do
+  "$cxx" -O2 -o "$work/$prog" "bench/$prog.cc"
+done
+measure=$work/measure
+field() { awk -v n="$2" '{ print $n }' "$1"; }
+quantile() {
+  sort -g | awk -v p="$1" '{ v[NR] = $1 }
+    END { h = (NR - 1) * p + 1; k = int(h); print k < NR ? v[k] + (h - k) * (v[k + 1] - v[k]) : v[k] }'
+}
+
+dir=$work/wide
+mkdir -p "$dir"
+awk -v case=wide -v dir="$dir" -f bench/gen.awk
+cd "$dir"
+"$tool" -q < answers > /dev/null
+echo "wide: $(stat -c %s pedfile.dat) bytes of pedfile.dat"
+
+# A first split, untimed, warms the caches and gives the layout.
+"$tool" --split warm --max-loci 7
+sizes=$(awk -F'\t' 'NR > 1 { print $1 }' warm/runs.tsv | while read -r r; do stat -c %s "warm/$r/pedfile.dat"; done)
+nruns=$(($(wc -l < warm/runs.tsv) - 1))
+echo "--split --max-loci 7: $nruns runs"
+
+clean() { rm -rf D; sync; }
+: > split.times; : > cp.times; : > layout.times; : > cp.ratios; : > layout.ratios; : > split.rss
+for ((i = 1; i <= runs; i++)); do
+  clean
+  "$measure" s$i "$tool" --split D --max-loci 7
+  clean
+  mkdir D
+  "$measure" c$i cp pedfile.dat D/
+  clean
+  # shellcheck disable=SC2086
+  "$measure" l$i "$work/splitlimit" pedfile.dat datafile.dat D $sizes
+  s=$(field s$i 1); c=$(field c$i 1); l=$(field l$i 1)
+  echo "$s" >> split.times; echo "$c" >> cp.times; echo "$l" >> layout.times
+  field s$i 4 >> split.rss
+  awk -v s="$s" -v c="$c" 'BEGIN { print s / c }' >> cp.ratios
+  awk -v s="$s" -v l="$l" 'BEGIN { print s / l }' >> layout.ratios
+done
+clean
+each() { awk -v f="$2" '{ printf " " f, $1 }' "$1"; }
+echo "  --split:$(each split.times %.3f)"
+echo "  cp:     $(each cp.times %.3f)"
+echo "  layout: $(each layout.times %.3f)"
+
+# --collect: made-up tables, one per evaluation, for every copy of each run.
+tables() {
+  awk -F'\t' -v evals="$1" -v out=warm '
+    function flush() {
+      if (run == "") return
+      f = out "/" run "/outfile.dat"
+      for (e = 1; e <= evals; e++) {
+        printf "-----------------------------------\nMALE THETAS    0.100\nFEMALE THETAS  0.150\n" > f
+        printf "-----------------------------------\nPEDIGREE |  LN LIKE  | LOG 10 LIKE\n-----------------------------------\n" > f
+        printf "%s", rows > f
+        printf "-----------------------------------\nTOTALS     -1.0  -0.4\n" > f
+      }
+      close(f); rows = ""
+    }
+    NR > 1 { if ($2 != run) { flush(); run = $2 } rows = rows sprintf("%9d   %10.6f   %10.6f\n", $1, -20 - $1 % 97 / 7, (-20 - $1 % 97 / 7) / 2.302585) }
+    END { flush() }' warm/copies.tsv
+}
+for evals in 1 4; do
+  tables $evals
+  : > collect$evals.times
+  for ((i = 1; i <= runs; i++)); do
+    rm -f warm/likelihoods.tsv
+    "$measure" k$i "$tool" --collect warm
+    field k$i 1 >> collect$evals.times
+  done
+  rows[$evals]=$(($(wc -l < warm/likelihoods.tsv) - 1))
+  echo "  --collect, $evals evaluation(s):$(each collect$evals.times %.3f)"
+done
+
+echo
+echo "sibexpand $("$tool" --version | awk '{ print $2 }'), $(nproc) processors," \
+  "$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo), $(stat -f -c %T .)"
+echo "Medians of $runs runs; times in seconds; ratios: the median of the per-run ratios and"
+echo "their interquartile range."
+echo
+r=$(quantile 0.5 < cp.ratios)
+ok=$(awk -v r="$r" 'BEGIN { print r <= 1.3 ? "ok" : "MISSED" }')
+printf '%-22s %8s\n' "--split --max-loci 7" "$(printf %.3f "$(quantile 0.5 < split.times)")"
+printf '%-22s %8s   ratio %.2f (%.2f-%.2f), target <= 1.3 %s\n' "cp pedfile.dat DIR/" \
+  "$(printf %.3f "$(quantile 0.5 < cp.times)")" "$r" "$(quantile 0.25 < cp.ratios)" "$(quantile 0.75 < cp.ratios)" "$ok"
+printf '%-22s %8s   ratio %.2f (%.2f-%.2f)\n' "layout (splitlimit)" \
+  "$(printf %.3f "$(quantile 0.5 < layout.times)")" "$(quantile 0.5 < layout.ratios)" \
+  "$(quantile 0.25 < layout.ratios)" "$(quantile 0.75 < layout.ratios)"
+printf '%-22s %8s MB\n' "--split peak RSS" "$(awk -v k="$(sort -n split.rss | tail -1)" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }')"
+c1=$(quantile 0.5 < collect1.times); c4=$(quantile 0.5 < collect4.times)
+printf '%-22s %8.3f   %d rows\n' "--collect, 1 table" "$c1" "${rows[1]}"
+printf '%-22s %8.3f   %d rows, %.2f times the time for %.2f times the rows\n' "--collect, 4 tables" "$c4" \
+  "${rows[4]}" "$(awk -v a="$c1" -v b="$c4" 'BEGIN { print b / a }')" "$(awk -v a="${rows[1]}" -v b="${rows[4]}" 'BEGIN { print b / a }')"

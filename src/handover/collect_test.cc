@@ -1,0 +1,213 @@
+#include "handover/collect.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "handover/testfolders.h"
+#include "run/stream/memfiles.h"
+
+namespace sibexpand::handover {
+namespace {
+
+const std::string runs =
+    "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\n"
+    "run001\t1\t2\t1\t2\t8\n"
+    "run002\t3\t3\t1\t1\t4\n";
+const std::string copies =
+    "copy\trun\tpair\tpedigree\tfirst_sib\tsecond_sib\tconfiguration\tibd_gene1\tibd_gene2\n"
+    "1\trun001\t1\t101\t3\t4\t1\t0\t0\n"
+    "2\trun001\t1\t101\t3\t4\t2\t0\t1\n"
+    "3\trun002\t2\t102\t3\t5\t1\t0\t0\n";
+
+// One table of outfile.dat as linkmap lays it out, with the rows given.
+std::string table(const std::string& rows, const char* male = "0.100") {
+  return std::string("-----------------------------------\n"
+                     "-----------------------------------\n"
+                     "MALE THETAS    ") +
+         male +
+         " 0.200\n"
+         "FEMALE THETAS  0.150 0.250\n"
+         "-----------------------------------\n"
+         "PEDIGREE |  LN LIKE  | LOG 10 LIKE\n"
+         "-----------------------------------\n" +
+         rows +
+         "-----------------------------------\n"
+         "TOTALS     -464.407985  -201.689396\n"
+         "-2 LN(LIKE) =  9.28816e+02\n";
+}
+
+const std::string run1 = table("        1   -25.213764   -10.950175\n"
+                               "        2   -27.467822   -11.929098\n") +
+                         table("        2   -28.000001   -12.160221\n"
+                               "        1   -26.000000   -11.291500\n",
+                               "0.050");
+const std::string run2 = table("        3   -30.500000   -13.246000\n") +
+                         table("        3   -31.000000   -13.463000\n", "0.050");
+
+struct study {
+  memfiles fs;
+  memfolders dirs{fs};
+  std::string message;
+  study() {
+    fs.files["out/runs.tsv"] = runs;
+    fs.files["out/copies.tsv"] = copies;
+    fs.files["out/run001/outfile.dat"] = run1;
+    fs.files["out/run002/outfile.dat"] = run2;
+  }
+  int run() { return collect(fs, dirs, "out", &message); }
+  bool wrote() const { return fs.files.count("out/likelihoods.tsv") != 0; }
+};
+
+const std::string head =
+    "copy\trun\tpair\tpedigree\tfirst_sib\tsecond_sib\tconfiguration\tibd_gene1\tibd_gene2\t"
+    "evaluation\tln_like\tlog10_like\n";
+
+// By copy, then by evaluation; the rows of a table may come in any order.
+TEST(collect, one_row_per_copy_and_evaluation) {
+  study s;
+  ASSERT_EQ(s.run(), 0) << s.message;
+  EXPECT_EQ(s.message, "");
+  EXPECT_EQ(s.fs.files["out/likelihoods.tsv"],
+            head +
+                "1\trun001\t1\t101\t3\t4\t1\t0\t0\t1\t-25.213764\t-10.950175\n"
+                "1\trun001\t1\t101\t3\t4\t1\t0\t0\t2\t-26.000000\t-11.291500\n"
+                "2\trun001\t1\t101\t3\t4\t2\t0\t1\t1\t-27.467822\t-11.929098\n"
+                "2\trun001\t1\t101\t3\t4\t2\t0\t1\t2\t-28.000001\t-12.160221\n"
+                "3\trun002\t2\t102\t3\t5\t1\t0\t0\t1\t-30.500000\t-13.246000\n"
+                "3\trun002\t2\t102\t3\t5\t1\t0\t0\t2\t-31.000000\t-13.463000\n");
+}
+
+// A copy that cannot be, or a value that is not finite: the table is
+// written with the value as printed, the copy named, status 1.
+TEST(collect, impossible_and_not_finite_copies) {
+  study s;
+  s.fs.files["out/run002/outfile.dat"] =
+      table("        3 -100000000000000000000.000000 -43429448190325182765.112891\n") +
+      table("        3          nan          nan\n", "0.050");
+  EXPECT_EQ(s.run(), 1);
+  EXPECT_EQ(s.message,
+            "sibexpand: out/run002/outfile.dat:8: copy 3 (pair 2, pedigree 102, configuration 1), "
+            "evaluation 1: ln-likelihood -100000000000000000000.000000: the linkage program found "
+            "it impossible\n"
+            "sibexpand: out/run002/outfile.dat:19: copy 3 (pair 2, pedigree 102, configuration 1), "
+            "evaluation 2: ln-likelihood nan: not a finite number");
+  const std::string& t = s.fs.files["out/likelihoods.tsv"];
+  EXPECT_NE(t.find("\t1\t-100000000000000000000.000000\t-43429448190325182765.112891\n"),
+            std::string::npos);
+  EXPECT_NE(t.find("\t2\tnan\tnan\n"), std::string::npos);
+}
+
+// Every fault of a run: nothing written, each run named with why, and the
+// runs to redo in the forms of make and sbatch; status 2.
+TEST(collect, missing_or_incomplete_runs) {
+  const std::string redo2 =
+      "sibexpand: 1 run to redo, then --collect again: make -C out run002, or on a cluster: cd "
+      "out && sbatch --array=2 slurm.sh";
+  struct fault {
+    const char* name;
+    std::string outfile;  // of run002; "-": none
+    std::string message;
+  };
+  const fault cases[] = {
+      {"no outfile", "-",
+       "sibexpand: out/run002/outfile.dat: none: the run has not been made, or it failed (see "
+       "run002/unknown.out and run002/linkmap.out)\n" + redo2},
+      {"cut in a table", run2.substr(0, run2.rfind("        3")),
+       "sibexpand: out/run002/outfile.dat:19: the table of evaluation 2 ends before its last row: "
+       "linkmap stopped while writing it\n" + redo2},
+      {"cut before the totals", run2.substr(0, run2.rfind("TOTALS")),
+       "sibexpand: out/run002/outfile.dat:21: the table of evaluation 2 ends before its TOTALS "
+       "line: linkmap stopped while writing it\n" + redo2},
+      {"copy missing", table("") + table("", "0.050"),
+       "sibexpand: out/run002/outfile.dat: copy 3 is missing from the table of evaluation 1\n" +
+           redo2},
+      {"a copy of another run", table("        2   -1.0   -0.4\n"),
+       "sibexpand: out/run002/outfile.dat:8: copy 2 is not of this run (copies 3 to 3)\n" + redo2},
+      {"not a number", table("        3   -30.5x   -13.246\n"),
+       "sibexpand: out/run002/outfile.dat:8: expected a copy, its ln-likelihood and its "
+       "log10-likelihood, found \"3   -30.5x   -13.246\"\n" + redo2},
+      {"fewer evaluations", table("        3   -30.500000   -13.246000\n"),
+       "sibexpand: out/run002/outfile.dat: holds 1 evaluations, other runs 2\n" + redo2},
+      {"no table", "linkmap: out of memory\n",
+       "sibexpand: out/run002/outfile.dat: holds no table of likelihoods\n" + redo2},
+  };
+  for (const fault& c : cases) {
+    study s;
+    if (c.outfile == "-")
+      s.fs.files.erase("out/run002/outfile.dat");
+    else
+      s.fs.files["out/run002/outfile.dat"] = c.outfile;
+    EXPECT_EQ(s.run(), 2) << c.name;
+    EXPECT_EQ(s.message, c.message) << c.name;
+    EXPECT_FALSE(s.wrote()) << c.name;
+  }
+}
+
+TEST(collect, every_run_named_and_the_directory_quoted_for_the_shell) {
+  study s;
+  for (const char* f : {"runs.tsv", "copies.tsv", "run001/outfile.dat"})
+    s.fs.files["my study's/" + std::string(f)] = s.fs.files["out/" + std::string(f)];
+  EXPECT_EQ(collect(s.fs, s.dirs, "my study's", &s.message), 2);
+  EXPECT_EQ(s.message,
+            "sibexpand: my study's/run002/outfile.dat: none: the run has not been made, or it "
+            "failed (see run002/unknown.out and run002/linkmap.out)\n"
+            "sibexpand: 1 run to redo, then --collect again: make -C 'my study'\\''s' run002, or "
+            "on a cluster: cd 'my study'\\''s' && sbatch --array=2 slurm.sh");
+  study t;
+  t.fs.files.erase("out/run001/outfile.dat");
+  t.fs.files.erase("out/run002/outfile.dat");
+  EXPECT_EQ(t.run(), 2);
+  EXPECT_NE(t.message.find("2 runs to redo, then --collect again: make -C out run001 run002, or "
+                           "on a cluster: cd out && sbatch --array=1-2 slurm.sh"),
+            std::string::npos)
+      << t.message;
+}
+
+// The array's list in ranges: runs 1, 3 to 5 and 7 of 7 missing.
+TEST(collect, runs_to_redo_in_ranges) {
+  memfiles fs;
+  memfolders dirs(fs);
+  std::string rs = "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\n";
+  std::string cs =
+      "copy\trun\tpair\tpedigree\tfirst_sib\tsecond_sib\tconfiguration\tibd_gene1\tibd_gene2\n";
+  for (int n = 1; n <= 7; ++n) {
+    const std::string name = "run00" + std::to_string(n), c = std::to_string(n);
+    rs += name + "\t" + c + "\t" + c + "\t1\t1\t4\n";
+    cs += c + "\t" + name + "\t" + c + "\t10" + c + "\t3\t4\t1\t0\t0\n";
+    if (n == 2 || n == 6)
+      fs.files["out/" + name + "/outfile.dat"] = table("        " + c + "   -1.0   -0.4\n");
+  }
+  fs.files["out/runs.tsv"] = rs;
+  fs.files["out/copies.tsv"] = cs;
+  std::string message;
+  EXPECT_EQ(collect(fs, dirs, "out", &message), 2);
+  EXPECT_NE(message.find("\nsibexpand: 5 runs to redo, then --collect again: make -C out run001 "
+                         "run003 run004 run005 run007, or on a cluster: cd out && sbatch "
+                         "--array=1,3-5,7 slurm.sh"),
+            std::string::npos)
+      << message;
+}
+
+TEST(collect, not_a_finished_split) {
+  study s;
+  s.fs.files.erase("out/runs.tsv");
+  EXPECT_EQ(s.run(), 2);
+  EXPECT_EQ(s.message, "sibexpand: out/runs.tsv: cannot open for reading: No such file or directory");
+  study t;
+  t.fs.files["out/copies.tsv"] = copies.substr(0, copies.rfind("\n3\t") + 1);
+  EXPECT_EQ(t.run(), 2);
+  EXPECT_EQ(t.message, "sibexpand: out/copies.tsv:4: expected copy 3, found the end of the file");
+  EXPECT_FALSE(t.wrote());
+}
+
+TEST(collect, write_failure_leaves_no_table) {
+  study s;
+  s.fs.room["out/likelihoods.tsv"] = 100;
+  EXPECT_EQ(s.run(), 2);
+  EXPECT_EQ(s.message, "sibexpand: out/likelihoods.tsv: cannot write: No space left on device");
+  EXPECT_FALSE(s.wrote());
+}
+
+}  // namespace
+}  // namespace sibexpand::handover

@@ -1,0 +1,194 @@
+#include "handover/format.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace sibexpand::handover {
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The next blank-separated field of [*p, end), or empty at the end.
+std::string_view field(const char** p, const char* end) {
+  const char* q = *p;
+  while (q < end && blank(*q)) ++q;
+  const char* const first = q;
+  while (q < end && !blank(*q)) ++q;
+  *p = q;
+  return {first, static_cast<std::size_t>(q - first)};
+}
+
+bool integer(std::string_view f, int32_t* v) {
+  if (f.empty()) return false;
+  const char* b = f.data() + (f[0] == '+');
+  const auto [end, err] = std::from_chars(b, f.data() + f.size(), *v);
+  return err == std::errc() && end == f.data() + f.size();
+}
+
+// Reads the field of `width` places at *pos of s: blanks, then an
+// optional minus and the digits up to its end. Where `greedy`, a field
+// without a blank in front that digits follow takes them too: a value
+// wider than its field. Moves *pos past the field; false where it is not
+// such a field or its value is beyond 32 bits.
+bool posfield(std::string_view s, std::size_t* pos, int width, bool greedy, int32_t* v) {
+  std::size_t i = *pos;
+  const std::size_t end = i + static_cast<std::size_t>(width);
+  if (end > s.size()) return false;
+  while (i < end && s[i] == ' ') ++i;
+  const bool minus = i < end && s[i] == '-';
+  const bool full = i == *pos;
+  i += minus;
+  const std::size_t first = i;
+  int64_t n = 0;
+  const auto digit = [&](std::size_t j) { return j < s.size() && s[j] >= '0' && s[j] <= '9'; };
+  for (; i < end || (greedy && full && digit(i)); ++i) {
+    if (!digit(i)) return false;
+    n = n * 10 + (s[i] - '0');
+    if (n > INT32_MAX) return false;
+  }
+  if (i == first) return false;
+  *v = static_cast<int32_t>(minus ? -n : n);
+  *pos = i;
+  return true;
+}
+
+// The lines of a text, without their line ends.
+std::vector<std::string_view> lines(std::string_view text) {
+  std::vector<std::string_view> out;
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    if (nl == std::string_view::npos) {
+      out.push_back(text);
+      break;
+    }
+    out.push_back(text.substr(0, nl));
+    text.remove_prefix(nl + 1);
+  }
+  return out;
+}
+
+std::vector<std::string_view> fields(std::string_view line) {
+  std::vector<std::string_view> out;
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  for (std::string_view f; !(f = field(&p, end)).empty();) out.push_back(f);
+  return out;
+}
+
+}  // namespace
+
+bool leadingcopy(std::string_view line, int32_t* copy) {
+  // A run writes at most 7.2 million copies (10000 pedigrees of 45 pairs):
+  // the number always fits its 8 places.
+  std::size_t pos = 0;
+  return posfield(line, &pos, 8, false, copy) && *copy > 0;
+}
+
+bool readpedline(std::string_view line, int nmark, pedline* out, std::string* why) {
+  constexpr std::string_view label = "  Original ped no. ";
+  const std::size_t at = line.find(label);
+  if (at == std::string_view::npos) return *why = "no \"Original ped no.\" on the line", false;
+  const std::string_view head = line.substr(0, at);
+  // Each field right-justified in its width, unless a wider value pushed
+  // the fields after it along; that reading is tried second, as a value
+  // that fills its field exactly touches the field before it too.
+  for (bool greedy : {false, true}) {
+    std::size_t pos = 0;
+    int32_t v;
+    bool ok = posfield(head, &pos, 8, greedy, &out->copy) &&
+              posfield(head, &pos, 3, greedy, &out->individual);
+    for (int k = 3; ok && k <= 9; ++k) ok = posfield(head, &pos, 3, greedy, &v);
+    for (int m = 0; ok && m < nmark; ++m)
+      ok = posfield(head, &pos, 4, greedy, &v) && posfield(head, &pos, 3, greedy, &v);
+    int dummies = 0;
+    constexpr int widths[4] = {4, 3, 4, 3};
+    while (ok && pos < head.size()) {
+      ok = posfield(head, &pos, widths[dummies % 4], greedy, &v);
+      if (ok && dummies < 4) out->set[dummies] = v;
+      ++dummies;
+    }
+    if (!ok || dummies % 4 != 0) continue;
+    for (int k = dummies; k < 4; ++k) out->set[k] = 0;
+    out->dummies = dummies;
+    const char* p = line.data() + at + label.size();
+    const char* const last = line.data() + line.size();
+    const std::string_view number = field(&p, last);
+    if (!integer(number, &out->pedigree) || !field(&p, last).empty())
+      return *why = "expected one pedigree number after \"Original ped no.\"", false;
+    return true;
+  }
+  return *why = "expected the fields of a line of an expanded pedigree: the copy in 8 places, "
+                "columns 2 to 9 in 3, " + std::to_string(nmark) +
+                (nmark == 1 ? " marker" : " markers") + " in 4 and 3, dummy genotypes in 4, 3, 4, 3",
+         false;
+}
+
+bool readlocusfile(std::string_view text, locusfile* out, std::string* why) {
+  const std::vector<std::string_view> l = lines(text);
+  const auto fail = [&](std::size_t line, const std::string& what) {
+    *why = std::to_string(line) + ": " + what;
+    return false;
+  };
+  const auto ints = [&](std::size_t i, std::vector<int32_t>* v) {
+    v->clear();
+    for (std::string_view f : fields(i < l.size() ? l[i] : std::string_view())) {
+      int32_t n;
+      if (!integer(f, &n)) return false;
+      v->push_back(n);
+    }
+    return true;
+  };
+  std::vector<int32_t> v;
+  if (l.empty()) return fail(1, "expected the number of loci, found the end of the file");
+  if (!ints(0, &v) || v.size() != 4 || v[0] < 2)
+    return fail(1, "expected the count line: the number of loci, then 0 0 4");
+  const int loci = v[0];
+  const std::size_t m = static_cast<std::size_t>(loci - 2);
+  out->loci = loci;
+  out->alleles.clear();
+  // Line i (from 0) of the file: 0 count, 1 "0 0.0 0.0 0", 2 order, then
+  // three lines per marker, an empty line, two lines per gene with an
+  // empty line after each, "2 0", male, female, closing: 3m + 14 lines.
+  const std::size_t total = 3 * m + 14;
+  for (std::size_t k = 0; k < m; ++k) {
+    const std::size_t i = 3 + 3 * k + 1;
+    if (i >= l.size()) break;
+    if (!ints(i, &v) || v.size() < 2 || v[0] != 3) {
+      // "3 NN # marker no: i": the fields after # are text.
+      const std::vector<std::string_view> f = fields(l[i]);
+      int32_t a;
+      if (f.size() < 2 || f[0] != "3" || !integer(f[1], &a))
+        return fail(i + 1, "expected the line of marker " + std::to_string(k + 1) +
+                               ": 3, its number of alleles, # marker no: " + std::to_string(k + 1));
+      out->alleles.push_back(a);
+      continue;
+    }
+    out->alleles.push_back(v[1]);
+  }
+  if (l.size() < total)
+    return fail(l.size() + 1, "expected " + std::to_string(total) + " lines for " +
+                                  std::to_string(loci) + " loci, found the end of the file after " +
+                                  std::to_string(l.size()) +
+                                  ": the run that wrote it stopped before its closing line");
+  const std::size_t twozero = 3 * m + 10;
+  if (fields(l[twozero]) != std::vector<std::string_view>{"2", "0"})
+    return fail(twozero + 1, "expected the line \"2 0\"");
+  const std::vector<std::string_view> closing = fields(l[total - 1]);
+  if (closing.size() != 3 || closing[0] != "1")
+    return fail(total, "expected the closing line: 1, the first male fraction, 1");
+  if (l.size() > total && !(l.size() == total + 1 && l[total].empty()))
+    return fail(total + 1, "expected the end of the file after the closing line");
+  return true;
+}
+
+bool readpedcount(std::string_view text, long* pairs) {
+  constexpr std::string_view head = "pedcount = ";
+  if (text.substr(0, head.size()) != head) return false;
+  text.remove_prefix(head.size());
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+  const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), *pairs);
+  return err == std::errc() && end == text.data() + text.size() && !text.empty() && *pairs >= 0;
+}
+
+}  // namespace sibexpand::handover

@@ -1,0 +1,55 @@
+// Reading back what a run wrote: the lines of pedfile.dat and the locus
+// description datafile.dat, as far as handing them to the linkage programs
+// needs. A line of pedfile.dat is pn in 8 places, columns 2 to 9 in 3 each,
+// two alleles per marker in 4 and 3, the dummy genotype sets in 4, 3, 4,
+// 3, "  Original ped no. " and the pedigree number; each field is
+// right-justified, so a value that fills its field touches the one before
+// it, and the fields are read by their places.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sibexpand::handover {
+
+// The copy's number pn, in the first 8 places of a line. False where they
+// do not hold a positive integer.
+bool leadingcopy(std::string_view line, int32_t* copy);
+
+// One line of pedfile.dat, read whole.
+struct pedline {
+  int32_t copy = 0;       // pn, column 1
+  int32_t individual = 0; // column 2
+  int dummies = 0;        // the integers after the markers' alleles
+  int32_t set[4]{};       // the first four of them
+  int32_t pedigree = 0;   // the number after "Original ped no."
+};
+
+// Reads a line (without its line end) of a file with nmark markers. False,
+// with *why saying what is wrong, where it is not such a line.
+bool readpedline(std::string_view line, int nmark, pedline* out, std::string* why);
+
+// True when the line's dummy genotypes are the one set a b c d.
+inline bool carries(const pedline& l, int32_t a, int32_t b, int32_t c, int32_t d) {
+  return l.dummies == 4 && l.set[0] == a && l.set[1] == b && l.set[2] == c && l.set[3] == d;
+}
+
+// What datafile.dat says of the loci.
+struct locusfile {
+  int loci = 0;                 // the count on its first line: the markers and the two genes
+  std::vector<int> alleles;     // the number of alleles of each marker, 1 to loci-2
+};
+
+// Reads the text of datafile.dat: its count line, the marker blocks, the
+// two gene blocks, "2 0", the two fraction lines and the closing line.
+// False, with *why "LINE: what" (the line where it goes wrong), where the
+// text is not such a file or ends before its closing line.
+bool readlocusfile(std::string_view text, locusfile* out, std::string* why);
+
+// The pair count of a pedcount.dat, "pedcount = " and a number. False
+// where the text is not that.
+bool readpedcount(std::string_view text, long* pairs);
+
+}  // namespace sibexpand::handover

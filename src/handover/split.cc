@@ -1,0 +1,431 @@
+#include "handover/split.h"
+
+#include <charconv>
+#include <cstdio>
+#include <new>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "expand/initgeno.h"
+#include "handover/format.h"
+#include "handover/stop.h"
+#include "handover/templates.h"
+#include "run/stream/textstream.h"
+
+namespace sibexpand::handover {
+namespace {
+
+// No line of a pedfile.dat the tool writes comes near this; a longer one
+// is not read (the stream's buffer holds a quarter of a MiB).
+constexpr std::size_t longestline = 1 << 16;
+
+[[noreturn]] void refuse(const std::string& where, const std::string& what) {
+  throw runfailure("sibexpand: " + where + ": " + what);
+}
+
+// The whole text of a small file.
+std::string slurp(filesystem& fs, const std::string& name) {
+  instream s(&fs);
+  openread(s, name);
+  std::string text;
+  while (s.peek() >= 0) {
+    const std::string_view w = s.buffered();
+    text.append(w);
+    s.advance(w.size(), 0);
+  }
+  return text;
+}
+
+// The next line of s in *line, its line end (if any: *ended) not included,
+// valid until the stream reads again; nothing is taken. False at the end.
+bool nextline(instream& s, std::string_view* line, bool* ended) {
+  std::string_view w = s.buffered();
+  for (;;) {
+    if (const void* nl = std::memchr(w.data(), '\n', w.size())) {
+      *line = w.substr(0, static_cast<std::size_t>(static_cast<const char*>(nl) - w.data()));
+      *ended = true;
+      return true;
+    }
+    if (w.size() >= longestline)
+      s.fail(s.line, "a line of more than " + std::to_string(longestline) +
+                         " bytes: not a pedfile.dat that sibexpand wrote");
+    if (s.peekat(w.size()) < 0) {
+      w = s.buffered();
+      if (w.empty()) return false;
+      *line = w;
+      *ended = false;
+      return true;
+    }
+    w = s.buffered();
+  }
+}
+
+void take(instream& s, std::string_view line, bool ended) {
+  s.advance(line.size() + ended, ended ? 1 : 0);
+}
+
+std::string shown(std::string_view line) {
+  constexpr std::size_t most = 40;
+  return "\"" + std::string(line.substr(0, most)) + (line.size() > most ? "...\"" : "\"");
+}
+
+void putnumber(std::string& out, long v) {
+  char b[24];
+  const auto r = std::to_chars(b, b + sizeof b, v);
+  out.append(b, r.ptr);
+}
+
+class splitter {
+ public:
+  splitter(filesystem& fs, folders& dirs, const std::string& dir, const limits& lim)
+      : fs_(fs),
+        dirs_(dirs),
+        dir_(dir),
+        lim_(lim),
+        ped_(&fs),
+        runped_(&fs, 1 << 18),
+        copies_(&fs, 1 << 16) {
+    initgeno(geno_);
+  }
+
+  void run() {
+    readlocus();
+    const std::string count = slurp(fs_, "pedcount.dat");
+    long pairs = 0;
+    if (!readpedcount(count, &pairs))
+      refuse("pedcount.dat:1", "expected \"pedcount = \" and the number of pairs");
+    openread(ped_, "pedfile.dat");
+
+    std::string err;
+    if (!dirs_.make(dir_, &dirmade_, &err)) refuse(dir_, "cannot make the directory: " + err);
+    dirtaken_ = true;
+    openwrite(copies_, path("copies.tsv"));
+    copiesmade_ = true;
+    writetext(copies_,
+              "copy\trun\tpair\tpedigree\tfirst_sib\tsecond_sib\tconfiguration\tibd_gene1\t"
+              "ibd_gene2\n");
+
+    long q = 0;
+    while (onepair(q + 1)) {
+      ++q;
+      if (const int sig = stopsignal()) throw runfailure("sibexpand: interrupted by signal " + std::to_string(sig));
+    }
+    if (q == 0) refuse("pedfile.dat:1", "holds no copy: the run found no pair of affected sibs");
+    if (q != pairs)
+      refuse("pedcount.dat:1",
+             "counts " + std::to_string(pairs) + (pairs == 1 ? " pair" : " pairs") +
+                 ", but pedfile.dat holds " + std::to_string(q) +
+                 (q == 1 ? " pair" : " pairs") +
+                 ": the two files are not of the same run (run sibexpand again)");
+    finishrun();
+    copies_.close();
+
+    made_.push_back(path("Makefile"));
+    writefile(path("Makefile"), makefiletext(runs_));
+    made_.push_back(path("slurm.sh"));
+    writefile(path("slurm.sh"), slurmtext(runs_, megabytesforloci(loci_)));
+
+    // runs.tsv says that the split is finished: it comes into place whole
+    // and last.
+    const std::string part = path(".runs.tsv.part");
+    made_.push_back(part);
+    writefile(part, "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\n" + runrows_);
+    if (const int sig = stopsignal()) throw runfailure("sibexpand: interrupted by signal " + std::to_string(sig));
+    if (!dirs_.rename(part, path("runs.tsv"), &err)) refuse(path("runs.tsv"), "cannot write: " + err);
+  }
+
+  // Removes what run() made, after a failure; false with *why where some
+  // of it stays.
+  bool undo(std::string* why) {
+    runped_.discard();
+    copies_.discard();
+    bool ok = true;
+    const auto note = [&](bool done, const std::string& name, const std::string& err) {
+      if (!done && ok) *why = name + ": cannot remove: " + err;
+      ok = ok && done;
+    };
+    std::string err;
+    for (long r = runs_; r >= 1; --r) {
+      const std::string folder = path(runname(r));
+      for (const char* f : {"pedfile.dat", "datafile.dat"}) {
+        const std::string name = folder + "/" + f;
+        note(dirs_.removefile(name, &err), name, err);
+      }
+      note(dirs_.removedir(folder, &err), folder, err);
+    }
+    if (copiesmade_) note(dirs_.removefile(path("copies.tsv"), &err), path("copies.tsv"), err);
+    for (const std::string& name : made_) note(dirs_.removefile(name, &err), name, err);
+    if (dirmade_ && ok) note(dirs_.removedir(dir_, &err), dir_, err);
+    return ok;
+  }
+
+  bool touched() const { return dirtaken_; }
+
+ private:
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+  void writefile(const std::string& name, const std::string& text) {
+    outstream s(&fs_, 1 << 16);
+    openwrite(s, name);
+    writetext(s, text);
+    s.close();
+  }
+
+  void readlocus() {
+    datafile_ = slurp(fs_, "datafile.dat");
+    locusfile lf;
+    std::string why;
+    if (!readlocusfile(datafile_, &lf, &why)) throw runfailure("sibexpand: datafile.dat:" + why);
+    loci_ = lf.loci;
+    nmark_ = lf.loci - 2;
+    const std::string mend = ": use fewer markers, or a build of the linkage programs with larger limits";
+    if (lf.loci > lim_.loci)
+      refuse("datafile.dat:1",
+             std::to_string(lf.loci) + " loci (" + std::to_string(nmark_) +
+                 (nmark_ == 1 ? " marker" : " markers") +
+                 " and the two genes), more than the linkage program holds (--max-loci " +
+                 std::to_string(lim_.loci) + ")" + mend);
+    for (std::size_t k = 0; k < lf.alleles.size(); ++k)
+      if (lf.alleles[k] > lim_.alleles)
+        refuse("datafile.dat:" + std::to_string(3 * k + 5),
+               "marker " + std::to_string(k + 1) + " has " + std::to_string(lf.alleles[k]) +
+                   " alleles, more than the linkage program holds at a locus (--max-alleles " +
+                   std::to_string(lim_.alleles) +
+                   "): recode them with sibexpand --recode-alleles, or use a build of the "
+                   "linkage programs with larger limits");
+    if (lim_.alleles < 4)
+      refuse("datafile.dat:" + std::to_string(3 * nmark_ + 5),
+             "the two susceptibility genes have 4 alleles each, more than --max-alleles " +
+                 std::to_string(lim_.alleles));
+  }
+
+  // Reads pair q, whose copies are 16(q-1)+1 to 16q, into the run it fits;
+  // false at the end of pedfile.dat, where its first line would be.
+  bool onepair(long q) {
+    const int32_t first = static_cast<int32_t>(16 * (q - 1) + 1);
+    std::string_view line;
+    bool ended;
+    if (!nextline(ped_, &line, &ended)) return false;
+    const long firstline = ped_.line;
+    int32_t copy;
+    if (!leadingcopy(line, &copy))
+      ped_.fail(ped_.line, "expected a line of an expanded pedigree, beginning with its number, found " + shown(line));
+    if (copy != first)
+      ped_.fail(ped_.line, "expected copy " + std::to_string(first) + ", the first of pair " +
+                               std::to_string(q) + ", found copy " + std::to_string(copy) +
+                               ": the copies are not numbered 1, 2, ... in whole pairs of 16");
+
+    // The first copy is held until it is known which run the pair goes to.
+    held_.clear();
+    long members = 0, firsts = 0, seconds = 0;
+    pedline sib1, sib2, any;
+    std::string why;
+    do {
+      pedline l;
+      if (!readpedline(line, nmark_, &l, &why)) ped_.fail(ped_.line, why);
+      if (members == 0) any = l;
+      if (carries(l, 1, 3, 1, 3)) {
+        sib1 = l;
+        ++firsts;
+      }
+      if (carries(l, 2, 4, 2, 4)) {
+        sib2 = l;
+        ++seconds;
+      }
+      ++members;
+      held_.append(line.data(), line.size() + ended);
+      take(ped_, line, ended);
+    } while (nextline(ped_, &line, &ended) && leadingcopy(line, &copy) && copy == first);
+
+    const std::string pairis = "pair " + std::to_string(q) + " (copies " + std::to_string(first) +
+                               " to " + std::to_string(first + 15) + ", pedigree " +
+                               std::to_string(any.pedigree) + ")";
+    const std::string at = "pedfile.dat:" + std::to_string(firstline);
+    if (firsts != 1 || seconds != 1)
+      refuse(at, pairis + ": its first copy has " + std::to_string(firsts) +
+                     (firsts == 1 ? " line" : " lines") + " with the dummy genotypes 1 3 1 3 and " +
+                     std::to_string(seconds) +
+                     " with 2 4 2 4, not one each: its two sibs cannot be told");
+    const long persons = 16 * members;
+    if (16 > lim_.pedigrees)
+      refuse(at, pairis + " needs 16 pedigrees in one run, more than --max-pedigrees " +
+                     std::to_string(lim_.pedigrees));
+    if (persons > lim_.persons)
+      refuse(at, pairis + " needs " + std::to_string(persons) + " persons in one run (16 copies of " +
+                     std::to_string(members) + "), more than --max-persons " +
+                     std::to_string(lim_.persons));
+
+    if (runs_ == 0 || runpeds_ + 16 > lim_.pedigrees || runpersons_ + persons > lim_.persons)
+      startrun(first);
+    runped_.put(held_.data(), held_.size());
+
+    copyrest(first, members, pairis);
+    runlast_ = first + 15;
+    ++runpairs_;
+    runpeds_ += 16;
+    runpersons_ += persons;
+
+    // copy run pair pedigree first_sib second_sib configuration ibd_gene1 ibd_gene2
+    std::string rows;
+    for (int k = 1; k <= 16; ++k) {
+      putnumber(rows, first + k - 1);
+      rows += '\t';
+      rows += runname_;
+      rows += '\t';
+      putnumber(rows, q);
+      rows += '\t';
+      putnumber(rows, any.pedigree);
+      rows += '\t';
+      putnumber(rows, sib1.individual);
+      rows += '\t';
+      putnumber(rows, sib2.individual);
+      rows += '\t';
+      putnumber(rows, k);
+      // The second sib shares the first sib's allele from a side where row
+      // k gives it 1 (the sex-1 founder's) or 3 (the sex-2 founder's).
+      const auto& g = geno_[k];
+      rows += '\t';
+      putnumber(rows, (g[1] == 1) + (g[2] == 3));
+      rows += '\t';
+      putnumber(rows, (g[3] == 1) + (g[4] == 3));
+      rows += '\n';
+    }
+    copies_.put(rows);
+    return true;
+  }
+
+  // Copies 2 to 16 of the pair whose first copy is `first`, each of
+  // `members` lines numbered with its copy, into the run's pedfile.dat.
+  // They are the bulk of the file: each stretch of them that the buffer
+  // holds is checked line by line and handed on whole.
+  void copyrest(int32_t first, long members, const std::string& pairis) {
+    int32_t c = first + 1;
+    long n = 1;  // the line of copy c that comes next
+    while (c <= first + 15) {
+      const std::string_view w = ped_.buffered();
+      const char* const start = w.data();
+      const char* const end = start + w.size();
+      const char* p = start;
+      long lines = 0;
+      // The first 8 places of every line of copy c, as the tool writes them.
+      char want[16];
+      std::snprintf(want, sizeof want, "%8d", c);
+      for (const char* nl; c <= first + 15 && (nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); p = nl + 1) {
+        int32_t copy = c;
+        const std::string_view line(p, static_cast<std::size_t>(nl - p));
+        if ((line.size() <= 8 || std::memcmp(p, want, 8) != 0) &&
+            (!leadingcopy(line, &copy) || copy != c)) {
+          runped_.put(start, static_cast<std::size_t>(p - start));
+          ped_.advance(static_cast<std::size_t>(p - start), lines);
+          badline(line, copy, c, n, members, pairis);
+        }
+        ++lines;
+        if (++n > members) {
+          n = 1;
+          ++c;
+          std::snprintf(want, sizeof want, "%8d", c);
+        }
+      }
+      runped_.put(start, static_cast<std::size_t>(p - start));
+      ped_.advance(static_cast<std::size_t>(p - start), lines);
+      if (c > first + 15) break;
+      // The buffer ends inside a line: that line is read the slow way,
+      // which refills the buffer.
+      std::string_view line;
+      bool ended;
+      if (!nextline(ped_, &line, &ended))
+        ped_.fail(ped_.line, "the file ends inside " + pairis + ": copy " + std::to_string(c) +
+                                 (n == 1 ? " is missing" : " is short of lines"));
+      int32_t copy;
+      if (!leadingcopy(line, &copy) || copy != c) badline(line, copy, c, n, members, pairis);
+      runped_.put(line.data(), line.size() + ended);
+      take(ped_, line, ended);
+      if (++n > members) {
+        n = 1;
+        ++c;
+      }
+    }
+  }
+
+  // Ends the split at a line of copies 2 to 16 that is not line n of copy c.
+  [[noreturn]] void badline(std::string_view line, int32_t copy, int32_t c, long n, long members,
+                            const std::string& pairis) {
+    if (!leadingcopy(line, &copy))
+      ped_.fail(ped_.line, "expected a line of an expanded pedigree, beginning with its number, found " + shown(line));
+    ped_.fail(ped_.line,
+              "expected copy " + std::to_string(c) +
+                  (n == 1 ? "" : " (line " + std::to_string(n) + " of " + std::to_string(members) + ")") +
+                  ", found copy " + std::to_string(copy) + ": every copy of " + pairis +
+                  " has the " + std::to_string(members) + " lines of its first");
+  }
+
+  void startrun(int32_t first) {
+    finishrun();
+    runname_ = runname(++runs_);
+    const std::string folder = path(runname_);
+    std::string err;
+    bool made;
+    if (!dirs_.make(folder, &made, &err)) refuse(folder, "cannot make the directory: " + err);
+    if (!made) refuse(folder, "cannot make the directory: it exists");
+    writefile(folder + "/datafile.dat", datafile_);
+    openwrite(runped_, folder + "/pedfile.dat");
+    runfirst_ = first;
+    runpairs_ = runpeds_ = runpersons_ = 0;
+  }
+
+  // run first_copy last_copy pairs pedigrees persons
+  void finishrun() {
+    if (runs_ == 0 || runpairs_ == 0) return;
+    runped_.close();
+    runrows_ += runname_;
+    for (long v : {static_cast<long>(runfirst_), static_cast<long>(runlast_), runpairs_, runpeds_, runpersons_}) {
+      runrows_ += '\t';
+      putnumber(runrows_, v);
+    }
+    runrows_ += '\n';
+    runpairs_ = 0;
+  }
+
+  filesystem& fs_;
+  folders& dirs_;
+  const std::string& dir_;
+  const limits& lim_;
+  instream ped_;
+  outstream runped_;
+  outstream copies_;
+  genotable geno_{};
+  std::string datafile_;
+  int loci_ = 0, nmark_ = 0;
+
+  bool dirmade_ = false, dirtaken_ = false, copiesmade_ = false;
+  std::vector<std::string> made_;  // files of DIR made besides the runs and copies.tsv
+
+  std::string held_;
+  long runs_ = 0;
+  std::string runname_;
+  int32_t runfirst_ = 0, runlast_ = 0;
+  long runpairs_ = 0, runpeds_ = 0, runpersons_ = 0;
+  std::string runrows_;
+};
+
+}  // namespace
+
+int split(filesystem& fs, folders& dirs, const std::string& dir, const limits& lim,
+          std::string* message) {
+  splitter s(fs, dirs, dir, lim);
+  try {
+    s.run();
+    return 0;
+  } catch (const runfailure& f) {
+    *message = f.what();
+  } catch (const std::bad_alloc&) {
+    *message = "sibexpand: cannot allocate memory";
+  }
+  std::string why;
+  if (s.touched() && !s.undo(&why))
+    *message += "\nsibexpand: " + why + "; " + dir + " lacks runs.tsv, which a finished split writes last";
+  return 1;
+}
+
+}  // namespace sibexpand::handover

@@ -1,0 +1,41 @@
+// sibexpand --split DIR: cuts the pedfile.dat of a complete run into runs
+// of whole pairs that the linkage programs hold, each in a folder of DIR
+// with a copy of datafile.dat, and writes the tables that say which copy
+// is which pair and configuration, a Makefile and a Slurm job script.
+// Reads pedfile.dat, datafile.dat and pedcount.dat and changes none of
+// them.
+#pragma once
+
+#include <string>
+
+#include "handover/folders.h"
+#include "run/stream/files.h"
+
+namespace sibexpand::handover {
+
+// What one run of the linkage programs holds. The defaults are those of
+// Debian's fastlink build.
+struct limits {
+  long pedigrees = 150;
+  long persons = 1000;
+  long alleles = 25;  // per locus
+  long loci = 6;      // markers and the two genes
+};
+
+// Makes DIR (or takes an empty one) and fills it:
+//   run001/ ...   pedfile.dat (16 consecutive copies per pair, as many
+//                 pairs as fit `lim`) and datafile.dat
+//   copies.tsv    copy, run, pair, pedigree, first_sib, second_sib,
+//                 configuration, ibd_gene1, ibd_gene2
+//   Makefile, slurm.sh
+//   runs.tsv      run, first_copy, last_copy, pairs, pedigrees, persons;
+//                 written last, so that a DIR holding it is complete
+// Returns 0. Returns 1 with *message ("sibexpand: FILE:LINE: ...") where the
+// files are not those of a complete run, a pair or a locus exceeds `lim`,
+// DIR cannot be made, or a read or write fails (or a signal that
+// catchstops() caught interrupts it); what it made of DIR is then removed,
+// or where that fails the message says so, and DIR lacks runs.tsv.
+int split(filesystem& fs, folders& dirs, const std::string& dir, const limits& lim,
+          std::string* message);
+
+}  // namespace sibexpand::handover
