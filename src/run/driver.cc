@@ -171,6 +171,7 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, std::string* file, 
     else if (arg == "--fill-links")
       said = mode::filllinks;
     else if (arg == "--report") {
+      if (*m == mode::report) return *why = "--report is given twice", false;
       // A name that begins with "-" is taken for an option: ./-name names such a file.
       if (i + 1 == argc || argv[i + 1][0] == '\0' || argv[i + 1][0] == '-')
         return *why = "--report needs the name of the file to write", false;
