@@ -125,8 +125,6 @@ struct pedfacts {
   int findings = 0;
 };
 
-bool affectednonfounder(const checkrec& r) { return r.col[3] != 0 && r.col[10] == 2; }
-
 // One pedigree's drawing, its pairs, its findings and its texts.
 class pedigreepage {
  public:
@@ -160,9 +158,9 @@ class pedigreepage {
     label_.clear();
     for (int m = 2 * g + 1; m <= std::min(2 * g + 2, s_.nmark); ++m) {
       if (m % 2 == 0) label_.put(' ');
-      label_.putint(r.col[static_cast<std::size_t>(9 + 2 * m)]);
+      label_.putint(alleleof(r, m, 1));
       label_.put('/');
-      label_.putint(r.col[static_cast<std::size_t>(10 + 2 * m)]);
+      label_.putint(alleleof(r, m, 2));
     }
   }
 
@@ -186,15 +184,15 @@ void pedigreepage::write(std::size_t p, int64_t* copy, std::span<const std::size
   // Numbers name the first record with them; the persons named as parents
   // but absent from the file follow the records.
   for (std::size_t i = from; i < to; ++i) {
-    ids_.push_back(s_.recs[i].col[2]);
-    sexes_.push_back(s_.recs[i].col[8]);
+    ids_.push_back(idof(s_.recs[i]));
+    sexes_.push_back(sexof(s_.recs[i]));
   }
   for (int i = 0; i < nrec_; ++i) {
     const checkrec& r = s_.recs[from + static_cast<std::size_t>(i)];
-    const int f = parent(r.col[3], 1), m = parent(r.col[4], 2);
+    const int f = parent(fatherof(r), 1), m = parent(motherof(r), 2);
     nodes_[static_cast<std::size_t>(i)] = {f, m};
   }
-  const int32_t pedno = s_.recs[from].col[1];
+  const int32_t pedno = pednoof(s_.recs[from]);
   marks_.assign(nodes_.size(), {});
   for (std::size_t k : found) {
     const finding& f = s_.findings[k];
@@ -237,7 +235,7 @@ void pedigreepage::write(std::size_t p, int64_t* copy, std::span<const std::size
     const auto n = static_cast<std::size_t>(at.node);
     const bool record = at.node < nrec_;
     const checkrec* r = record ? &s_.recs[from + n] : nullptr;
-    symbolmark m{sexes_[n], record ? r->col[10] : 1,
+    symbolmark m{sexes_[n], record ? affectionof(*r) : 1,
                  at.repeat ? symbolmark::repeat : record ? symbolmark::solid : symbolmark::absent,
                  pedno, ids_[n], record ? r->line : 0, at.repeat ? std::string_view{} : marks_[n]};
     drawsymbol(o.buf(), at, m);
@@ -257,7 +255,7 @@ void pedigreepage::write(std::size_t p, int64_t* copy, std::span<const std::size
   // The pairs, in the order the run expands them, with their copies.
   std::vector<int32_t> aff;
   for (std::size_t i = from; i < to; ++i)
-    if (affectednonfounder(s_.recs[i])) aff.push_back(s_.recs[i].col[2]);
+    if (affectednonfounder(s_.recs[i])) aff.push_back(idof(s_.recs[i]));
   if (aff.size() >= 2) {
     o << "<div><h4>Affected sib pairs</h4><ul>";
     for (std::size_t a = 0; a + 1 < aff.size(); ++a)
@@ -287,7 +285,7 @@ void pedigreepage::write(std::size_t p, int64_t* copy, std::span<const std::size
     o << "<table><tr><th>Person<th>Its record's line<th>Text after the record</tr>";
     for (; t != s_.trailers.end() && t->first < to; ++t) {
       const checkrec& r = s_.recs[t->first];
-      o << "<tr><td>" << int64_t{r.col[2]} << "<td>" << int64_t{r.line} << "<td>";
+      o << "<tr><td>" << int64_t{idof(r)} << "<td>" << int64_t{r.line} << "<td>";
       o.text(t->second);
       o << "</tr>";
     }
@@ -339,7 +337,7 @@ void writepage(const studyfacts& s, outstream& out) {
       const checkrec& r = s.recs[i];
       peds[p].affected += affectednonfounder(r);
       for (int m = 1; m <= s.nmark; ++m) {
-        const int32_t a = r.col[9 + 2 * m], b = r.col[10 + 2 * m];
+        const int32_t a = alleleof(r, m, 1), b = alleleof(r, m, 2);
         if (a >= 1 && a <= maxallele) used[static_cast<std::size_t>(m)].set(static_cast<std::size_t>(a));
         if (b >= 1 && b <= maxallele) used[static_cast<std::size_t>(m)].set(static_cast<std::size_t>(b));
         typed[static_cast<std::size_t>(m)] += a != 0 && b != 0;
@@ -422,7 +420,7 @@ void writepage(const studyfacts& s, outstream& out) {
                    [&](std::size_t a, std::size_t b) { return peds[a].findings > peds[b].findings; });
   for (std::size_t p : order) {
     const int64_t a = peds[p].affected;
-    o << "<tr><td><a href=#p" << static_cast<int64_t>(p + 1) << '>' << int64_t{s.recs[s.first[p]].col[1]}
+    o << "<tr><td><a href=#p" << static_cast<int64_t>(p + 1) << '>' << int64_t{pednoof(s.recs[s.first[p]])}
       << "</a><td>" << int64_t{firstline[p]} << "<td>" << static_cast<int64_t>(s.end(p) - s.first[p])
       << "<td>" << a << "<td>" << a * (a - 1) / 2 << "<td>" << kindlist(p) << "</tr>\n";
     o.spill();

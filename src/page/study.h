@@ -17,6 +17,18 @@
 
 namespace sibexpand {
 
+// A record's columns by name, for the page.
+inline int32_t pednoof(const checkrec& r) { return r.col[1]; }
+inline int32_t idof(const checkrec& r) { return r.col[2]; }
+inline int32_t fatherof(const checkrec& r) { return r.col[3]; }
+inline int32_t motherof(const checkrec& r) { return r.col[4]; }
+inline int32_t sexof(const checkrec& r) { return r.col[8]; }
+inline int32_t affectionof(const checkrec& r) { return r.col[10]; }
+// Allele k (1 or 2) of marker m (from 1).
+inline int32_t alleleof(const checkrec& r, int m, int k) { return r.col[static_cast<std::size_t>(8 + 2 * m + k)]; }
+// A member of the pairs that a run expands: affected, with a father.
+inline bool affectednonfounder(const checkrec& r) { return fatherof(r) != 0 && affectionof(r) == 2; }
+
 // Records held in blocks of 4096 that never move: a study of 200000
 // records takes 49 allocations and no copy.
 class recordstore {
