@@ -39,15 +39,20 @@
 // writable); its findings are "sibexpand: pedin.dat:LINE: warning: "
 // lines at lines of the input, and it says the same whatever pieces it
 // reads pedin.dat in. --fill-links either refuses (status not 0, one
-// message line, nothing written) or writes one line per record, its
-// integers one blank apart and then its trailer, which read back as
-// pedin.dat with the same markers hold the same integers but for columns 5
-// to 7, fault no run and draw no Links finding.
+// message line, nothing written) or writes every integer of the input in
+// order, columns 5 to 7 aside: one line per record, its integers one blank
+// apart and then the rest of its line, without the blanks around it,
+// which begins with no integer; read back as pedin.dat with the same
+// markers, they hold the same integers but for columns 5 to 7, fault no
+// run and draw no Links finding. A mode opens pedin.dat once, and what
+// cannot tell the markers reads no further than 4096 bytes into the first
+// line.
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -209,11 +214,36 @@ void check(bool ok, const char* what, const modeout& o) {
   if (!ok) broken(what, o.status, o.message, o.out.substr(0, 4000));
 }
 
+// In-memory files that count how often each is opened for reading, and
+// the bytes read from them.
+struct countedfiles : memfiles {
+  std::map<std::string, int> opened;
+  std::size_t bytesread = 0;
+  std::unique_ptr<source> openread(const std::string& name, std::string* err) override {
+    ++opened[name];
+    struct counted : source {
+      std::unique_ptr<source> inner;
+      std::size_t* n;
+      long read(char* buf, std::size_t k, std::string* e) override {
+        const long got = inner->read(buf, k, e);
+        if (got > 0) *n += static_cast<std::size_t>(got);
+        return got;
+      }
+    };
+    auto src = memfiles::openread(name, err);
+    if (!src) return src;
+    auto c = std::make_unique<counted>();
+    c->inner = std::move(src);
+    c->n = &bytesread;
+    return c;
+  }
+};
+
 // --check (or --fill-links) on pedin, read `chunk` bytes at a time, its
 // report taking `room` bytes.
 modeout runmode(bool checking, std::string_view pedin, int markers, std::size_t chunk,
                 std::size_t room = std::string::npos) {
-  memfiles fs;
+  countedfiles fs;
   fs.files["pedin.dat"] = std::string(pedin);
   fs.chunk = chunk;
   const auto before = fs.files;
@@ -226,6 +256,15 @@ modeout runmode(bool checking, std::string_view pedin, int markers, std::size_t 
   check(fs.files == before, checking ? "--check created or changed a file"
                                      : "--fill-links created or changed a file",
         o);
+  check(fs.opened["pedin.dat"] <= 1, checking ? "--check opened pedin.dat twice" : "--fill-links opened pedin.dat twice",
+        o);
+  // Markers that cannot be worked out are told from the blank lines and
+  // the first 4096 bytes of the first line, read in pieces of `chunk`.
+  std::size_t blanks = 0;
+  while (blanks < pedin.size() && isblankbyte(pedin[blanks])) ++blanks;
+  check(markers >= 0 || o.status != 2 || o.message.find("cannot tell the number of markers") == std::string::npos ||
+            chunk > 8 || fs.bytesread <= blanks + 4096 + 2 * chunk,
+        "a mode read on to work out the markers", o);
   return o;
 }
 
@@ -275,16 +314,40 @@ std::vector<std::string_view> checkpromises(const modeout& o, std::string_view p
   return found;
 }
 
-// The integers of the records of pedin, as a run reads them.
+// The integers of the records of pedin, as a run reads them, and the rest
+// of each record's line, which the run drops.
 struct collector : pedwatch {
   int ncol = 10;
   std::vector<std::vector<int32_t>> recs;
+  std::vector<std::string> rests;
   void markers(instream&) override {}
-  void record(const pedinput& peds, bool, instream&) override {
+  void record(const pedinput& peds, bool, instream& pedfile) override {
     recs.emplace_back(peds.tmp.begin() + 1, peds.tmp.begin() + 1 + ncol);
+    std::string rest;
+    for (int c; (c = pedfile.peek()) >= 0 && c != '\n'; pedfile.take()) rest += static_cast<char>(c);
+    rests.push_back(rest);
   }
   void end(const pedinput&) override {}
 };
+
+bool blankbyte(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The rest of a record's line as --fill-links keeps it: without the
+// blanks that begin and end it.
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && blankbyte(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blankbyte(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// True when text begins with an integer token: an optional sign and
+// digits, ended by a blank or the end.
+bool integerfirst(std::string_view text) {
+  std::size_t i = !text.empty() && (text[0] == '+' || text[0] == '-');
+  const std::size_t digits = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  return i > digits && (i == text.size() || blankbyte(text[i]) || text[i] == '\n');
+}
 
 // The kinds of finding that the checks report, and whether reading ended.
 struct kindsink : findingsink {
@@ -358,11 +421,11 @@ void fillpromises(const modeout& o, std::string_view pedin, int markers) {
       l.remove_prefix(end == l.size() ? end : end + 1);
       check(c == ncol || end < ls[r].size(), "--fill-links record short of integers", o);
     }
-    if (!l.empty()) {
-      const char b = l.back();
-      check(l[0] != ' ' && l[0] != '\t' && b != ' ' && b != '\t' && b != '\r',
-            "--fill-links trailer not one blank after the record, or with trailing blanks", o);
-    }
+    // Every integer of the input in order: the rest of the line is
+    // written whole but for its blanks, and does not begin with one.
+    const std::string_view rest = trimmed(orig.rests[r]);
+    check(!integerfirst(rest), "--fill-links dropped an integer after a record's last column", o);
+    check(l == rest, "--fill-links changed the text after a record's last column", o);
   }
   // Read back as pedin.dat: the same records, no fault, no Links finding.
   collector back;

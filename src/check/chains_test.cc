@@ -60,6 +60,7 @@ TEST(chains, end_with_a_finding) {
     std::string text;
     std::vector<expected> want;
     long refused = 0;  // the line where filling the links refuses, or 0
+    const char* refusal = "the same individual number as the record at line 4";
   } cases[] = {
       {"clean", family, {}},
       {"back to the first child",
@@ -86,19 +87,28 @@ TEST(chains, end_with_a_finding) {
       // it and never the second.
       {"a number that two have",
        twice,
-       {{1, "ends at child 5 without reaching child 4 (line 6)"},
-        {2, "ends at child 5 without reaching child 4 (line 6)"}},
+       {{1, "child 4 is listed twice (lines 4 and 6), and the chain of children from column 5 can pass it only once"},
+        {2, "child 4 is listed twice (lines 4 and 6), and the chain of children from column 5 can pass it only once"}},
+       6},
+      // Another child missed as well is named first.
+      {"a number that two have, and a child missed",
+       editlines(twice, {{4, "7 4 1 2 0 0 0 2 0 1"}}),
+       {{1, "ends at child 4 without reaching child 5 (line 5)"},
+        {2, "ends at child 4 without reaching child 5 (line 5)"}},
        6},
       {"a chain through a number that two have, twice",
        editlines(twice, {{5, "7 5 1 2 0 4 4 1 0 1"}}),
        {{1, "column 6 of child 5 names 4, who is already in the chain of children"},
         {2, "column 7 of child 5 names 4, who is already in the chain of children"}},
        6},
-      // Person 3 is its own father: its chain of children is itself alone.
+      // Person 3 is its own father: its chain of children is itself alone,
+      // and no links can be filled for it.
       {"a parent of itself",
        editlines(family, {{3, "7 3 3 2 0 4 4 1 0 1"}}),
        {{1, "column 5 names 3, who is not a child of this person"},
-        {3, "column 5 is 0, but the person has children (first: person 3)"}}},
+        {3, "column 5 is 0, but the person has children (first: person 3)"}},
+       3,
+       "pedigree 7, person 3: the father column names the person itself; the links cannot be filled"},
       {"eighteen children in a round",
        roundfamily(18),
        {{1, "column 6 of child 20 names 3, who is already in the chain of children"},
@@ -121,7 +131,7 @@ TEST(chains, end_with_a_finding) {
     if (c.refused) {
       EXPECT_FALSE(filllinks(filled, &line, &why)) << c.name;
       EXPECT_EQ(line, c.refused) << c.name;
-      EXPECT_NE(why.find("the same individual number as the record at line 4"), std::string::npos) << why;
+      EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
       continue;
     }
     ASSERT_TRUE(filllinks(filled, &line, &why)) << c.name << ": " << why;

@@ -7,6 +7,8 @@
 #include <span>
 #include <utility>
 
+#include "check/trailer.h"
+
 namespace sibexpand {
 namespace {
 
@@ -52,6 +54,34 @@ finding at(const checkrec& r, findingkind kind, std::string text) {
   return f;
 }
 
+enum class told { yes, no, unknown };
+
+// Whether a number that readreal would take follows on the line at the
+// read position of the console, told from the bytes already buffered
+// alone, so that nothing waits for more input: unknown where they end
+// first. Passes over the blanks before it, and on yes gives the field as
+// typed (its first 30 bytes, "..." where it is longer) in *shown.
+told numberbuffered(instream& input, std::string* shown) {
+  const std::string_view w = input.buffered();
+  std::size_t i = 0;
+  while (i < w.size() && (w[i] == ' ' || w[i] == '\t' || w[i] == '\r')) ++i;
+  input.advance(i, 0);
+  const std::string_view v = w.substr(i);
+  const auto digit = [&v](std::size_t k) { return v[k] >= '0' && v[k] <= '9'; };
+  const std::size_t sign = !v.empty() && (v[0] == '+' || v[0] == '-');
+  if (v.size() <= sign) return told::unknown;
+  if (!digit(sign)) {
+    if (v[sign] != '.') return told::no;  // a line end, or text
+    if (v.size() <= sign + 1) return told::unknown;
+    if (!digit(sign + 1)) return told::no;
+  }
+  std::size_t end = 0;
+  while (end < v.size() && end <= 30 && !isblankbyte(v[end])) ++end;
+  if (end == v.size()) return told::unknown;  // its end is still to come
+  *shown = end > 30 ? std::string(v.substr(0, 30)) + "..." : std::string(v.substr(0, end));
+  return told::yes;
+}
+
 }  // namespace
 
 checker::checker(findingsink& out, std::string pedin, std::string answers)
@@ -85,10 +115,11 @@ void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
   r.line = peds.tmpline[1];
 
   const long last = peds.tmpline[2 * nmark_ + 10];
-  if (last != r.line)
+  if (last != r.line) {
     overlines(r, last);
-  else if (numberfollows(pedfile, false))
-    overlong(r, pedfile);
+  } else if (std::string shown; integerfollows(pedfile, &shown)) {
+    overlong(r, shown);
+  }
 }
 
 // Called once per record, record() keeps to the copy and the tests; what
@@ -119,19 +150,19 @@ void checker::overlines(const checkrec& r, long last) {
                          "check this record and the number of markers"));
 }
 
-void checker::overlong(const checkrec& r, instream& pedfile) {
+void checker::overlong(const checkrec& r, const std::string& number) {
   own_.push_back(at(r, findingkind::layout,
-                     who(r) + ": a number (" + nextfield(pedfile) + ") follows the record's " +
+                     who(r) + ": a number (" + number + ") follows the record's " +
                          std::to_string(2 * nmark_ + 10) +
                          " integers on this line and is dropped; a long record or a wrong number "
                          "of markers misreads the records after it"));
 }
 
-void checker::finishpedigree() {
+void checker::finishpedigree(bool whole) {
   if (nrec_ == 0) return;
   const std::span<const checkrec> recs(recs_.data(), static_cast<std::size_t>(nrec_));
   found_.clear();
-  checkpedigree(recs, nmark_, 16 * counts_.pairs + 1, &found_);
+  checkpedigree(recs, nmark_, 16 * counts_.pairs + 1, &found_, whole);
 
   // The reader's findings and the pedigree's, in line order; at one line
   // in the order of the kinds, which puts the reader's first.
@@ -197,20 +228,24 @@ void checker::order(const ordertable& order, int nloci, long first, instream& in
   std::array<int, maxmark + 3> times{};
   bool once = true;
   std::string typed, missing, twice, strays;
+  // Appends l to a list, after a separator where it holds some already.
+  const auto list = [](std::string& s, const char* separator, int32_t l) {
+    if (!s.empty()) s += separator;
+    s += std::to_string(l);
+  };
   for (int k = 1; k <= nloci; ++k) {
     const int32_t l = order[static_cast<std::size_t>(k)];
-    typed += (k > 1 ? " " : "") + std::to_string(l);
+    list(typed, " ", l);
     if (l < 1 || l > nloci) {
-      strays += (strays.empty() ? "" : ", ") + std::to_string(l);
+      list(strays, ", ", l);
       once = false;
     } else if (++times[static_cast<std::size_t>(l)] == 2) {
-      twice += (twice.empty() ? "" : ", ") + std::to_string(l);
+      list(twice, ", ", l);
       once = false;
     }
   }
   for (int l = 1; l <= nloci; ++l)
-    if (times[static_cast<std::size_t>(l)] == 0)
-      missing += (missing.empty() ? "" : ", ") + std::to_string(l);
+    if (times[static_cast<std::size_t>(l)] == 0) list(missing, ", ", l);
   if (!once) {
     std::string what;
     if (!missing.empty()) what += "; missing: " + missing;
@@ -221,14 +256,35 @@ void checker::order(const ordertable& order, int nloci, long first, instream& in
                       "; datafile.dat carries it as typed, and the linkage programs read a wrong "
                       "map from it");
   }
-  if (numberfollows(input, true))
-    answer(input.tokenline,
-           "a number (" + nextfield(input) + ") follows the " + std::to_string(nloci) +
-               " loci of the order on this line: it is read as the first male recombination "
-               "fraction, and every fraction after it moves by one");
+  // The run reads on after the order only once it has asked for the
+  // first fraction, so what follows the order on its line is looked at
+  // here only in the bytes already read; where they cannot tell, the
+  // first fraction does, by its line.
+  std::string number;
+  switch (numberbuffered(input, &number)) {
+    case told::yes:
+      orderfollowed(nloci, input.tokenline, number);
+      break;
+    case told::no:
+      break;
+    case told::unknown:
+      orderline_ = input.line;
+      orderloci_ = nloci;
+      break;
+  }
+}
+
+void checker::orderfollowed(int nloci, long line, const std::string& number) {
+  answer(line, "a number (" + number + ") follows the " + std::to_string(nloci) +
+                   " loci of the order on this line: it is read as the first male recombination "
+                   "fraction, and every fraction after it moves by one");
 }
 
 void checker::fraction(sex s, int i, double value, instream& input) {
+  if (orderline_ != 0) {
+    if (input.tokenline == orderline_) orderfollowed(orderloci_, orderline_, real(value));
+    orderline_ = 0;
+  }
   const std::string what = std::string("the ") + sexname(s) + " recombination fraction of interval " +
                            std::to_string(i);
   if (!(value >= 0 && value <= 0.5))
@@ -248,7 +304,8 @@ void checker::answersdone() {
 
 void checker::stop() {
   if (!pedindone_) {
-    finishpedigree();
+    // The reading ended inside the pedigree begun last.
+    finishpedigree(false);
     pedindone_ = true;
     out_.done(pedin_, false);
   }

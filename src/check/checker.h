@@ -43,9 +43,12 @@ class checker : public pedwatch, public answerwatch {
  private:
   [[gnu::noinline]] void beginpedigree(int32_t pedno, int32_t person, long line);
   [[gnu::noinline]] void overlines(const checkrec& r, long last);
-  [[gnu::noinline]] void overlong(const checkrec& r, instream& pedfile);
-  void finishpedigree();
+  [[gnu::noinline]] void overlong(const checkrec& r, const std::string& number);
+  // whole false: records of the pedigree may follow those read.
+  void finishpedigree(bool whole = true);
   void answer(long line, std::string text);
+  // The finding of a number after the order, at its line.
+  void orderfollowed(int nloci, long line, const std::string& number);
 
   findingsink& out_;
   std::string pedin_, answers_;
@@ -55,6 +58,10 @@ class checker : public pedwatch, public answerwatch {
   std::vector<finding> found_, own_;  // of the pedigree being read
   std::vector<int32_t> seen_;         // pedigree numbers begun, kept sorted
   bool pedindone_ = false, answersdone_ = false;
+  // The line of the order, where it could not be told whether a number
+  // follows it there until the first fraction is read; else 0.
+  long orderline_ = 0;
+  int orderloci_ = 0;
   studycounts counts_;
 };
 

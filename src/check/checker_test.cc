@@ -26,8 +26,9 @@ struct outcome {
   std::map<std::string, std::string> files;
 };
 
-outcome run(const std::string& pedin, const std::string& typed, bool warn) {
-  memrun m(typed);
+// chunk: the most bytes of the answers that one read yields.
+outcome run(const std::string& pedin, const std::string& typed, bool warn, std::size_t chunk = 1 << 16) {
+  memrun m(typed, chunk);
   m.files.files["pedin.dat"] = pedin;
   if (warn) m.warn();
   outcome o;
@@ -67,6 +68,21 @@ TEST(checks, each_fault_at_its_place) {
        answers, "pedin.dat:1:", "a number (7) follows"},
       {"text after the last column is normal", "1 1 0 0 3 0 0 1 0 1  1 2  Ped: 1 Per: 1\n" +
        f1.substr(f1.find('\n') + 1), answers, "", ""},
+      // An integer there is a sign and digits, ended by a blank or the
+      // line end; anything else is text.
+      {"signed number after the last column", "1 1 0 0 3 0 0 1 0 1  1 2\t+5 x\r\n" + f1.substr(f1.find('\n') + 1),
+       answers, "pedin.dat:1:", "a number (+5) follows the record's 12 integers"},
+      {"long number after the last column",
+       "1 1 0 0 3 0 0 1 0 1  1 2 " + std::string(40, '9') + "\n" + f1.substr(f1.find('\n') + 1), answers,
+       "pedin.dat:1:", "a number (" + std::string(30, '9') + "...) follows"},
+      {"number with a fraction after the last column is text",
+       "1 1 0 0 3 0 0 1 0 1  1 2 0.5\n" + f1.substr(f1.find('\n') + 1), answers, "", ""},
+      {"number and letter after the last column is text",
+       "1 1 0 0 3 0 0 1 0 1  1 2 7x 8\n" + f1.substr(f1.find('\n') + 1), answers, "", ""},
+      {"number with an exponent after the last column is text",
+       "1 1 0 0 3 0 0 1 0 1  1 2 1e5\n" + f1.substr(f1.find('\n') + 1), answers, "", ""},
+      {"sign alone after the last column is text",
+       "1 1 0 0 3 0 0 1 0 1  1 2 - 5\n" + f1.substr(f1.find('\n') + 1), answers, "", ""},
       {"pedigree that comes back", family(1) + family(2) + family(1), answers, "pedin.dat:9:",
        "pedigree 1 comes back"},
       {"number after the number of markers", family(1), "1 2\n1 3 2\n0.1\n0.2\n0.1\n0.2\n",
@@ -87,6 +103,8 @@ TEST(checks, each_fault_at_its_place) {
   for (const auto& c : cases) {
     outcome o = run(c.pedin, c.answers, true);
     EXPECT_EQ(o.status, 0) << c.what << ": " << o.message;
+    // The same when the answers come a byte at a time.
+    EXPECT_EQ(run(c.pedin, c.answers, true, 1).errors, o.errors) << c.what;
     const std::vector<std::string> got = lines(o.errors);
     if (c.place.empty()) {
       EXPECT_TRUE(got.empty()) << c.what << ": " << o.errors;
@@ -135,6 +153,41 @@ TEST(checks, what_the_readers_findings_name) {
       EXPECT_EQ(f.pedigree, 4);
       EXPECT_EQ(f.person, who);
       EXPECT_EQ(f.persons, std::vector<int32_t>{who});
+    }
+  }
+}
+
+// Whether a number follows the order on its line is told from what the
+// run has read when it asks for the first fraction: the bytes after the
+// order, where they are buffered, or else the line of the first fraction.
+TEST(checks, number_after_the_order_as_the_answers_come) {
+  struct ordercase {
+    const char* typed;
+    const char* warning;  // "" for none
+  };
+  const ordercase cases[] = {
+      {"1\n1 3 2 \n0.1\n0.2\n0.1\n0.2\n", ""},
+      {"1\n1 3 2\r\n0.1\n0.2\n0.1\n0.2\n", ""},
+      {"1\n1 3 2  0.1\n0.2\n0.1\n0.2\n",
+       "sibexpand: standard input:2: warning: a number (0.1) follows the 3 loci of the order on this line: it is "
+       "read as the first male recombination fraction, and every fraction after it moves by one\n"},
+      {"1\n1 3 2 \t.25\n0.2\n0.1\n0.2\n",
+       "sibexpand: standard input:2: warning: a number (0.25) follows the 3 loci of the order on this line: it is "
+       "read as the first male recombination fraction, and every fraction after it moves by one\n"},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{5}, std::size_t{1} << 16}) {
+      outcome o = run(family(1), c.typed, true, chunk);
+      EXPECT_EQ(o.status, 0) << c.typed << o.message;
+      if (chunk == 1) {
+        EXPECT_EQ(o.errors, c.warning) << c.typed;  // told by the first fraction
+      } else if (chunk == 1 << 16) {
+        // Told at once, the number as typed.
+        std::string want = c.warning;
+        if (const std::size_t at = want.find("(0.25)"); at != std::string::npos) want.replace(at, 6, "(.25)");
+        EXPECT_EQ(o.errors, want) << c.typed;
+      }
+      EXPECT_EQ(o.console, run(family(1), c.typed, false, chunk).console) << c.typed;
     }
   }
 }

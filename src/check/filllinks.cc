@@ -30,6 +30,16 @@ bool refuse(const checkrec& r, const std::string& what, long* line, std::string*
   return false;
 }
 
+// A pedigree whose every record passes may still go round: true, with
+// the refusal, where it does.
+bool goesround(std::span<const checkrec> recs, long* line, std::string* why) {
+  std::string what;
+  const int i = parentcycle(recs, &what);
+  if (i < 0) return false;
+  refuse(recs[static_cast<size_t>(i)], what, line, why);
+  return true;
+}
+
 // Individual numbers below this one are looked up in tables: most
 // pedigrees number their persons from 1.
 constexpr int32_t smallid = 64;
@@ -78,6 +88,14 @@ bool fillsmall(std::span<checkrec> recs, long* line, std::string* why) {
     if (f != 0 && asfather[static_cast<size_t>(f)] < 0) asfather[static_cast<size_t>(f)] = static_cast<int8_t>(i);
     if (m != 0 && asmother[static_cast<size_t>(m)] < 0) asmother[static_cast<size_t>(m)] = static_cast<int8_t>(i);
   }
+  // Parents that all stand before their children in the file cannot go
+  // round: the common case needs no search.
+  bool forward = true;
+  for (int i = 0; i < n && forward; ++i) {
+    const checkrec& r = recs[static_cast<size_t>(i)];
+    forward = person[static_cast<size_t>(r.col[3])] < i && person[static_cast<size_t>(r.col[4])] < i;
+  }
+  if (!forward && goesround(recs, line, why)) return false;
   // From the last record back: the next child of each father and mother
   // after the record at hand, and each person's first child: numbers below
   // smallid, in a byte each.
@@ -122,6 +140,7 @@ bool filllinks(std::span<checkrec> recs, long* line, std::string* why) {
                         std::to_string(rs[j].line),
                     line, why);
   }
+  if (goesround(recs, line, why)) return false;
   for (size_t i = 0; i < recs.size(); ++i) {
     checkrec& r = recs[i];
     const int32_t id = r.col[2], f = r.col[3], m = r.col[4];

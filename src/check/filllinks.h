@@ -21,7 +21,8 @@ namespace sibexpand {
 // after "sibexpand: pedin.dat:LINE: ") for the first refusal in file
 // order: an individual number of 0 or less or repeated in the pedigree, a
 // parent column naming nobody of the pedigree, a person named both as a
-// father and as a mother (at the record that names it the second way).
+// father and as a mother (at the record that names it the second way);
+// then a cycle of parentage, at its first record (see parentcycle).
 // recs are unchanged then.
 bool filllinks(std::span<checkrec> recs, long* line, std::string* why);
 

@@ -138,13 +138,14 @@ TEST(filllinks, filled_links_pass_the_links_check) {
       r.line = 10 + i;
       r.col[1] = 42;
       r.col[2] = ids[i];
-      // Valid ones: odd numbers only ever fathers, even ones mothers; a
-      // parent anywhere in the file, the person itself included.
+      // Valid ones: odd numbers only ever fathers, even ones mothers, and
+      // of a higher number than the child, so that no one is their own
+      // ancestor; a parent anywhere in the file.
       auto parent = [&](int parity) {
         if (pick(3) == 0) return int32_t{0};
         if (!valid) return pick(n + 3) - 1;
         for (int tries = 0; tries < 8; ++tries)
-          if (const int32_t x = ids[pick(n)]; x % 2 == parity) return x;
+          if (const int32_t x = ids[pick(n)]; x % 2 == parity && x > r.col[2]) return x;
         return int32_t{0};
       };
       r.col[3] = parent(1);
@@ -171,7 +172,7 @@ TEST(filllinks, filled_links_pass_the_links_check) {
     checkpedigree(recs, nmark, 1, &out);
     for (const finding& f : out) EXPECT_NE(f.kind, findingkind::links) << "trial " << trial << ": " << f.text;
   }
-  EXPECT_GE(filled, 1500);
+  EXPECT_GE(filled, 1500);  // every valid one
 }
 
 // Pedigrees numbered from 1 are filled through tables, others by scanning

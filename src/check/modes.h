@@ -32,10 +32,11 @@ int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message
 // run while it reads pedin.dat. 2 where the markers cannot be worked out.
 int filllinks(filesystem& fs, outstream& out, int markers, std::string* message);
 
-// Reads pedin.dat to its end for `watch`, with `markers` markers a
-// record, or as many as its first line tells if markers is -1. False,
-// with *message, where that cannot be worked out; a fault of the file ends
-// it as it ends a run.
+// Reads pedin.dat to its end for `watch`, opened once, with `markers`
+// markers a record, or as many as its first line tells if markers is -1.
+// False, with *message, where that cannot be worked out; a fault of the
+// file ends it as it ends a run, and so does an allocation that fails, at
+// the line being read.
 bool readpedin(filesystem& fs, int markers, pedinput& peds, pedwatch& watch, std::string* message);
 
 }  // namespace sibexpand

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "check/checktesting.h"
@@ -96,6 +98,27 @@ TEST(checkstudy, cannot_check) {
        "sibexpand: pedin.dat:1: cannot tell the number of markers: the first line begins with 0 "
        "integers, not an even number from 10 to 20; give it with --markers N"},
       {family(1), 1, 10, "sibexpand: standard output: cannot write: No space left on device"},
+      {"Ped Per Fa Mo\n" + family(1), -1, std::string::npos,
+       "sibexpand: pedin.dat:1: cannot tell the number of markers: the first line is not a record, for it "
+       "begins with \"Ped\"; if it is a header line, remove it"},
+      {"\xef\xbb\xbf" + family(1), -1, std::string::npos,
+       "sibexpand: pedin.dat:1: cannot tell the number of markers: the file begins with a byte-order mark; "
+       "save it without the mark"},
+      {"  \n" + std::string(5000, '\0'), -1, std::string::npos,
+       "sibexpand: pedin.dat:2: cannot tell the number of markers: the first line is not a record, for it "
+       "begins with \"" + [] { std::string x; for (int i = 0; i < 30; ++i) x += "\\x00"; return x; }() + "...\"; "
+       "if it is a header line, remove it"},
+      {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22\n", -1, std::string::npos,
+       "sibexpand: pedin.dat:1: cannot tell the number of markers: the first line begins with more than 20 "
+       "integers, not an even number from 10 to 20; give it with --markers N"},
+      // A number longer than 11 bytes ends the count.
+      {"1 2 3 4 5 6 7 8 9 000000000011 12\n", -1, std::string::npos,
+       "sibexpand: pedin.dat:1: cannot tell the number of markers: the first line begins with 9 integers, "
+       "not an even number from 10 to 20; give it with --markers N"},
+      // The line's integers as the reader reads them: 1-2-3 is 1, -2 and -3.
+      {"1 2 3 4 5 6 7 8 9 10 1-2-3 x\n", -1, std::string::npos,
+       "sibexpand: pedin.dat:1: cannot tell the number of markers: the first line begins with 13 integers, "
+       "not an even number from 10 to 20; give it with --markers N"},
   };
   for (const auto& c : cases) {
     outcome o = check(c.pedin, c.markers, c.room);
@@ -122,12 +145,12 @@ TEST(checkstudy, data_that_would_end_a_run) {
 
 TEST(filllinks, fills_columns_5_to_7) {
   // Parents 1 and 2 with children 3 and 5, 4 a child of 1 by 6; the links
-  // all 0 or wrong. Extra integers after the last column go, a text
-  // trailer stays, a record over two lines comes out on one.
+  // all 0 or wrong. A text trailer stays, integers in it too; a record
+  // over two lines comes out on one.
   const std::string pedin =
       "8 1 0 0 0 0 0 1 0 1  1 2  Ped: 8 Per: 1\n"
       "8 2 0 0 9 9 9 2 0 1  3 4\n"
-      "8 3 1 2 0 0 0 1 1 2  1 3 77 78\n"
+      "8 3 1 2 0 0 0 1 1 2  1 3 \t0.5 77 78 \r\n"
       "8 4 1 6 0 0 0 2 0 2\n  2 4 x\n"
       "8 5 1 2 0 0 0 1 0 2  1 4\r\n"
       "8 6 0 0 0 0 0 2 0 1  5 6\n";
@@ -136,7 +159,7 @@ TEST(filllinks, fills_columns_5_to_7) {
   EXPECT_EQ(o.out,
             "8 1 0 0 3 0 0 1 0 1 1 2 Ped: 8 Per: 1\n"
             "8 2 0 0 3 0 0 2 0 1 3 4\n"
-            "8 3 1 2 0 4 5 1 1 2 1 3\n"
+            "8 3 1 2 0 4 5 1 1 2 1 3 0.5 77 78\n"
             "8 4 1 6 0 5 0 2 0 2 2 4 x\n"
             "8 5 1 2 0 0 0 1 0 2 1 4\n"
             "8 6 0 0 4 0 0 2 0 1 5 6\n");
@@ -197,8 +220,8 @@ TEST(filllinks, numbers_of_every_width) {
             "2147483647 2 0 0 0 0 0 2 -99 -1 127 0 a trailer\n");
 }
 
-// Numbers of one digit go out four at a time: a wider one, a negative
-// one or a 9 in any place of a record, among one-digit neighbours.
+// A wider number, a negative one or a 9 in any place of a record, among
+// one-digit neighbours.
 TEST(filllinks, one_digit_numbers_among_wider_ones) {
   std::string pedin, want;
   int p = 0;
@@ -221,9 +244,9 @@ TEST(filllinks, one_digit_numbers_among_wider_ones) {
   EXPECT_EQ(o.out, want);
 }
 
-// The filled file is held in blocks of 1 MiB: a record that does not fit
-// the rest of one goes on in the next.
-TEST(filllinks, records_across_blocks) {
+// The filled file is held whole until pedin.dat is read: more than 1 MiB
+// of it comes out as it went in.
+TEST(filllinks, a_large_file) {
   std::string pedin, want;
   for (int p = 1; p <= 6000; ++p) {
     for (int i = 1; i <= 6; ++i) {
@@ -261,6 +284,175 @@ TEST(filllinks, refuses_writing_nothing) {
   }
   outcome o = fill("1 1 0 0 0 0 0 1 0 1 5\n");
   EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "");
+}
+
+// The markers worked out from the first line as the reader reads a
+// record: "1-2" is 1 and -2, "4\f" is 4 and then text.
+TEST(checkstudy, markers_as_the_reader_reads_the_first_line) {
+  std::string typo = family(1);
+  typo.replace(typo.find(" 1 2\n"), 5, " 1-2\n");
+  outcome o = check(typo);
+  EXPECT_EQ(o.status, 1) << o.message;
+  EXPECT_NE(o.out.find("sibexpand: pedin.dat:1: warning: pedigree 1, person 1: marker 1 genotype 1/-2 has an allele "
+                       "below 0"),
+            std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find("1 marker, worked out from the first line\n"), std::string::npos) << o.out;
+  outcome f = fill(typo);
+  ASSERT_EQ(f.status, 0) << f.message;
+  EXPECT_EQ(f.out.substr(0, f.out.find('\n')), "1 1 0 0 3 0 0 1 0 1 1 -2");
+
+  std::string feed = family(1);
+  feed.replace(feed.find(" 1 2\n"), 5, " 1 2\f\n");
+  o = check(feed);
+  EXPECT_EQ(o.status, 0) << o.message << o.out;
+  EXPECT_NE(o.out.find("1 marker, worked out from the first line\n"), std::string::npos) << o.out;
+  f = fill(feed);
+  ASSERT_EQ(f.status, 0) << f.message;
+  EXPECT_EQ(f.out.substr(0, f.out.find('\n')), "1 1 0 0 3 0 0 1 0 1 1 2 \f");
+}
+
+// A first line that is not a record is a fault of the data, as in a run,
+// once the markers are given.
+TEST(checkstudy, header_line_with_markers_given) {
+  for (const auto mode : {checkstudy, filllinks}) {
+    outcome o = run(mode, "Ped Per Fa Mo\n" + family(1), 1);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.message, "sibexpand: pedin.dat:1: expected an integer, found \"Ped\"");
+  }
+}
+
+// pedin.dat opened and read once: a pipe, a named pipe or /dev/stdin
+// cannot be read twice.
+TEST(checkstudy, pedin_read_once) {
+  struct once : memfiles {
+    int opened = 0;
+    std::unique_ptr<source> openread(const std::string& name, std::string* err) override {
+      ++opened;
+      return memfiles::openread(name, err);
+    }
+  };
+  for (const int markers : {-1, 1})
+    for (const auto mode : {checkstudy, filllinks}) {
+      once fs;
+      fs.files["pedin.dat"] = family(1) + family(2);
+      std::string out, message;
+      outstream s(memsink(&out), "standard output", 1 << 16);
+      EXPECT_EQ(mode(fs, s, markers, &message), 0) << message;
+      EXPECT_EQ(fs.opened, 1);
+    }
+}
+
+// Bytes that hold no record without end, as /dev/zero: the markers are not
+// worked out, and the look ends.
+TEST(checkstudy, endless_bytes_without_a_record) {
+  struct endless : memfiles {
+    std::unique_ptr<source> openread(const std::string&, std::string*) override {
+      struct zeros : source {
+        long read(char* buf, std::size_t n, std::string*) override {
+          std::memset(buf, 0, n);
+          return static_cast<long>(n);
+        }
+      };
+      return std::make_unique<zeros>();
+    }
+  };
+  for (const auto mode : {checkstudy, filllinks}) {
+    endless fs;
+    std::string out, message;
+    outstream s(memsink(&out), "standard output", 1 << 16);
+    EXPECT_EQ(mode(fs, s, -1, &message), 2);
+    EXPECT_EQ(message.rfind("sibexpand: pedin.dat:1: cannot tell the number of markers: the first line is not a "
+                            "record, for it begins with \"\\x00",
+                            0),
+              0u)
+        << message;
+    EXPECT_EQ(out, "");
+  }
+}
+
+// A 21st record ends the reading; the 20 before it draw no finding that
+// the records after them could change, such as a chain naming the 21st.
+// Blanks after a whole pedigree do not hide its findings.
+TEST(checkstudy, findings_of_a_pedigree_the_reading_ends_in) {
+  std::string pedin = "1 1 0 0 3 0 0 1 0 1\n1 2 0 0 3 0 0 2 0 1\n";
+  for (int id = 3; id <= 21; ++id)
+    pedin += "1 " + std::to_string(id) + " 1 2 0 " + std::to_string(id + 1) + " " + std::to_string(id + 1) +
+             " 1 0 1\n";
+  outcome o = check(pedin);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.message, "sibexpand: pedin.dat:21: pedigree 1 has more than 20 records");
+  EXPECT_EQ(o.out, "");
+
+  std::string nobody = family(1);
+  nobody.replace(nobody.find("1 4 1 2"), 7, "1 4 1 5");
+  o = check(nobody + "\n \n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.message, "sibexpand: pedin.dat:5: expected a record, found blanks or empty lines at the end of the file");
+  EXPECT_NE(o.out.find("sibexpand: pedin.dat:4: warning: pedigree 1, person 4: the mother column names 5, who is not "
+                       "in the pedigree"),
+            std::string::npos)
+      << o.out;
+}
+
+// --fill-links writes every integer of the input or refuses: an integer
+// right after a record's last column on its line would be dropped.
+TEST(filllinks, drops_no_integer) {
+  const std::string quickstart =
+      "101 1 0 0 3 0 0 1 0 1  1 2  3 4\n"
+      "101 2 0 0 3 0 0 2 0 1  3 4  1 2\n"
+      "101 3 1 2 0 4 4 1 1 2  1 3  3 1\n"
+      "101 4 1 2 0 0 0 2 0 2  2 4  4 2\n";
+  std::string joined = quickstart, crs = quickstart;
+  joined[joined.find("3 1\n") + 3] = ' ';
+  for (char& c : crs)
+    if (c == '\n') c = '\r';
+  struct refusal {
+    const char* what;
+    std::string pedin;
+    int markers;
+    std::string message;
+  };
+  const std::string tail = " integers on this line and would be dropped; a long record or a wrong number of "
+                           "markers misreads the records after it";
+  const refusal cases[] = {
+      {"two records on one line", joined, -1,
+       "sibexpand: pedin.dat:3: pedigree 101, person 3: a number (101) follows the record's 14" + tail},
+      {"line ends of CR alone", crs, 2,
+       "sibexpand: pedin.dat:1: pedigree 101, person 1: a number (101) follows the record's 14" + tail},
+      {"fewer markers than the records hold", quickstart, 1,
+       "sibexpand: pedin.dat:1: pedigree 101, person 1: a number (3) follows the record's 12" + tail},
+      {"a signed number", editlines(quickstart, {{2, "101 2 0 0 3 0 0 2 0 1  3 4  1 2 \t+7 x"}}), -1,
+       "sibexpand: pedin.dat:2: pedigree 101, person 2: a number (+7) follows the record's 14" + tail},
+  };
+  for (const auto& c : cases) {
+    outcome o = fill(c.pedin, c.markers);
+    EXPECT_EQ(o.status, 1) << c.what;
+    EXPECT_EQ(o.message, c.message) << c.what;
+    EXPECT_EQ(o.out, "") << c.what;
+  }
+  // Text that begins with a number is text: kept whole. (On the first
+  // line, where the markers are worked out, "0.5" reads as 0 and text.)
+  outcome o = fill(editlines(quickstart, {{1, "101 1 0 0 3 0 0 1 0 1  1 2  3 4 0.5 7"},
+                                          {2, "101 2 0 0 3 0 0 2 0 1  3 4  1 2 7x"},
+                                          {3, "101 3 1 2 0 4 4 1 1 2  1 3  3 1   1e5  9  "}}),
+                   2);
+  ASSERT_EQ(o.status, 0) << o.message;
+  EXPECT_EQ(o.out,
+            "101 1 0 0 3 0 0 1 0 1 1 2 3 4 0.5 7\n"
+            "101 2 0 0 3 0 0 2 0 1 3 4 1 2 7x\n"
+            "101 3 1 2 0 4 4 1 1 2 1 3 3 1 1e5  9\n"
+            "101 4 1 2 0 0 0 2 0 2 2 4 4 2\n");
+}
+
+// A cycle of parentage is refused as a person both father and mother is.
+TEST(filllinks, refuses_a_cycle_of_parentage) {
+  outcome o = fill("7 1 0 0 0 0 0 1 0 1\n7 2 0 0 0 0 0 2 0 1\n7 3 4 2 0 0 0 1 0 1\n7 4 3 2 0 0 0 1 0 1\n", 0);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.message,
+            "sibexpand: pedin.dat:3: pedigree 7, person 3: the person is among their own ancestors, on a cycle of "
+            "parentage with person 4; the links cannot be filled");
   EXPECT_EQ(o.out, "");
 }
 

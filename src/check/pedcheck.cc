@@ -23,6 +23,7 @@ struct pedview {
   std::span<const checkrec> r;
   int n = 0;
   int nmark = 0;
+  bool whole = true;  // false: records after these are unknown
   std::array<int8_t, checkmaxrecs> first{};      // the first record with this one's individual number
   std::array<int8_t, checkmaxrecs> fa{}, mo{};   // whom columns 3 and 4 name; -1 for 0 or nobody
   std::array<uint32_t, checkmaxrecs> fakids{}, mokids{};  // the records naming this one in column 3, 4
@@ -46,8 +47,9 @@ struct pedview {
   std::array<int8_t, smallids> byid;
 };
 
-void build(pedview& p, std::span<const checkrec> recs, int nmark) {
+void build(pedview& p, std::span<const checkrec> recs, int nmark, bool whole = true) {
   p.r = recs;
+  p.whole = whole;
   p.n = recs.size() < checkmaxrecs ? static_cast<int>(recs.size()) : checkmaxrecs;
   p.nmark = std::clamp(nmark, 0, (checkcols - 10) / 2);
   p.byid.fill(-1);
@@ -152,12 +154,12 @@ void individuals(const pedview& p, int i, std::vector<finding>* out) {
 // Parents of record i, at its record.
 void parents(const pedview& p, int i, std::vector<finding>* out) {
   const int32_t f = p.col(i, 3), m = p.col(i, 4);
-  if (f != 0 && p.fa[i] < 0)
+  if (f != 0 && p.fa[i] < 0 && p.whole)
     add(p, i, findingkind::parents,
         person(p, i) + "the father column names " + num(f) +
             ", who is not in the pedigree; the linkage programs will refuse it",
         out, 0, {f});
-  if (m != 0 && p.mo[i] < 0)
+  if (m != 0 && p.mo[i] < 0 && p.whole)
     add(p, i, findingkind::parents,
         person(p, i) + "the mother column names " + num(m) +
             ", who is not in the pedigree; the linkage programs will refuse it",
@@ -260,8 +262,18 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
     const int k = bycol6 ? 6 : 7;
     text = person(p, i);
     named1 = p.id(cur);
-    if (why == chainend::shortend) {
-      const int miss = std::countr_zero(kids & ~seen);
+    // A second record of a child is never reached, for a link names the
+    // first: the chain is short of a child only if it misses a first one.
+    uint32_t again = 0;
+    for (uint32_t left = kids & ~seen; left != 0; left &= left - 1)
+      if (const int j = std::countr_zero(left); p.first[j] != j) again |= 1u << j;
+    if (why == chainend::shortend && (kids & ~seen) == again) {
+      const int twice = std::countr_zero(again);
+      named2 = p.id(twice);
+      append(text, "child ", p.id(twice), " is listed twice (lines ", p.r[p.first[twice]].line, " and ",
+             p.r[twice].line, "), and the chain of children from column 5 can pass it only once");
+    } else if (why == chainend::shortend) {
+      const int miss = std::countr_zero(kids & ~seen & ~again);
       named2 = p.id(miss);
       append(text, "the chain of children from column 5 ends at child ", p.id(cur), " without reaching child ",
              named2, " (line ", p.r[miss].line, ")");
@@ -316,7 +328,7 @@ void personchecks(const pedview& p, int i, std::vector<finding>* out) {
     parents(p, i, out);
     sexes(p, i, out);
   }
-  if ((fk | mk) != 0 || p.col(i, 5) != 0) chain(p, i, out);
+  if (p.whole && ((fk | mk) != 0 || p.col(i, 5) != 0)) chain(p, i, out);
   if (odd) siblinks(p, i, out);
 }
 
@@ -391,6 +403,56 @@ void genotypes(const pedview& p, int i, const heldsets& fh, const heldsets& mh, 
     if ((a | b) < 64 && ((fh[m] >> a & mh[m] >> b) | (fh[m] >> b & mh[m] >> a)) & 1) continue;
     if ((a | b) != 0) genotype(p, i, p.fa[i], p.mo[i], m + 1, out);
   }
+}
+
+// The ancestors of each record, bit j for record j: its parents (the
+// first records that columns 3 and 4 name), theirs, and so on.
+std::array<uint32_t, checkmaxrecs> ancestors(const pedview& p) {
+  std::array<uint32_t, checkmaxrecs> anc{};
+  for (int i = 0; i < p.n; ++i)
+    for (const int8_t q : {p.fa[i], p.mo[i]})
+      if (q >= 0) anc[i] |= 1u << q;
+  for (bool more = true; more;) {
+    more = false;
+    for (int i = 0; i < p.n; ++i) {
+      uint32_t a = anc[i];
+      for (uint32_t k = anc[i]; k != 0; k &= k - 1) a |= anc[std::countr_zero(k)];
+      more |= a != anc[i];
+      anc[i] = a;
+    }
+  }
+  return anc;
+}
+
+// The records on a cycle of parentage with record i, i among them; 0 when
+// i is not its own ancestor.
+uint32_t cycleof(const std::array<uint32_t, checkmaxrecs>& anc, int i) {
+  if (!(anc[i] >> i & 1)) return 0;
+  uint32_t cycle = 0;
+  for (uint32_t k = anc[i]; k != 0; k &= k - 1)
+    if (const int j = std::countr_zero(k); anc[j] >> i & 1) cycle |= 1u << j;
+  return cycle;
+}
+
+// What is wrong with record i, the first of a cycle of parentage.
+std::string cycletext(const pedview& p, int i, uint32_t cycle) {
+  if (cycle == 1u << i)
+    return std::string("the ") + (p.fa[i] == i ? "father" : "mother") + " column names the person itself";
+  std::string others;
+  int count = 0;
+  for (uint32_t k = cycle & ~(1u << i); k != 0; k &= k - 1, ++count)
+    others += (others.empty() ? "" : k & (k - 1) ? ", " : " and ") + num(p.id(std::countr_zero(k)));
+  return "the person is among their own ancestors, on a cycle of parentage with " +
+         std::string(count == 1 ? "person " : "persons ") + others;
+}
+
+// Parents: each cycle of parentage, once, at its first record.
+void cycles(const pedview& p, std::vector<finding>* out) {
+  const auto anc = ancestors(p);
+  for (int i = 0; i < p.n; ++i)
+    if (const uint32_t c = cycleof(anc, i); c != 0 && std::countr_zero(c) == i)
+      add(p, i, findingkind::parents,
+          person(p, i) + cycletext(p, i, c) + "; the linkage programs loop on such a pedigree", out);
 }
 
 // Every record once, in file order: its individual number, parents, sexes,
@@ -489,20 +551,21 @@ pairwhy pairfault(const pedview& p, int s1, int s2) {
   if (m1 == 0) return {"mother column is 0"};
   if (m < 0) return {"mother " + num(m1) + " is not in the pedigree", m1};
   if (f == m) return {"father and mother are the same person " + num(f1), f1};
-  if (p.col(f, 3) != 0 || p.col(f, 4) != 0) return {"father " + num(f1) + " is not a founder", f1};
-  if (p.col(m, 3) != 0 || p.col(m, 4) != 0) return {"mother " + num(m1) + " is not a founder", m1};
+  if (!p.founder(f)) return {"father " + num(f1) + " is not a founder", f1};
+  if (!p.founder(m)) return {"mother " + num(m1) + " is not a founder", m1};
   return {};
 }
 
 bool goodpair(const pedview& p, int s1, int s2) {
   const int f = p.fa[s1], m = p.mo[s1];
   return p.col(s1, 3) == p.col(s2, 3) && p.col(s1, 4) == p.col(s2, 4) && f >= 0 && m >= 0 && f != m &&
-         p.col(f, 3) == 0 && p.col(f, 4) == 0 && p.col(m, 3) == 0 && p.col(m, 4) == 0;
+         p.founder(f) && p.founder(m);
 }
 
 // Pairs, at the pedigree's first record, once per pair, in the order in
 // which the expansion writes them.
 void pairs(const pedview& p, int64_t firstcopy, std::vector<finding>* out) {
+  if (!p.whole) return;  // the pairs are not all known
   std::array<int, checkmaxrecs> aff{};
   int naff = 0;
   for (int i = 0; i < p.n; ++i)
@@ -545,12 +608,26 @@ uint16_t impossiblecopies(std::span<const checkrec> recs, int s1, int s2) {
   return impossible(p, s1, s2);
 }
 
-void checkpedigree(std::span<const checkrec> recs, int nmark, int64_t firstcopy, std::vector<finding>* out) {
+int parentcycle(std::span<const checkrec> recs, std::string* what) {
+  pedview p;
+  build(p, recs, 0);
+  const auto anc = ancestors(p);
+  for (int i = 0; i < p.n; ++i)
+    if (const uint32_t c = cycleof(anc, i); c != 0) {
+      *what = cycletext(p, i, c);
+      return i;
+    }
+  return -1;
+}
+
+void checkpedigree(std::span<const checkrec> recs, int nmark, int64_t firstcopy, std::vector<finding>* out,
+                   bool whole) {
   if (recs.empty()) return;
   pedview p;
-  build(p, recs, nmark);
+  build(p, recs, nmark, whole);
   const std::size_t start = out->size();
   records(p, out);
+  cycles(p, out);
   pairs(p, firstcopy, out);
   // The records' findings come in the order of their lines, so that an
   // insertion sort, stable and without a buffer of its own, has little to

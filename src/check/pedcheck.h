@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "check/finding.h"
@@ -28,9 +29,20 @@ struct checkrec {
 // pedigrees) + 1. The findings come sorted by line, stably: at one line in
 // the order of the kinds. Where a number names a person, it is the first
 // record of the pedigree with that individual number. A pedigree without
-// findings costs no allocation.
+// findings costs no allocation. whole false: records of the pedigree may
+// follow these unread, as where the reading ended inside it, so nothing is
+// said that they could change (a parent or link naming nobody, a chain
+// of children, the pairs).
 void checkpedigree(std::span<const checkrec> recs, int nmark, int64_t firstcopy,
-                   std::vector<finding>* out);
+                   std::vector<finding>* out, bool whole = true);
+
+// The first record, in file order, that is among its own ancestors (its
+// parents being the first records with the individual numbers of columns
+// 3 and 4, theirs, and so on), among the first checkmaxrecs of recs: its
+// index, with what is wrong in *what ("the father column names the person
+// itself", "the person is among their own ancestors, on a cycle of
+// parentage with person 4"). -1 where there is none.
+int parentcycle(std::span<const checkrec> recs, std::string* what);
 
 // The copies of the pair of records s1 and s2 (indices into recs, s1 the
 // first sib) that cannot be inherited, bit k-1 for copy k: at either dummy

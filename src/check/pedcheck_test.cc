@@ -320,8 +320,8 @@ TEST(checkpedigree, two_records_on_one_line) {
 
 TEST(checkpedigree, repeated_individual_numbers) {
   // Every later record with a number already used draws one finding. The
-  // parents and links name the first: the father's chain cannot reach the
-  // second 3, which the Links finding names by its line.
+  // parents and links name the first: the parents' chains cannot reach the
+  // second 3, and the Links findings say that 3 is listed twice.
   const std::string text =
       "7 1 0 0 3 0 0 1 0 1  1 2\n"
       "7 2 0 0 3 0 0 2 0 1  3 4\n"
@@ -340,7 +340,9 @@ TEST(checkpedigree, repeated_individual_numbers) {
   EXPECT_NE(out.back().text.find("the record at line 3"), std::string::npos);
   for (const finding& f : out) {
     if (f.kind == findingkind::links) {
-      EXPECT_NE(f.text.find("without reaching child 3 (line 4)"), std::string::npos);
+      EXPECT_NE(f.text.find(": child 3 is listed twice (lines 3 and 4), and the chain of children from column 5 "
+                            "can pass it only once;"),
+                std::string::npos);
     }
   }
 }
@@ -424,6 +426,56 @@ TEST(checkpedigree, what_makes_a_pair_suspect) {
       }
     EXPECT_EQ(pairs, 1);
   }
+}
+
+// A person who is their own ancestor: one Parents finding per cycle, at
+// its first record.
+TEST(checkpedigree, cycles_of_parentage) {
+  const std::string founders = "7 1 0 0 0 0 0 1 0 1\n7 2 0 0 0 0 0 2 0 1\n";
+  const std::string loop = "; the linkage programs loop on such a pedigree";
+  struct row {
+    const char* name;
+    std::string text;
+    std::vector<std::pair<long, std::string>> want;
+  } rows[] = {
+      {"own father", founders + "7 3 3 2 0 0 0 1 0 1\n",
+       {{3, "pedigree 7, person 3: the father column names the person itself" + loop}}},
+      {"own mother", founders + "7 3 1 3 0 0 0 2 0 1\n",
+       {{3, "pedigree 7, person 3: the mother column names the person itself" + loop}}},
+      {"each the other's father", founders + "7 3 4 2 0 0 0 1 0 1\n7 4 3 2 0 0 0 1 0 1\n",
+       {{3, "pedigree 7, person 3: the person is among their own ancestors, on a cycle of parentage with person 4" +
+                loop}}},
+      {"three round through a mother", founders + "7 3 1 5 0 0 0 1 0 1\n7 4 3 2 0 0 0 1 0 1\n7 5 4 2 0 0 0 2 0 1\n",
+       {{3, "pedigree 7, person 3: the person is among their own ancestors, on a cycle of parentage with persons 4 "
+            "and 5" + loop}}},
+      {"two cycles", founders + "7 3 3 2 0 0 0 1 0 1\n7 4 5 2 0 0 0 1 0 1\n7 5 4 2 0 0 0 1 0 1\n",
+       {{3, "pedigree 7, person 3: the father column names the person itself" + loop},
+        {4, "pedigree 7, person 4: the person is among their own ancestors, on a cycle of parentage with person 5" +
+                loop}}},
+      {"three generations, no cycle", founders + "7 3 1 2 0 0 0 1 0 1\n7 4 3 2 0 0 0 1 0 1\n7 5 4 2 0 0 0 1 0 1\n",
+       {}},
+  };
+  for (const row& r : rows) {
+    const std::vector<finding> out = check(r.text, 0);
+    SCOPED_TRACE(std::string(r.name) + show(out));
+    std::vector<std::pair<long, std::string>> got;
+    for (const finding& f : out)
+      if (f.kind == findingkind::parents) got.emplace_back(f.line, f.text);
+    EXPECT_EQ(got, r.want);
+  }
+}
+
+// A founder is a person whose column 3 is 0, in every check: a father
+// with a mother column but no father column is a founder, so the pair of
+// his children is not suspect; the Parents finding says he is one.
+TEST(checkpedigree, one_founder_rule) {
+  const std::vector<finding> out = check(
+      "9 1 0 5 3 0 0 1 0 1\n9 2 0 0 3 0 0 2 0 1\n9 5 0 0 1 0 0 2 0 1\n9 3 1 2 0 4 4 1 0 2\n9 4 1 2 0 0 0 1 0 2\n", 0);
+  ASSERT_EQ(out.size(), 1u) << show(out);
+  EXPECT_EQ(out[0].kind, findingkind::parents);
+  EXPECT_EQ(out[0].text,
+            "pedigree 9, person 1: the father column is 0 but the mother column is 5; the run takes the person as a "
+            "founder, and the linkage programs need both parents or neither");
 }
 
 TEST(impossiblecopies, two_founders_and_two_children) {

@@ -1,5 +1,7 @@
 #include "page/reportmode.h"
 
+#include <new>
+
 #include "page/page.h"
 #include "page/study.h"
 #include "run/stream/namedfile.h"
@@ -14,8 +16,15 @@ int reportstudy(filesystem& fs, const std::string& file, int markers, std::strin
     *message = "sibexpand: " + file + ": " + why + "; the report needs a file of its own";
     return 2;
   }
+  constexpr const char* nomemory = "sibexpand: cannot allocate memory";
   studyfacts study;
-  const int status = readstudy(fs, markers, &study, message);
+  int status;
+  try {
+    status = readstudy(fs, markers, &study, message);
+  } catch (const std::bad_alloc&) {
+    *message = nomemory;
+    return 2;
+  }
   if (status == 2) return 2;
   std::string why;
   std::unique_ptr<sink> dst = target.open(&why);
@@ -29,6 +38,11 @@ int reportstudy(filesystem& fs, const std::string& file, int markers, std::strin
     page.close();
   } catch (const runfailure& f) {
     *message = f.what();
+    page.discard();
+    target.remove();
+    return 2;
+  } catch (const std::bad_alloc&) {
+    *message = nomemory;
     page.discard();
     target.remove();
     return 2;

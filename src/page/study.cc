@@ -28,24 +28,36 @@ class keeprecords : public pedwatch {
   keeprecords(checker& checks, studyfacts& study) : checks_(checks), study_(study) {}
   void markers(instream& input) override { checks_.markers(input); }
   void record(const pedinput& peds, bool begins, instream& pedfile) override {
+    // The text after the record first: the checks take the token after it.
+    trailer(pedfile);
     checks_.record(peds, begins, pedfile);
     if (begins || study_.recs.empty()) study_.first.push_back(study_.recs.size());
     checkrec& r = study_.recs.emplace_back();
     std::memcpy(&r.col[1], &peds.tmp[1], static_cast<std::size_t>(2 * peds.nmark + 10) * sizeof(int32_t));
     r.line = peds.tmpline[1];
-    const std::string_view rest = pedfile.buffered();
-    if (!rest.empty() && rest[0] == '\n') return;  // nearly always the line ends there
-    // The rest of the line, but not its line end, which the reader takes.
-    std::string text;
-    for (int c; (c = pedfile.peek()) >= 0 && c != '\n'; pedfile.take()) text += static_cast<char>(c);
-    const std::size_t a = text.find_first_not_of(" \t\r"), b = text.find_last_not_of(" \t\r");
-    if (a != std::string::npos) study_.trailers.emplace_back(study_.recs.size() - 1, text.substr(a, b - a + 1));
+    if (!text_.empty()) study_.trailers.emplace_back(study_.recs.size() - 1, std::move(text_));
   }
   void end(const pedinput& peds) override { checks_.end(peds); }
 
  private:
+  // The rest of the line into text_, without the blanks around it, as far
+  // as `shown` bytes and "..." after them: seen, not taken, for the reader
+  // takes the line, and a line may run on without end.
+  void trailer(instream& pedfile) {
+    text_.clear();
+    const std::string_view rest = pedfile.buffered();
+    if (!rest.empty() && rest[0] == '\n') return;  // nearly always the line ends there
+    constexpr std::size_t shown = 2000;
+    std::size_t i = 0;
+    for (int c; i < shown && (c = pedfile.peekat(i)) >= 0 && c != '\n'; ++i) text_ += static_cast<char>(c);
+    const std::size_t a = text_.find_first_not_of(" \t\r"), b = text_.find_last_not_of(" \t\r");
+    text_ = a == std::string::npos ? std::string() : text_.substr(a, b - a + 1);
+    if (i == shown && pedfile.peekat(i) >= 0 && pedfile.peekat(i) != '\n') text_ += "...";
+  }
+
   checker& checks_;
   studyfacts& study_;
+  std::string text_;
 };
 
 }  // namespace

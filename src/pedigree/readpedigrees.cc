@@ -45,10 +45,9 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
           pedfile.fail(at[1], "expected " + want + ", found " + std::to_string(c - 1) +
                                   " before the end of the file");
         }
-        pedfile.fail(from, peds.ped == 0
-                               ? "expected a record, found the end of the file"
-                               : "expected a record, found blanks or empty lines at the end "
-                                 "of the file");
+        if (peds.ped == 0) pedfile.fail(from, "expected a record, found the end of the file");
+        if (watch) watch->end(peds);  // no record follows
+        pedfile.fail(from, "expected a record, found blanks or empty lines at the end of the file");
       }
       tmp[c] = readint(pedfile);
       at[c] = pedfile.tokenline;
@@ -57,9 +56,11 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
 
     const bool begins = tmp[1] != peds.oldped || peds.ped == 0;
     if (begins) {
-      if (peds.ped == maxped)
+      if (peds.ped == maxped) {
+        if (watch) watch->end(peds);  // no record of it follows
         pedfile.fail(at[1], "pedigree " + std::to_string(tmp[1]) + " is one too many: at most " +
                                 std::to_string(maxped) + " pedigrees are held");
+      }
       peds.oldped = tmp[1];
       ++peds.ped;
       if (output) {

@@ -26,8 +26,10 @@ class pedwatch {
   // of its line is discarded next: the watch may read on in the line, but
   // not its line end.
   virtual void record(const pedinput& peds, bool begins, instream& pedfile) = 0;
-  // pedin.dat has been read to its end: the pedigree begun last is
-  // complete.
+  // No record follows for the pedigree begun last, which is complete:
+  // pedin.dat has been read to its end, or the reader refuses what
+  // follows it (blanks at the end of the file, a pedigree beyond the
+  // limit). Not told where the reading ends inside a pedigree.
   virtual void end(const pedinput& peds) = 0;
 };
 

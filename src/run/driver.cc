@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -73,6 +73,8 @@ constexpr std::string_view helptext =
 
 void put(std::FILE* f, const std::string& text) { std::fwrite(text.data(), 1, text.size(), f); }
 
+constexpr const char* nomemory = "sibexpand: cannot allocate memory";
+
 }  // namespace
 
 void program(runstate& rs) {
@@ -88,7 +90,11 @@ void program(runstate& rs) {
   locusmap& loci = rs.loci;
   checker* const checks = rs.checks.get();
   initgeno(rs.geno);
-  readpedigrees(rs.input, rs.output, rs.pedfile, peds, checks);
+  try {
+    readpedigrees(rs.input, rs.output, rs.pedfile, peds, checks);
+  } catch (const std::bad_alloc&) {
+    rs.pedfile.fail(rs.pedfile.line, "cannot allocate memory", true);
+  }
   expandpairs(peds, rs.geno, rs.output, rs.newpedfile, rs.pn);
   // No phase after the expansion reads a member row: their memory goes
   // back before the locus phases run.
@@ -117,13 +123,21 @@ void program(runstate& rs) {
 
 int execute(runstate& rs, std::string* message) {
   try {
-    program(rs);
-    return 0;
-  } catch (const runfailure& f) {
-    *message = f.what();
+    try {
+      program(rs);
+      return 0;
+    } catch (const runfailure& f) {
+      *message = f.what();
+    }
+  } catch (const std::bad_alloc&) {  // the message's memory too
+    *message = nomemory;
   }
-  // The warnings about what was read come before the failure message.
-  if (rs.checks) rs.checks->stop();
+  // The warnings about what was read come before the failure message; they
+  // are dropped where memory runs out for them too.
+  try {
+    if (rs.checks) rs.checks->stop();
+  } catch (const std::bad_alloc&) {
+  }
   rs.output.salvage();
   rs.newpedfile.salvage();
   rs.datafile.salvage();
@@ -151,11 +165,10 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, std::string* file, 
       if (given) return *why = "--markers is given twice", false;
       if (i + 1 == argc) return *why = "--markers needs a number from 0 to 5", false;
       const std::string_view n = argv[++i];
-      int value = -1;
-      const auto [end, err] = std::from_chars(n.data(), n.data() + n.size(), value);
-      if (err != std::errc() || end != n.data() + n.size() || value < 0 || value > maxmark)
+      // One digit and nothing else: "02", "-0" and "+2" are refused.
+      if (n.size() != 1 || n[0] < '0' || n[0] > '0' + maxmark)
         return *why = "--markers needs a number from 0 to 5, not \"" + std::string(n) + "\"", false;
-      *markers = value;
+      *markers = n[0] - '0';
       given = true;
       continue;
     }
@@ -198,20 +211,9 @@ int report(const std::string& text, int failed) {
   return std::fflush(stdout) == 0 ? 0 : failed;
 }
 
-}  // namespace
-
-int real_main(int argc, char** argv) {
-  if (handover::asked(argc, argv)) return handover::handovermain(argc, argv);
-  mode m;
-  int markers;
-  std::string why, file;
-  if (!parseargs(argc, argv, &m, &markers, &file, &why)) {
-    put(stderr, "sibexpand: " + why + "\n" + std::string(usageline));
-    return 2;
-  }
-  if (m == mode::help) return report(std::string(usageline) + std::string(helptext), 1);
-  if (m == mode::version) return report("sibexpand " SIBEXPAND_VERSION "\n", 1);
-
+// Runs what the command line asks for, but --help and --version; file is
+// the page of --report.
+int launch(mode m, int markers, const std::string& file) {
   diskfiles disk;
   std::string message;
   int status;
@@ -241,6 +243,31 @@ int real_main(int argc, char** argv) {
     put(stderr, message);
   }
   return status;
+}
+
+}  // namespace
+
+int real_main(int argc, char** argv) {
+  if (handover::asked(argc, argv)) return handover::handovermain(argc, argv);
+  mode m;
+  int markers;
+  std::string why, file;
+  if (!parseargs(argc, argv, &m, &markers, &file, &why)) {
+    put(stderr, "sibexpand: " + why + "\n" + std::string(usageline));
+    return 2;
+  }
+  if (m == mode::help) return report(std::string(usageline) + std::string(helptext), 1);
+  if (m == mode::version) return report("sibexpand " SIBEXPAND_VERSION "\n", 1);
+
+  try {
+    return launch(m, markers, file);
+  } catch (const std::bad_alloc&) {
+    // The streams and the pedigree table are made before anything is
+    // opened: nothing is written then.
+    std::fputs(nomemory, stderr);
+    std::fputs("\n", stderr);
+    return m == mode::check || m == mode::report ? 2 : 1;
+  }
 }
 
 }  // namespace sibexpand

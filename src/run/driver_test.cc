@@ -87,5 +87,19 @@ TEST(program, written_text_survives_a_failure) {
       << m.console;
 }
 
+// --markers takes one digit from 0 to 5 and nothing else; a bad one is
+// refused before anything is opened.
+TEST(real_main, markers_one_digit) {
+  for (const char* n : {"02", "-0", "+2", "6", "", "3 ", "1e0", "٣"}) {
+    std::string check = "--check", markers = "--markers", value = n;
+    char* argv[] = {nullptr, check.data(), markers.data(), value.data(), nullptr};
+    testing::internal::CaptureStderr();
+    const int status = real_main(4, argv);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2) << n;
+    EXPECT_EQ(err.substr(0, err.find('\n')), "sibexpand: --markers needs a number from 0 to 5, not \"" + value + "\"");
+  }
+}
+
 }  // namespace
 }  // namespace sibexpand

@@ -12,13 +12,12 @@ namespace {
 constexpr std::size_t consolebufsize = 1 << 16;
 constexpr std::size_t filebufsize = 1 << 18;
 
-
 bool isblank(int c) { return c >= 0 && isblankbyte(static_cast<char>(c)); }
 bool isdigit(int c) { return c >= '0' && c <= '9'; }
 
-// How a message shows what stands at the read position: the text up to the
-// next blank, quoted, with unprintable bytes escaped; or the end.
-std::string found(instream& s) {
+}  // namespace
+
+std::string quotedfield(instream& s) {
   if (s.peek() < 0)
     return s.console ? "the end of the input" : "the end of the file";
   constexpr std::size_t shown = 30;
@@ -42,8 +41,6 @@ std::string found(instream& s) {
   }
   return text + "\"";
 }
-
-}  // namespace
 
 void skipblanks_refill(instream& s) {
   for (;;) {
@@ -265,7 +262,7 @@ int32_t readint_bytewise(instream& s) {
     s.take();
     c = s.peek();
   }
-  if (!isdigit(c)) s.fail(s.tokenline, "expected an integer, found " + found(s));
+  if (!isdigit(c)) s.fail(s.tokenline, "expected an integer, found " + quotedfield(s));
   const uint64_t limit = neg ? 2147483648u : 2147483647u;
   uint64_t v = 0;
   char typed[32];  // the digits as typed, for the message on overflow
@@ -293,7 +290,7 @@ double readreal(instream& s) {
   if (c == '+' || c == '-') sign = 1;
   bool number = isdigit(s.peekat(sign)) ||
                 (s.peekat(sign) == '.' && isdigit(s.peekat(sign + 1)));
-  if (!number) s.fail(s.tokenline, "expected a number, found " + found(s));
+  if (!number) s.fail(s.tokenline, "expected a number, found " + quotedfield(s));
   if (sign) {
     t += static_cast<char>(c);
     s.take();

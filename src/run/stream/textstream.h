@@ -328,6 +328,12 @@ inline void skipblanks(instream& s) {
   if (i == w.size()) skipblanks_refill(s);
 }
 
+// How a message shows what stands at the read position: the text up to the
+// next blank, quoted, with unprintable bytes escaped, its first 30 bytes
+// and "..." where it is longer; or "the end of the file" ("the end of the
+// input" on the console). Takes nothing.
+std::string quotedfield(instream& s);
+
 // readint for what quickints leaves: a number that runs to the end of the
 // buffer, a long one, or none. Reads byte by byte, the source as needed.
 int32_t readint_bytewise(instream& s);

@@ -1,0 +1,136 @@
+#include "check/fillwriter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "check/filllinks.h"
+#include "check/trailer.h"
+
+namespace sibexpand {
+
+growingtext::~growingtext() { std::free(p_); }
+
+void growingtext::grow(std::size_t n) {
+  const std::size_t want = std::max(size_ + n, 2 * capacity_ + 4096);
+  void* p = std::realloc(p_, want);
+  if (!p) throw std::bad_alloc();
+  p_ = static_cast<char*>(p);
+  capacity_ = want;
+}
+
+namespace {
+
+bool isspace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Writes v in decimal and a blank at p, and returns the byte after them.
+// Most numbers of a pedigree file have one or two digits, which are
+// written here by hand.
+char* put(char* p, int32_t v) {
+  if (v >= 0 && v <= 9) {
+    p[0] = static_cast<char>('0' + v);
+    p[1] = ' ';
+    return p + 2;
+  }
+  if (v >= 10 && v <= 99) {
+    p[0] = static_cast<char>('0' + v / 10);
+    p[1] = static_cast<char>('0' + v % 10);
+    p[2] = ' ';
+    return p + 3;
+  }
+  p = std::to_chars(p, p + 11, v).ptr;
+  *p = ' ';
+  return p + 1;
+}
+
+}  // namespace
+
+void fillwriter::record(const pedinput& peds, bool begins, instream& pedfile) {
+  if (begins) finishpedigree();
+  ncol_ = 2 * peds.nmark + 10;
+  const auto n = static_cast<std::size_t>(nrec_++);
+  checkrec& r = recs_[n];
+  std::memcpy(&r.col[1], &peds.tmp[1], checkcols * sizeof(int32_t));  // those after ncol unread
+  r.line = peds.tmpline[1];
+
+  // Room for the integers, which are known once the pedigree is complete;
+  // then the rest of the line, taken into the text as it is read, so that
+  // a long one is held once.
+  at_[n] = text_.size();
+  tail_[n] = at_[n] + room;
+  if (const std::string_view next = pedfile.buffered(); !next.empty() && next[0] == '\n') {
+    // Nearly always the line ends there.
+    text_.extend(room);
+    tailend_[n] = tail_[n];
+    return;
+  }
+  text_.extend(room);
+  skipspaces(pedfile);
+  for (;;) {
+    const std::string_view w = pedfile.buffered();
+    if (w.empty()) {
+      if (pedfile.peek() < 0) break;
+      continue;
+    }
+    const void* nl = std::memchr(w.data(), '\n', w.size());
+    const std::size_t k = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - w.data()) : w.size();
+    std::memcpy(text_.extend(k), w.data(), k);
+    pedfile.advance(k, 0);
+    if (nl) break;
+  }
+  const std::string_view tail(text_.data() + tail_[n], text_.size() - tail_[n]);
+  integertoken first;
+  first.add(tail.substr(0, std::min(tail.find_first_of(" \t\r"), tail.size())));
+  if (first.integer()) {
+    const std::string shown = first.length() > 30 ? std::string(tail.substr(0, 30)) + "..."
+                                                  : std::string(tail.substr(0, first.length()));
+    const long last = peds.tmpline[static_cast<std::size_t>(ncol_)];
+    pedfile.fail(r.line, "pedigree " + std::to_string(r.col[1]) + ", person " + std::to_string(r.col[2]) +
+                             ": a number (" + shown + ") follows the record's " + std::to_string(ncol_) +
+                             " integers on " + (last == r.line ? "this line" : "line " + std::to_string(last)) +
+                             " and would be dropped; a long record or a wrong number of markers misreads "
+                             "the records after it");
+  }
+  std::size_t end = text_.size();
+  while (end > tail_[n] && isspace(text_.data()[end - 1])) --end;
+  text_.shrink(end);
+  tailend_[n] = end;
+}
+
+void fillwriter::end(const pedinput&) { finishpedigree(); }
+
+// Fills the links of the pedigree read, then writes each record's
+// integers and moves its text after them: what is written never runs past
+// the next record's room, for it is at most the room and the text itself
+// (the room holds the integers, their blanks and the line end).
+void fillwriter::finishpedigree() {
+  if (nrec_ == 0) return;
+  const std::span<checkrec> recs(recs_.data(), static_cast<std::size_t>(nrec_));
+  long where = 0;
+  std::string why;
+  if (!filllinks(recs, &where, &why)) throw runfailure("sibexpand: pedin.dat:" + std::to_string(where) + ": " + why);
+  char* const text = text_.data();
+  // Column 1 is the same in every record of the pedigree.
+  char pedno[12];
+  const std::size_t pednolength = static_cast<std::size_t>(put(pedno, recs[0].col[1]) - pedno);
+  std::size_t out = at_[0];
+  for (std::size_t n = 0; n < recs.size(); ++n) {
+    char* p = text + out;
+    std::memcpy(p, pedno, pednolength);
+    p += pednolength;
+    for (int c = 2; c <= ncol_; ++c) p = put(p, recs[n].col[static_cast<std::size_t>(c)]);
+    if (const std::size_t tail = tailend_[n] - tail_[n]; tail > 0) {
+      std::memmove(p, text + tail_[n], tail);
+      p += tail + 1;
+    }
+    p[-1] = '\n';  // in place of the blank after the last number or the text
+    out = static_cast<std::size_t>(p - text);
+  }
+  text_.shrink(out);
+  nrec_ = 0;
+}
+
+}  // namespace sibexpand
