@@ -89,6 +89,13 @@ TEST(Page, NoByteOfTheFileBecomesMarkup) {
   EXPECT_NE(r.page.find("Content-Security-Policy content=\"default-src 'none'"), std::string::npos);
 }
 
+TEST(Page, TheTextAfterARecordShownToItsFirst2000Bytes) {
+  const report r = make("5 1 0 0 0 0 0 1 0 1  1 2  " + std::string(5000, 'x') + "\n5 2 0 0 0 0 0 2 0 1  1 2 Ped 5\n");
+  EXPECT_NE(r.page.find("<td>" + std::string(2000, 'x') + "...</tr>"), std::string::npos);
+  EXPECT_EQ(r.page.find(std::string(2001, 'x')), std::string::npos);
+  EXPECT_NE(r.page.find("<td>Ped 5</tr>"), std::string::npos);
+}
+
 TEST(Page, AFaultOfTheDataShowsWhatWasReadAndTheMessageFirst) {
   const report r = make(family(7) + "8 1 0 0 0 0 0 1 0 1  x 2\n");
   EXPECT_EQ(r.status, 1);
