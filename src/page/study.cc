@@ -49,10 +49,13 @@ class keeprecords : public pedwatch {
     if (!rest.empty() && rest[0] == '\n') return;  // nearly always the line ends there
     constexpr std::size_t shown = 2000;
     std::size_t i = 0;
-    for (int c; i < shown && (c = pedfile.peekat(i)) >= 0 && c != '\n'; ++i) text_ += static_cast<char>(c);
-    const std::size_t a = text_.find_first_not_of(" \t\r"), b = text_.find_last_not_of(" \t\r");
-    text_ = a == std::string::npos ? std::string() : text_.substr(a, b - a + 1);
-    if (i == shown && pedfile.peekat(i) >= 0 && pedfile.peekat(i) != '\n') text_ += "...";
+    // Bounded too: a line of blanks may run on without end.
+    while (i < shown && (pedfile.peekat(i) == ' ' || pedfile.peekat(i) == '\t' || pedfile.peekat(i) == '\r')) ++i;
+    const std::size_t first = i;
+    for (int c; i - first < shown && (c = pedfile.peekat(i)) >= 0 && c != '\n'; ++i) text_ += static_cast<char>(c);
+    const bool more = pedfile.peekat(i) >= 0 && pedfile.peekat(i) != '\n';
+    text_.erase(text_.find_last_not_of(" \t\r") + 1);
+    if (more) text_ += "...";
   }
 
   checker& checks_;
