@@ -322,7 +322,7 @@ struct collector : pedwatch {
   std::vector<std::string> rests;
   void markers(instream&) override {}
   void record(const pedinput& peds, bool, instream& pedfile) override {
-    recs.emplace_back(peds.tmp.begin() + 1, peds.tmp.begin() + 1 + ncol);
+    recs.emplace_back(peds.tmp.cols.begin(), peds.tmp.cols.begin() + ncol);
     std::string rest;
     for (int c; (c = pedfile.peek()) >= 0 && c != '\n'; pedfile.take()) rest += static_cast<char>(c);
     rests.push_back(rest);

@@ -26,7 +26,10 @@
 #   expected/      status (default 0); stdout and stderr, compared whole;
 #                  stdout.grep and stderr.grep, lines that must stand in them;
 #                  any other file, compared with the file of that name left
-#                  in the run directory; absent, names that must not exist
+#                  in the run directory; absent, names that must not exist.
+#                  A fixture's expected/ holds the files that its cases
+#                  share: each stands for the case's own where the case has
+#                  none and does not name it absent
 set -u
 tool=$(realpath "$1")
 case=$(realpath "$2")
@@ -127,7 +130,18 @@ for stream in stdout stderr; do
   done < "$exp/$stream.grep"
 done
 
-for f in "$exp"/*; do
+# The case's expected files, and those of its fixture that it lacks.
+expectedfiles=("$exp"/*)
+if [ -f "$case/fixture" ]; then
+  for f in "$(dirname "$0")/fixtures/$(cat "$case/fixture")/expected"/*; do
+    [ -f "$f" ] || continue
+    name=$(basename "$f")
+    [ -e "$exp/$name" ] && continue
+    [ -f "$exp/absent" ] && grep -qxF -- "$name" "$exp/absent" && continue
+    expectedfiles+=("$f")
+  done
+fi
+for f in "${expectedfiles[@]}"; do
   name=$(basename "$f")
   case $name in status|stdout|stderr|stdout.grep|stderr.grep|absent) continue ;; esac
   if [ ! -f "$work/$name" ]; then

@@ -33,7 +33,7 @@ struct expected {
   const char* says;  // part of the finding's text
 };
 
-std::vector<finding> linksof(const std::vector<checkrec>& recs) {
+std::vector<finding> linksof(const std::vector<person>& recs) {
   std::vector<finding> all, links;
   checkpedigree(recs, 0, 1, &all);
   for (finding& f : all)
@@ -115,7 +115,7 @@ TEST(chains, end_with_a_finding) {
         {2, "column 7 of child 20 names 3, who is already in the chain of children"}}},
   };
   for (const auto& c : cases) {
-    const std::vector<checkrec> recs = parserecs(c.text);
+    const std::vector<person> recs = parserecs(c.text);
     const std::vector<finding> got = linksof(recs);
     ASSERT_EQ(got.size(), c.want.size()) << c.name;
     for (std::size_t i = 0; i < got.size(); ++i) {
@@ -125,7 +125,7 @@ TEST(chains, end_with_a_finding) {
 
     // Filling the links mends the chains, or refuses the pedigree whose
     // individual number is repeated, at the second record.
-    std::vector<checkrec> filled = recs;
+    std::vector<person> filled = recs;
     long line = 0;
     std::string why;
     if (c.refused) {
@@ -137,9 +137,9 @@ TEST(chains, end_with_a_finding) {
     ASSERT_TRUE(filllinks(filled, &line, &why)) << c.name << ": " << why;
     EXPECT_TRUE(linksof(filled).empty()) << c.name;
     for (std::size_t r = 0; r < recs.size(); ++r)
-      for (int col = 1; col <= 10; ++col)
-        if (col < 5 || col > 7) {
-          EXPECT_EQ(filled[r].col[col], recs[r].col[col]) << c.name;
+      for (int col = column::pedno; col <= column::affection; ++col)
+        if (col < column::firstoffspring || col > column::nextmaternal) {
+          EXPECT_EQ(filled[r][col], recs[r][col]) << c.name;
         }
   }
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "check/trailer.h"
+#include "expand/pedformat.h"
 
 namespace sibexpand {
 namespace {
@@ -36,21 +37,21 @@ std::string real(double v) {
   return std::string(buf, r.ptr);
 }
 
-std::string who(const checkrec& r) {
-  return "pedigree " + std::to_string(r.col[1]) + ", person " + std::to_string(r.col[2]);
+std::string who(const person& r) {
+  return "pedigree " + std::to_string(r.pedno()) + ", person " + std::to_string(r.id());
 }
 
 const char* sexname(sex s) { return s == sex::male ? "male" : "female"; }
 
 // A finding of the reader's at record r.
-finding at(const checkrec& r, findingkind kind, std::string text) {
+finding at(const person& r, findingkind kind, std::string text) {
   finding f;
   f.line = r.line;
   f.kind = kind;
   f.text = std::move(text);
-  f.pedigree = r.col[1];
-  f.person = r.col[2];
-  f.persons.push_back(r.col[2]);
+  f.pedigree = r.pedno();
+  f.person = r.id();
+  f.persons.push_back(r.id());
   return f;
 }
 
@@ -87,7 +88,7 @@ told numberbuffered(instream& input, std::string* shown) {
 checker::checker(findingsink& out, std::string pedin, std::string answers)
     : out_(out), pedin_(std::move(pedin)), answers_(std::move(answers)) {
   found_.reserve(64);
-  own_.reserve(2 * checkmaxrecs);
+  own_.reserve(2 * maxmem);
   seen_.reserve(maxped);
 }
 
@@ -107,14 +108,13 @@ void checker::markers(instream& input) {
 
 void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
   nmark_ = peds.nmark;
-  if (begins) beginpedigree(peds.tmp[1], peds.tmp[2], peds.tmpline[1]);
+  if (begins) beginpedigree(peds.tmp);
 
-  assert(nrec_ < checkmaxrecs);  // the reader refuses a 21st record first
-  checkrec& r = recs_[static_cast<std::size_t>(nrec_++)];
-  std::memcpy(&r.col[1], &peds.tmp[1], checkcols * sizeof(int32_t));  // those after ncol unread
-  r.line = peds.tmpline[1];
+  assert(nrec_ < maxmem);  // the reader refuses a 21st record first
+  person& r = recs_[static_cast<std::size_t>(nrec_++)];
+  r = peds.tmp;
 
-  const long last = peds.tmpline[2 * nmark_ + 10];
+  const long last = peds.tmpline[column::count(nmark_)];
   if (last != r.line) {
     overlines(r, last);
   } else if (std::string shown; integerfollows(pedfile, &shown)) {
@@ -124,16 +124,13 @@ void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
 
 // Called once per record, record() keeps to the copy and the tests; what
 // a pedigree's start or a finding costs is paid out of line.
-void checker::beginpedigree(int32_t pedno, int32_t person, long line) {
+void checker::beginpedigree(const person& first) {
+  const int32_t pedno = first.pedno();
   finishpedigree();
   auto at = seen_.empty() || seen_.back() < pedno ? seen_.end()
                                                   : std::lower_bound(seen_.begin(), seen_.end(), pedno);
   if (at != seen_.end() && *at == pedno) {
-    checkrec r;
-    r.col[1] = pedno;
-    r.col[2] = person;
-    r.line = line;
-    own_.push_back(sibexpand::at(r, findingkind::pedigrees,
+    own_.push_back(sibexpand::at(first, findingkind::pedigrees,
                                  "pedigree " + std::to_string(pedno) +
                                      " comes back after other pedigrees: the run begins a new pedigree "
                                      "here, and the linkage programs see two pedigrees of that number; keep "
@@ -142,7 +139,7 @@ void checker::beginpedigree(int32_t pedno, int32_t person, long line) {
     seen_.insert(at, pedno);
 }
 
-void checker::overlines(const checkrec& r, long last) {
+void checker::overlines(const person& r, long last) {
   own_.push_back(at(r, findingkind::layout,
                      who(r) + ": the record runs over lines " + std::to_string(r.line) + " to " +
                          std::to_string(last) +
@@ -150,19 +147,19 @@ void checker::overlines(const checkrec& r, long last) {
                          "check this record and the number of markers"));
 }
 
-void checker::overlong(const checkrec& r, const std::string& number) {
+void checker::overlong(const person& r, const std::string& number) {
   own_.push_back(at(r, findingkind::layout,
                      who(r) + ": a number (" + number + ") follows the record's " +
-                         std::to_string(2 * nmark_ + 10) +
+                         std::to_string(column::count(nmark_)) +
                          " integers on this line and is dropped; a long record or a wrong number "
                          "of markers misreads the records after it"));
 }
 
 void checker::finishpedigree(bool whole) {
   if (nrec_ == 0) return;
-  const std::span<const checkrec> recs(recs_.data(), static_cast<std::size_t>(nrec_));
+  const std::span<const person> recs(recs_.data(), static_cast<std::size_t>(nrec_));
   found_.clear();
-  checkpedigree(recs, nmark_, 16 * counts_.pairs + 1, &found_, whole);
+  checkpedigree(recs, nmark_, pedformat::copies * counts_.pairs + 1, &found_, whole);
 
   // The reader's findings and the pedigree's, in line order; at one line
   // in the order of the kinds, which puts the reader's first.
@@ -177,41 +174,37 @@ void checker::finishpedigree(bool whole) {
 
   // What a run makes of the pedigree: each pair of affected non-founders
   // gives sixteen copies of every member line.
-  std::array<int32_t, checkmaxrecs> aff{};
+  std::array<int32_t, maxmem> aff{};
   int naff = 0;
-  for (const checkrec& r : recs)
-    if (r.col[3] != 0 && r.col[10] == 2) aff[static_cast<std::size_t>(naff++)] = r.col[2];
+  for (const person& r : recs)
+    if (r.affectednonfounder()) aff[static_cast<std::size_t>(naff++)] = r.id();
   ++counts_.pedigrees;
   counts_.records += nrec_;
   counts_.affected += naff;
   counts_.pairs += naff * (naff - 1) / 2;
+  // A copy of a pair holds every member line: its fields, the same in
+  // every copy, and the dummy sets that the pair's sibs choose. Only the
+  // lines with a sib's number carry other sets than they would in a copy
+  // of no pair.
+  namespace pf = pedformat;
   if (naff >= 2) {
-    // A line is its fixed part and 14 bytes for each dummy set. A founder
-    // of sex 1 or 2 has one in every copy; every other record one for each
-    // sib of the pair whose number it has, and a non-founder one more when
-    // it has neither's. So a copy is the same for every pair of different
-    // numbers, but for the founders that have a sib's number.
-    int64_t copy = 0;
-    for (const checkrec& r : recs) {
-      int64_t w = 8 + 19 + shown(r.col[1], 6) + 1;
-      for (int c = 2; c <= 9; ++c) w += shown(r.col[c], 3);
-      for (int m = 1; m <= nmark_; ++m) w += shown(r.col[9 + 2 * m], 4) + shown(r.col[10 + 2 * m], 3);
-      const bool founder = r.col[3] == 0;
-      copy += w + 14 * (founder ? (r.col[8] == 1) + (r.col[8] == 2) : 1);
+    int64_t nopair = 0;  // a copy of a pair that no line's number is in
+    for (const person& r : recs) {
+      int64_t w = pf::pnwidth + static_cast<int64_t>(pf::label.size()) + shown(r.pedno(), pf::pednowidth) + 1;
+      for (int c = column::id; c <= column::proband; ++c) w += shown(r[c], pf::colwidth);
+      for (int m = 1; m <= nmark_; ++m)
+        w += shown(r.allele(m, 1), pf::allelewidth[0]) + shown(r.allele(m, 2), pf::allelewidth[1]);
+      nopair += w + pf::setwidth * pf::sets(pf::tests(r, false, false));
     }
-    // Per sib: the founders with its number, and the non-founders, which
-    // have both sets when the two sibs share that number.
-    std::array<int, checkmaxrecs> founders{}, nonfounders{};
-    for (int i = 0; i < naff; ++i)
-      for (const checkrec& r : recs)
-        if (r.col[2] == aff[static_cast<std::size_t>(i)])
-          ++(r.col[3] == 0 ? founders : nonfounders)[static_cast<std::size_t>(i)];
     for (int i = 0; i < naff; ++i) {
       for (int j = i + 1; j < naff; ++j) {
-        const auto x = static_cast<std::size_t>(i), y = static_cast<std::size_t>(j);
-        const int extra = founders[x] + founders[y] + (aff[x] == aff[y] ? nonfounders[x] : 0);
-        counts_.bytes += 16 * (copy + 14 * extra);
-        counts_.lines += 16 * nrec_;
+        const int32_t first = aff[static_cast<std::size_t>(i)], second = aff[static_cast<std::size_t>(j)];
+        int64_t copy = nopair;
+        for (const person& r : recs)
+          if (r.id() == first || r.id() == second)
+            copy += pf::setwidth * (pf::sets(pf::tests(r, first, second)) - pf::sets(pf::tests(r, false, false)));
+        counts_.bytes += pf::copies * copy;
+        counts_.lines += pf::copies * nrec_;
       }
     }
   }

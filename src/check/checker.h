@@ -41,9 +41,9 @@ class checker : public pedwatch, public answerwatch {
   const studycounts& counts() const { return counts_; }
 
  private:
-  [[gnu::noinline]] void beginpedigree(int32_t pedno, int32_t person, long line);
-  [[gnu::noinline]] void overlines(const checkrec& r, long last);
-  [[gnu::noinline]] void overlong(const checkrec& r, const std::string& number);
+  [[gnu::noinline]] void beginpedigree(const person& first);
+  [[gnu::noinline]] void overlines(const person& r, long last);
+  [[gnu::noinline]] void overlong(const person& r, const std::string& number);
   // whole false: records of the pedigree may follow those read.
   void finishpedigree(bool whole = true);
   void answer(long line, std::string text);
@@ -53,7 +53,7 @@ class checker : public pedwatch, public answerwatch {
   findingsink& out_;
   std::string pedin_, answers_;
   int nmark_ = 0;
-  std::array<checkrec, checkmaxrecs> recs_{};
+  std::array<person, maxmem> recs_{};
   int nrec_ = 0;
   std::vector<finding> found_, own_;  // of the pedigree being read
   std::vector<int32_t> seen_;         // pedigree numbers begun, kept sorted

@@ -15,16 +15,16 @@ namespace sibexpand {
 // One record per line of text, its integers as columns 1, 2, ...; the n-th
 // line (from 1) is line firstline + n - 1 of pedin.dat. Blank lines are
 // skipped but counted.
-inline std::vector<checkrec> parserecs(std::string_view text, long firstline = 1) {
-  std::vector<checkrec> recs;
+inline std::vector<person> parserecs(std::string_view text, long firstline = 1) {
+  std::vector<person> recs;
   std::istringstream in{std::string(text)};
   std::string l;
   for (long line = firstline; std::getline(in, l); ++line) {
     std::istringstream fields(l);
-    checkrec r;
+    person r;
     r.line = line;
     int c = 0;
-    for (long v; c < checkcols && fields >> v;) r.col[++c] = static_cast<int32_t>(v);
+    for (long v; c < maxcol && fields >> v;) r[++c] = static_cast<int32_t>(v);
     if (c > 0) recs.push_back(r);
   }
   return recs;

@@ -24,6 +24,6 @@ namespace sibexpand {
 // father and as a mother (at the record that names it the second way);
 // then a cycle of parentage, at its first record (see parentcycle).
 // recs are unchanged then.
-bool filllinks(std::span<checkrec> recs, long* line, std::string* why);
+bool filllinks(std::span<person> recs, long* line, std::string* why);
 
 }  // namespace sibexpand

@@ -13,9 +13,10 @@ namespace sibexpand {
 namespace {
 
 // Columns 5 to 7 of every record, in file order.
-std::vector<std::array<int32_t, 3>> links(const std::vector<checkrec>& recs) {
+std::vector<std::array<int32_t, 3>> links(const std::vector<person>& recs) {
   std::vector<std::array<int32_t, 3>> v;
-  for (const checkrec& r : recs) v.push_back({r.col[5], r.col[6], r.col[7]});
+  for (const person& r : recs)
+    v.push_back({r[column::firstoffspring], r[column::nextpaternal], r[column::nextmaternal]});
   return v;
 }
 
@@ -26,7 +27,7 @@ TEST(filllinks, three_generations) {
   // 2) are 5; 5 has none after it. 3 and 4 have first child 6; 6 is
   // followed by 8 on both sides, 8 by 7, 7 by nobody. The childless 5, 6,
   // 7, 8 get 0 in column 5; the founders 0 in columns 6 and 7.
-  std::vector<checkrec> recs = parserecs(
+  std::vector<person> recs = parserecs(
       "104 1 0 0 9 9 9 1 0 2  1 5\n"
       "104 2 0 0 9 9 9 2 0 1  2 4\n"
       "104 3 1 2 9 9 9 1 0 1  1 2\n"
@@ -35,16 +36,16 @@ TEST(filllinks, three_generations) {
       "104 6 3 4 9 9 9 1 1 2  1 3\n"
       "104 8 3 4 9 9 9 1 0 1  1 6\n"
       "104 7 3 4 9 9 9 2 0 2  2 6\n");
-  const std::vector<checkrec> before = recs;
+  const std::vector<person> before = recs;
   long line = -1;
   std::string why;
   ASSERT_TRUE(filllinks(recs, &line, &why)) << why;
   EXPECT_EQ(links(recs), (std::vector<std::array<int32_t, 3>>{
                              {3, 0, 0}, {3, 0, 0}, {6, 5, 5}, {6, 0, 0}, {0, 0, 0}, {0, 8, 8}, {0, 7, 7}, {0, 0, 0}}));
   for (size_t i = 0; i < recs.size(); ++i) {
-    for (int c = 1; c <= checkcols; ++c) {
-      if (c < 5 || c > 7) {
-        EXPECT_EQ(recs[i].col[c], before[i].col[c]) << i << "," << c;
+    for (int c = 1; c <= maxcol; ++c) {
+      if (c < column::firstoffspring || c > column::nextmaternal) {
+        EXPECT_EQ(recs[i][c], before[i][c]) << i << "," << c;
       }
     }
     EXPECT_EQ(recs[i].line, before[i].line);
@@ -57,7 +58,7 @@ TEST(filllinks, three_generations) {
 TEST(filllinks, one_parent_given) {
   // 3 has only a father and 4 only a mother: the zero parent column leaves
   // its sib link at 0, the other one links as usual.
-  std::vector<checkrec> recs = parserecs(
+  std::vector<person> recs = parserecs(
       "6 1 0 0 0 0 0 1 0 1\n"
       "6 2 0 0 0 0 0 2 0 1\n"
       "6 3 1 0 0 0 0 1 0 1\n"
@@ -107,14 +108,14 @@ TEST(filllinks, refusals) {
        "pedigree 3, person 4: the mother column names 8"},
   };
   for (const auto& r : rows) {
-    std::vector<checkrec> recs = parserecs(r.text);
-    for (checkrec& c : recs) c.col[5] = 77, c.col[6] = 88, c.col[7] = 99;
+    std::vector<person> recs = parserecs(r.text);
+    for (person& c : recs) c[column::firstoffspring] = 77, c[column::nextpaternal] = 88, c[column::nextmaternal] = 99;
     long line = -1;
     std::string why;
     EXPECT_FALSE(filllinks(recs, &line, &why)) << r.name;
     EXPECT_EQ(line, r.line) << r.name;
     EXPECT_EQ(why.rfind(r.why, 0), 0u) << r.name << ": " << why;
-    for (const checkrec& c : recs) EXPECT_EQ(links({c})[0], (std::array<int32_t, 3>{77, 88, 99})) << r.name;
+    for (const person& c : recs) EXPECT_EQ(links({c})[0], (std::array<int32_t, 3>{77, 88, 99})) << r.name;
   }
 }
 
@@ -132,12 +133,12 @@ TEST(filllinks, filled_links_pass_the_links_check) {
     std::vector<int32_t> ids(n);
     for (int i = 0; i < n; ++i) ids[i] = valid ? i + 1 : pick(n + 2) - 1;
     std::shuffle(ids.begin(), ids.end(), rng);
-    std::vector<checkrec> recs(n);
+    std::vector<person> recs(n);
     for (int i = 0; i < n; ++i) {
-      checkrec& r = recs[i];
+      person& r = recs[i];
       r.line = 10 + i;
-      r.col[1] = 42;
-      r.col[2] = ids[i];
+      r[column::pedno] = 42;
+      r[column::id] = ids[i];
       // Valid ones: odd numbers only ever fathers, even ones mothers, and
       // of a higher number than the child, so that no one is their own
       // ancestor; a parent anywhere in the file.
@@ -145,17 +146,17 @@ TEST(filllinks, filled_links_pass_the_links_check) {
         if (pick(3) == 0) return int32_t{0};
         if (!valid) return pick(n + 3) - 1;
         for (int tries = 0; tries < 8; ++tries)
-          if (const int32_t x = ids[pick(n)]; x % 2 == parity && x > r.col[2]) return x;
+          if (const int32_t x = ids[pick(n)]; x % 2 == parity && x > r.id()) return x;
         return int32_t{0};
       };
-      r.col[3] = parent(1);
-      r.col[4] = parent(0);
-      for (int c = 5; c <= 7; ++c) r.col[c] = pick(n + 2) - 1;
-      r.col[8] = 1 + pick(2);
-      r.col[10] = pick(5);
-      for (int c = 11; c <= 10 + 2 * nmark; ++c) r.col[c] = pick(4);
+      r[column::father] = parent(1);
+      r[column::mother] = parent(0);
+      for (int c = column::firstoffspring; c <= column::nextmaternal; ++c) r[c] = pick(n + 2) - 1;
+      r[column::sex] = 1 + pick(2);
+      r[column::affection] = pick(5);
+      for (int c = column::allele(1, 1); c <= column::count(nmark); ++c) r[c] = pick(4);
     }
-    const std::vector<checkrec> before = recs;
+    const std::vector<person> before = recs;
     long line;
     std::string why;
     std::vector<finding> out;
@@ -184,19 +185,19 @@ TEST(filllinks, small_and_large_numbers_alike) {
   constexpr int32_t shift = 1000;
   for (int trial = 0; trial < 3000; ++trial) {
     const int n = 1 + pick(20);
-    std::vector<checkrec> low(n);
+    std::vector<person> low(n);
     for (int i = 0; i < n; ++i) {
-      checkrec& r = low[i];
+      person& r = low[i];
       r.line = 1 + i;
-      r.col[1] = 3;
-      r.col[2] = 1 + pick(trial % 3 == 0 ? n : 2 * n);  // repeats in some
-      r.col[3] = pick(3) == 0 ? 0 : 1 + pick(n + 1);      // nobody in some
-      r.col[4] = pick(3) == 0 ? 0 : 1 + pick(n + 1);
+      r[column::pedno] = 3;
+      r[column::id] = 1 + pick(trial % 3 == 0 ? n : 2 * n);  // repeats in some
+      r[column::father] = pick(3) == 0 ? 0 : 1 + pick(n + 1);      // nobody in some
+      r[column::mother] = pick(3) == 0 ? 0 : 1 + pick(n + 1);
     }
-    std::vector<checkrec> high = low;
-    for (checkrec& r : high)
-      for (int c = 2; c <= 4; ++c)
-        if (r.col[c] != 0) r.col[c] += shift;
+    std::vector<person> high = low;
+    for (person& r : high)
+      for (int c = column::id; c <= column::mother; ++c)
+        if (r[c] != 0) r[c] += shift;
     long lowline = 0, highline = 0;
     std::string lowwhy, highwhy;
     const bool lowfilled = filllinks(low, &lowline, &lowwhy);
@@ -206,8 +207,8 @@ TEST(filllinks, small_and_large_numbers_alike) {
       continue;
     }
     for (int i = 0; i < n; ++i)
-      for (int c = 5; c <= 7; ++c)
-        EXPECT_EQ(high[i].col[c], low[i].col[c] == 0 ? 0 : low[i].col[c] + shift)
+      for (int c = column::firstoffspring; c <= column::nextmaternal; ++c)
+        EXPECT_EQ(high[i][c], low[i][c] == 0 ? 0 : low[i][c] + shift)
             << "trial " << trial << ", record " << i << ", column " << c;
   }
 }

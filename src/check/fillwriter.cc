@@ -50,11 +50,9 @@ char* put(char* p, int32_t v) {
 
 void fillwriter::record(const pedinput& peds, bool begins, instream& pedfile) {
   if (begins) finishpedigree();
-  ncol_ = 2 * peds.nmark + 10;
+  ncol_ = column::count(peds.nmark);
   const auto n = static_cast<std::size_t>(nrec_++);
-  checkrec& r = recs_[n];
-  std::memcpy(&r.col[1], &peds.tmp[1], checkcols * sizeof(int32_t));  // those after ncol unread
-  r.line = peds.tmpline[1];
+  const person& r = recs_[n] = peds.tmp;
 
   // Room for the integers, which are known once the pedigree is complete;
   // then the rest of the line, taken into the text as it is read, so that
@@ -88,7 +86,7 @@ void fillwriter::record(const pedinput& peds, bool begins, instream& pedfile) {
     const std::string shown = first.length() > 30 ? std::string(tail.substr(0, 30)) + "..."
                                                   : std::string(tail.substr(0, first.length()));
     const long last = peds.tmpline[static_cast<std::size_t>(ncol_)];
-    pedfile.fail(r.line, "pedigree " + std::to_string(r.col[1]) + ", person " + std::to_string(r.col[2]) +
+    pedfile.fail(r.line, "pedigree " + std::to_string(r.pedno()) + ", person " + std::to_string(r.id()) +
                              ": a number (" + shown + ") follows the record's " + std::to_string(ncol_) +
                              " integers on " + (last == r.line ? "this line" : "line " + std::to_string(last)) +
                              " and would be dropped; a long record or a wrong number of markers misreads "
@@ -108,20 +106,20 @@ void fillwriter::end(const pedinput&) { finishpedigree(); }
 // (the room holds the integers, their blanks and the line end).
 void fillwriter::finishpedigree() {
   if (nrec_ == 0) return;
-  const std::span<checkrec> recs(recs_.data(), static_cast<std::size_t>(nrec_));
+  const std::span<person> recs(recs_.data(), static_cast<std::size_t>(nrec_));
   long where = 0;
   std::string why;
   if (!filllinks(recs, &where, &why)) throw runfailure("sibexpand: pedin.dat:" + std::to_string(where) + ": " + why);
   char* const text = text_.data();
   // Column 1 is the same in every record of the pedigree.
   char pedno[12];
-  const std::size_t pednolength = static_cast<std::size_t>(put(pedno, recs[0].col[1]) - pedno);
+  const std::size_t pednolength = static_cast<std::size_t>(put(pedno, recs[0].pedno()) - pedno);
   std::size_t out = at_[0];
   for (std::size_t n = 0; n < recs.size(); ++n) {
     char* p = text + out;
     std::memcpy(p, pedno, pednolength);
     p += pednolength;
-    for (int c = 2; c <= ncol_; ++c) p = put(p, recs[n].col[static_cast<std::size_t>(c)]);
+    for (int c = column::id; c <= ncol_; ++c) p = put(p, recs[n][c]);
     if (const std::size_t tail = tailend_[n] - tail_[n]; tail > 0) {
       std::memmove(p, text + tail_[n], tail);
       p += tail + 1;

@@ -62,16 +62,16 @@ class fillwriter : public pedwatch {
   void finishpedigree();
 
   // The room that a record's integers, their blanks and its line end can
-  // take: up to 20 numbers of up to 11 bytes, each with a blank, and one
+  // take: up to maxcol numbers of up to 11 bytes, each with a blank, and one
   // more byte for the line end after a text.
-  static constexpr std::size_t room = checkcols * 12 + 1;
+  static constexpr std::size_t room = maxcol * 12 + 1;
 
   growingtext text_;
   // The records of the pedigree being read, and where each one's room and
   // its text after the last column (without the blanks around it) stand
   // in text_.
-  std::array<checkrec, checkmaxrecs> recs_{};
-  std::array<std::size_t, checkmaxrecs> at_{}, tail_{}, tailend_{};
+  std::array<person, maxmem> recs_{};
+  std::array<std::size_t, maxmem> at_{}, tail_{}, tailend_{};
   int nrec_ = 0, ncol_ = 10;
 };
 

@@ -68,6 +68,9 @@ constexpr tables maketables() {
 
 constexpr tables tab = maketables();
 
+// Sets of persons and of families (at most one per child) are bits of a word.
+static_assert(maxmem <= 32);
+
 // The children of one pair of parents; -1 stands for an unconstrained
 // parent, whose only "genotype" is anyparent.
 struct family {
@@ -77,14 +80,14 @@ struct family {
 
 struct problem {
   int n = 0;
-  std::array<int, inheritmax> father{}, mother{};
-  std::array<bool, inheritmax> child{};  // a non-founder that takes part
-  std::array<family, inheritmax> fams{};
+  std::array<int, maxmem> father{}, mother{};
+  std::array<bool, maxmem> child{};  // a non-founder that takes part
+  std::array<family, maxmem> fams{};
   int nfam = 0;
-  std::array<uint32_t, inheritmax> famsof{};  // the families that hold person i, bit f for family f
+  std::array<uint32_t, maxmem> famsof{};  // the families that hold person i, bit f for family f
 };
 
-using domains = std::array<gset, inheritmax>;
+using domains = std::array<gset, maxmem>;
 
 // The genotypes that an index stands for: its domain, or anyparent.
 inline gset parentset(const domains& d, int p) { return p < 0 ? gset(1u << anyparent) : d[p]; }
@@ -150,7 +153,7 @@ bool eliminate(const problem& pr, domains& d) {
 // genotypes left per family that it is in.
 bool forest(const problem& pr, const domains& d, int* pick) {
   auto open = [&](int p) { return p >= 0 && std::popcount(d[p]) > 1; };
-  std::array<std::array<uint8_t, inheritmax>, inheritmax> holds{};  // [family][person]: times held
+  std::array<std::array<uint8_t, maxmem>, maxmem> holds{};  // [family][person]: times held
   for (int f = 0; f < pr.nfam; ++f) {
     const family& fm = pr.fams[f];
     if (open(fm.father)) ++holds[f][fm.father];
@@ -161,7 +164,7 @@ bool forest(const problem& pr, const domains& d, int* pick) {
   uint32_t fams = (pr.nfam >= 32 ? ~0u : (1u << pr.nfam) - 1), persons = 0;
   for (int i = 0; i < pr.n; ++i)
     if (open(i)) persons |= 1u << i;
-  std::array<int, inheritmax> degree{};
+  std::array<int, maxmem> degree{};
   for (bool changed = true; changed;) {
     changed = false;
     for (uint32_t fs = fams; fs; fs &= fs - 1) {
@@ -186,15 +189,14 @@ bool forest(const problem& pr, const domains& d, int* pick) {
   return false;
 }
 
-bool search(const problem& pr, domains d, long* nodes) {
-  ++*nodes;
+bool search(const problem& pr, domains d) {
   if (!eliminate(pr, d)) return false;
   int pick = -1;
   if (forest(pr, d, &pick)) return true;
   for (gset s = d[pick]; s; s &= s - 1) {
     domains e = d;
     e[pick] = static_cast<gset>(s & -s);
-    if (search(pr, e, nodes)) return true;
+    if (search(pr, e)) return true;
   }
   return false;
 }
@@ -203,8 +205,8 @@ bool known(const inheritperson& p) { return p.a1 >= 1 && p.a1 <= 4 && p.a2 >= 1 
 
 }  // namespace
 
-bool inheritable(std::span<const inheritperson> people, long* nodes) {
-  const int n = people.size() < inheritmax ? static_cast<int>(people.size()) : inheritmax;
+bool inheritable(std::span<const inheritperson> people) {
+  const int n = people.size() < maxmem ? static_cast<int>(people.size()) : maxmem;
   auto parentof = [n](int p) { return p >= 0 && p < n ? p : -1; };
 
   // Who takes part: the persons of known genotype and, upwards, the
@@ -246,10 +248,7 @@ bool inheritable(std::span<const inheritperson> people, long* nodes) {
     if (fm.mother >= 0) pr.famsof[fm.mother] |= 1u << f;
     for (uint32_t ks = fm.kids; ks; ks &= ks - 1) pr.famsof[std::countr_zero(ks)] |= 1u << f;
   }
-  long count = 0;
-  const bool ok = search(pr, d, &count);
-  if (nodes) *nodes += count;
-  return ok;
+  return search(pr, d);
 }
 
 }  // namespace sibexpand

@@ -5,9 +5,9 @@
 
 #include <span>
 
-namespace sibexpand {
+#include "pedigree/record.h"
 
-constexpr int inheritmax = 20;  // persons of one pedigree
+namespace sibexpand {
 
 struct inheritperson {
   bool founder = true;  // a founder inherits nothing: only its written genotype binds it
@@ -20,10 +20,9 @@ struct inheritperson {
 // from its mother (an unconstrained parent gives any of 1 to 4) such that
 // every person with a known genotype has it; unknown genotypes are free.
 // Exact also where parents loop back (a person its own ancestor, or
-// several paths between two persons). Persons past inheritmax are not
+// several paths between two persons). Persons past maxmem are not
 // looked at, and a parent index outside the span counts as unconstrained.
-// Works on the stack: it allocates nothing. When nodes is given, adds to
-// it the number of search nodes visited (1 when no guess was needed).
-bool inheritable(std::span<const inheritperson> people, long* nodes = nullptr);
+// Works on the stack: it allocates nothing.
+bool inheritable(std::span<const inheritperson> people);
 
 }  // namespace sibexpand

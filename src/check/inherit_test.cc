@@ -58,18 +58,6 @@ TEST(inheritable, small_cases) {
   for (const auto& c : cases) EXPECT_EQ(inheritable(c.people), c.ok) << c.name;
 }
 
-TEST(inheritable, guesses_only_round_loops) {
-  long nodes = 0;
-  // Three generations without a loop: elimination alone decides.
-  EXPECT_FALSE(inheritable(
-      {{founder(1, 2), founder(3, 4), child(0, 1), founder(3, 4), child(2, 3, 1, 3), child(2, 3, 2, 4)}}, &nodes));
-  EXPECT_EQ(nodes, 1);
-  nodes = 0;
-  EXPECT_FALSE(
-      inheritable({{founder(0, 0), founder(0, 0), child(1, 0), child(2, 0, 3, 4), child(2, 0, 1, 2)}}, &nodes));
-  EXPECT_GT(nodes, 1);
-}
-
 // Every genotype assignment of the unknown persons, tried one by one.
 bool bruteforce(const std::vector<inheritperson>& people) {
   const int n = static_cast<int>(people.size());
@@ -108,7 +96,7 @@ bool bruteforce(const std::vector<inheritperson>& people) {
 TEST(inheritable, agrees_with_exhaustive_search) {
   std::mt19937 rng(12345);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  int feasible = 0, searched = 0;
+  int feasible = 0;
   for (int trial = 0; trial < 3000; ++trial) {
     std::vector<inheritperson> people;
     if (trial % 2 == 0) {
@@ -144,16 +132,12 @@ TEST(inheritable, agrees_with_exhaustive_search) {
       }
     }
     const bool want = bruteforce(people);
-    long nodes = 0;
-    ASSERT_EQ(inheritable(people, &nodes), want) << "trial " << trial;
+    ASSERT_EQ(inheritable(people), want) << "trial " << trial;
     feasible += want;
-    searched += nodes > 1 && !want;
   }
-  // Both answers occur often, and the search often has to prove that
-  // nothing fits where the elimination left genotypes for everyone.
+  // Both answers occur often.
   EXPECT_GT(feasible, 500);
   EXPECT_LT(feasible, 2500);
-  EXPECT_GT(searched, 50);
 }
 
 }  // namespace

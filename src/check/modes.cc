@@ -35,7 +35,7 @@ std::optional<int> workoutmarkers(instream& s, std::string* why) {
   const auto at = [&s](std::size_t i) { return i < lookahead ? s.peekat(i) : -1; };
   std::size_t i = 0;
   int n = 0;
-  for (; n <= 2 * maxmark + 10; ++n) {
+  for (; n <= maxcol; ++n) {
     while (at(i) == ' ' || at(i) == '\t' || at(i) == '\r') ++i;
     std::size_t j = i + (at(i) == '+' || at(i) == '-');
     if (!isdigit(at(j))) break;
@@ -43,7 +43,8 @@ std::optional<int> workoutmarkers(instream& s, std::string* why) {
     if (j - i > 11) break;
     i = j;
   }
-  if (n % 2 == 0 && n >= 10 && n <= 2 * maxmark + 10) return (n - 10) / 2;
+  for (int nmark = 0; nmark <= maxmark; ++nmark)
+    if (n == column::count(nmark)) return nmark;
   std::string what;
   if (n == 0 && s.peekat(0) == 0xef && s.peekat(1) == 0xbb && s.peekat(2) == 0xbf)
     what = "the file begins with a byte-order mark; save it without the mark";
@@ -52,7 +53,7 @@ std::optional<int> workoutmarkers(instream& s, std::string* why) {
            "; if it is a header line, remove it";
   else
     what = "the first line begins with " +
-           (n > 2 * maxmark + 10 ? "more than 20 integers" : std::to_string(n) + (n == 1 ? " integer" : " integers")) +
+           (n > maxcol ? "more than 20 integers" : std::to_string(n) + (n == 1 ? " integer" : " integers")) +
            ", not an even number from 10 to 20; give it with --markers N";
   *why = "sibexpand: pedin.dat:" + std::to_string(line) + ": cannot tell the number of markers: " + what;
   return std::nullopt;

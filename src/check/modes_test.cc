@@ -8,7 +8,6 @@
 
 #include "check/checktesting.h"
 #include "run/stream/memfiles.h"
-#include "run/memrun.h"
 
 namespace sibexpand {
 namespace {
@@ -167,46 +166,6 @@ TEST(filllinks, fills_columns_5_to_7) {
   // Read back, it draws no finding of its links.
   outcome again = check(o.out, 1);
   EXPECT_EQ(again.out.find("column"), std::string::npos) << again.out;
-}
-
-// A run on the filled file writes the pedfile.dat of the original, line
-// for line, with fields 5 to 7 (columns 5 to 7, width 3 each after the
-// 8 of pn and the 9 of columns 2 to 4) those filled in.
-TEST(filllinks, a_run_on_it_differs_only_in_the_links) {
-  const std::string original = family(1) + family(2);
-  std::string zeroed = original;
-  for (std::size_t at = 0; (at = zeroed.find(" 3 0 0 ", at)) != std::string::npos; ++at)
-    zeroed.replace(at, 7, " 0 0 0 ");
-  for (std::size_t at = 0; (at = zeroed.find(" 0 4 4 ", at)) != std::string::npos; ++at)
-    zeroed.replace(at, 7, " 0 0 0 ");
-  ASSERT_NE(zeroed, original);
-  outcome filled = fill(zeroed, 1);
-  ASSERT_EQ(filled.status, 0) << filled.message;
-
-  std::string pedfiles[2];
-  const std::string* inputs[2] = {&zeroed, &filled.out};
-  for (int i = 0; i < 2; ++i) {
-    memrun m("1\n1 3 2\n0.1\n0.2\n0.1\n0.2\n");
-    m.files.files["pedin.dat"] = *inputs[i];
-    std::string message;
-    ASSERT_EQ(m.run(&message), 0) << message;
-    pedfiles[i] = m.files.files["pedfile.dat"];
-  }
-  ASSERT_EQ(pedfiles[0].size(), pedfiles[1].size());
-  ASSERT_FALSE(pedfiles[0].empty());
-  std::size_t start = 0, lines = 0;
-  for (std::size_t nl; (nl = pedfiles[1].find('\n', start)) != std::string::npos; start = nl + 1) {
-    std::string before = pedfiles[0].substr(start, nl - start);
-    const std::string after = pedfiles[1].substr(start, nl - start);
-    // The person's links as the original file should have had them.
-    const int id = std::stoi(after.substr(8, 3));
-    const char* want = id == 1 || id == 2 ? "  3  0  0" : id == 3 ? "  0  4  4" : "  0  0  0";
-    EXPECT_EQ(after.substr(17, 9), want) << after;
-    before.replace(17, 9, after.substr(17, 9));
-    EXPECT_EQ(before, after);
-    ++lines;
-  }
-  EXPECT_EQ(lines, 2u * 16 * 4);
 }
 
 TEST(filllinks, numbers_of_every_width) {

@@ -14,24 +14,24 @@
 #include <utility>
 
 #include "check/inherit.h"
+#include "expand/pedformat.h"
 
 namespace sibexpand {
 namespace {
 
 // The pedigree as the checks see it, worked out once per pedigree.
 struct pedview {
-  std::span<const checkrec> r;
+  std::span<const person> r;
   int n = 0;
   int nmark = 0;
   bool whole = true;  // false: records after these are unknown
-  std::array<int8_t, checkmaxrecs> first{};      // the first record with this one's individual number
-  std::array<int8_t, checkmaxrecs> fa{}, mo{};   // whom columns 3 and 4 name; -1 for 0 or nobody
-  std::array<uint32_t, checkmaxrecs> fakids{}, mokids{};  // the records naming this one in column 3, 4
-  std::array<int8_t, checkmaxrecs> next6{}, next7{};      // whom columns 6 and 7 name; -1 for 0 or nobody
+  std::array<int8_t, maxmem> first{};      // the first record with this one's individual number
+  std::array<int8_t, maxmem> fa{}, mo{};   // whom the father and mother columns name; -1 for 0 or nobody
+  std::array<uint32_t, maxmem> fakids{}, mokids{};  // the records naming this one as father, mother
+  std::array<int8_t, maxmem> next6{}, next7{};      // whom the sib links name; -1 for 0 or nobody
 
-  int32_t col(int i, int c) const { return r[i].col[c]; }
-  int32_t id(int i) const { return r[i].col[2]; }
-  bool founder(int i) const { return r[i].col[3] == 0; }
+  int32_t id(int i) const { return r[i].id(); }
+  bool founder(int i) const { return r[i].founder(); }
   // The person that a parent or link column names: the first record with
   // that individual number; -1 for 0 or a number that nobody has.
   int personof(int32_t x) const {
@@ -47,11 +47,14 @@ struct pedview {
   std::array<int8_t, smallids> byid;
 };
 
-void build(pedview& p, std::span<const checkrec> recs, int nmark, bool whole = true) {
+// A record's index in a byte, a set of records in a word.
+static_assert(maxmem <= INT8_MAX && maxmem <= 32);
+
+void build(pedview& p, std::span<const person> recs, int nmark, bool whole = true) {
   p.r = recs;
   p.whole = whole;
-  p.n = recs.size() < checkmaxrecs ? static_cast<int>(recs.size()) : checkmaxrecs;
-  p.nmark = std::clamp(nmark, 0, (checkcols - 10) / 2);
+  p.n = recs.size() < maxmem ? static_cast<int>(recs.size()) : maxmem;
+  p.nmark = std::clamp(nmark, 0, maxmark);
   p.byid.fill(-1);
   for (int i = 0; i < p.n; ++i) {
     const int32_t x = p.id(i);
@@ -62,10 +65,10 @@ void build(pedview& p, std::span<const checkrec> recs, int nmark, bool whole = t
     p.first[i] = static_cast<int8_t>(f);
   }
   for (int i = 0; i < p.n; ++i) {
-    p.fa[i] = static_cast<int8_t>(p.personof(p.col(i, 3)));
-    p.mo[i] = static_cast<int8_t>(p.personof(p.col(i, 4)));
-    p.next6[i] = static_cast<int8_t>(p.personof(p.col(i, 6)));
-    p.next7[i] = static_cast<int8_t>(p.personof(p.col(i, 7)));
+    p.fa[i] = static_cast<int8_t>(p.personof(p.r[i].father()));
+    p.mo[i] = static_cast<int8_t>(p.personof(p.r[i].mother()));
+    p.next6[i] = static_cast<int8_t>(p.personof(p.r[i][column::nextpaternal]));
+    p.next7[i] = static_cast<int8_t>(p.personof(p.r[i][column::nextmaternal]));
     if (p.fa[i] >= 0) p.fakids[p.fa[i]] |= 1u << i;
     if (p.mo[i] >= 0) p.mokids[p.mo[i]] |= 1u << i;
   }
@@ -100,27 +103,26 @@ void append(std::string& s, const Pieces&... pieces) {
 }
 
 // "pedigree P, person I: ", with room for the rest of a finding's text.
-std::string person(const pedview& p, int i) {
+std::string who(const pedview& p, int i) {
   std::string s;
   s.reserve(256);
-  append(s, "pedigree ", p.col(i, 1), ", person ", p.id(i), ": ");
+  append(s, "pedigree ", p.r[i].pedno(), ", person ", p.id(i), ": ");
   return s;
 }
 
 std::string genotype(const pedview& p, int i, int m) {
-  return num(p.col(i, 2 * m + 9)) + "/" + num(p.col(i, 2 * m + 10));
+  return num(p.r[i].allele(m, 1)) + "/" + num(p.r[i].allele(m, 2));
 }
 
-// A finding at record i, about `marker` (0: none), naming person i and
-// each of `others` that is not 0 (numbers from parent and link columns,
-// some of them of nobody in the pedigree), each once.
+// A finding at record i, which names that person, the marker (0 for
+// none) and the persons `others` (0s and repeats passed over).
 void add(const pedview& p, int i, findingkind k, std::string text, std::vector<finding>* out, int marker = 0,
          std::initializer_list<int32_t> others = {}) {
   finding& f = out->emplace_back();
   f.line = p.r[i].line;
   f.kind = k;
   f.text = std::move(text);
-  f.pedigree = p.col(i, 1);
+  f.pedigree = p.r[i].pedno();
   f.person = p.id(i);
   f.marker = marker;
   f.persons.reserve(1 + others.size());
@@ -132,82 +134,153 @@ void add(const pedview& p, int i, findingkind k, std::string text, std::vector<f
 constexpr const char* refuse = "; the linkage programs will refuse the pedigree";
 constexpr const char* linkstail = "; the linkage programs follow these links and will crash or misread the pedigree";
 
-// Individuals of record i: its individual number; its affection status.
-void individuals(const pedview& p, int i, std::vector<finding>* out) {
-  if (p.id(i) <= 0)
-    add(p, i, findingkind::individuals,
-        person(p, i) + "an individual number must be above 0; the linkage programs will refuse or misread the pedigree",
-        out);
-  else if (p.first[i] != i)
-    add(p, i, findingkind::individuals,
-        person(p, i) + "the same individual number as the record at line " + num(p.r[p.first[i]].line) +
-            "; parents and links name only the first, and the linkage programs will refuse or misread the pedigree",
-        out);
-  const int32_t a = p.col(i, 10);
-  if (static_cast<uint32_t>(a) > 2)
-    add(p, i, findingkind::individuals,
-        person(p, i) + "affection status " + num(a) +
-            " is not 0 (unknown), 1 (unaffected) or 2 (affected); the run takes the person as unaffected, in no pair",
-        out);
-}
+// The faults of record i that its columns show, given the pedigree's
+// tables, a bit each: individuals, parents, sexes, and its links as a
+// child (a zero parent column has 0 in its sib link: column 6 for the
+// father, 7 for the mother, so 0 in both for a founder; a person named
+// only in column 4 while its own column 3 is 0 is thus still linked into
+// its mother's chain by column 7). A parent's chain of children is
+// walked apart, by chain().
+enum fault : uint32_t {
+  idnotpositive = 1u << 0,        // the individual number is 0 or below
+  idrepeated = 1u << 1,           // an earlier record has the same individual number
+  affectionunknown = 1u << 2,     // the affection status is not 0, 1 or 2
+  fathernobody = 1u << 3,         // the father column names nobody of the pedigree
+  mothernobody = 1u << 4,         // the mother column likewise
+  motherwithoutfather = 1u << 5,  // father column 0, mother column not
+  fatherwithoutmother = 1u << 6,  // mother column 0, father column not
+  sexcode = 1u << 7,              // the sex is not 1 or 2
+  fatherandmother = 1u << 8,      // named as a father and as a mother
+  fatherofsex = 1u << 9,          // named as a father, of a sex other than 1
+  motherofsex = 1u << 10,         // named as a mother, of a sex other than 2
+  founderlinks = 1u << 11,        // a founder with a sib link
+  nofatherlink = 1u << 12,        // no father, but a paternal sib link
+  nomotherlink = 1u << 13,        // no mother, but a maternal sib link
+};
 
-// Parents of record i, at its record.
-void parents(const pedview& p, int i, std::vector<finding>* out) {
-  const int32_t f = p.col(i, 3), m = p.col(i, 4);
-  if (f != 0 && p.fa[i] < 0 && p.whole)
-    add(p, i, findingkind::parents,
-        person(p, i) + "the father column names " + num(f) +
-            ", who is not in the pedigree; the linkage programs will refuse it",
-        out, 0, {f});
-  if (m != 0 && p.mo[i] < 0 && p.whole)
-    add(p, i, findingkind::parents,
-        person(p, i) + "the mother column names " + num(m) +
-            ", who is not in the pedigree; the linkage programs will refuse it",
-        out, 0, {m});
-  if (f == 0 && m != 0)
-    add(p, i, findingkind::parents,
-        person(p, i) + "the father column is 0 but the mother column is " + num(m) +
-            "; the run takes the person as a founder, and the linkage programs need both parents or neither",
-        out, 0, {m});
-  if (f != 0 && m == 0)
-    add(p, i, findingkind::parents,
-        person(p, i) + "the mother column is 0 but the father column is " + num(f) +
-            "; the run takes the person as a non-founder, and the linkage programs need both parents or neither",
-        out, 0, {f});
-}
-
-// Sexes of record i: the code itself; its sex as a parent, once however
-// many children name it.
-void sexes(const pedview& p, int i, std::vector<finding>* out) {
-  const int32_t s = p.col(i, 8);
-  if (static_cast<uint32_t>(s) - 1 > 1) {  // neither 1 nor 2
-    if (p.founder(i))
-      add(p, i, findingkind::sexes,
-          person(p, i) + "sex " + num(s) +
-              " is not 1 or 2, so this founder gets no dummy genotype: its lines in pedfile.dat are four fields "
-              "short and the linkage programs will misread them",
-          out);
-    else
-      add(p, i, findingkind::sexes,
-          person(p, i) + "sex " + num(s) + " is not 1 (male) or 2 (female); the linkage programs will refuse it",
-          out);
-  }
+uint32_t faults(const pedview& p, int i) {
+  const person& r = p.r[i];
+  const int32_t f = r.father(), m = r.mother(), s = r.sex();
+  const bool c6 = r[column::nextpaternal] != 0, c7 = r[column::nextmaternal] != 0;
   const uint32_t fk = p.fakids[i], mk = p.mokids[i];
+  uint32_t bits = 0;
+  if (r.id() <= 0)
+    bits |= idnotpositive;
+  else if (p.first[i] != i)
+    bits |= idrepeated;
+  if (static_cast<uint32_t>(r.affection()) > 2) bits |= affectionunknown;
+  // By which parent columns are 0: most records have both or neither.
+  if (f != 0 && m != 0) {
+    if (p.fa[i] < 0 && p.whole) bits |= fathernobody;
+    if (p.mo[i] < 0 && p.whole) bits |= mothernobody;
+  } else if (f == 0 && m == 0) {
+    if (c6 || c7) bits |= founderlinks;
+  } else if (f == 0) {
+    if (p.mo[i] < 0 && p.whole) bits |= mothernobody;
+    bits |= motherwithoutfather;
+    if (c6) bits |= nofatherlink;
+  } else {
+    if (p.fa[i] < 0 && p.whole) bits |= fathernobody;
+    bits |= fatherwithoutmother;
+    if (c7) bits |= nomotherlink;
+  }
+  if (s != 1 && s != 2) bits |= sexcode;
   if (fk && mk)
-    add(p, i, findingkind::sexes,
-        person(p, i) + "named as a father by person " + num(p.id(std::countr_zero(fk))) +
-            " and as a mother by person " + num(p.id(std::countr_zero(mk))) + refuse,
-        out, 0, {p.id(std::countr_zero(fk)), p.id(std::countr_zero(mk))});
+    bits |= fatherandmother;
   else if (fk && s != 1)
-    add(p, i, findingkind::sexes,
-        person(p, i) + "named as a father by person " + num(p.id(std::countr_zero(fk))) + " but of sex " + num(s) +
-            refuse,
-        out, 0, {p.id(std::countr_zero(fk))});
+    bits |= fatherofsex;
   else if (mk && s != 2)
-    add(p, i, findingkind::sexes,
-        person(p, i) + "named as a mother by person " + num(p.id(std::countr_zero(mk))) + " but of sex " + num(s) +
-            refuse,
-        out, 0, {p.id(std::countr_zero(mk))});
+    bits |= motherofsex;
+  return bits;
+}
+
+// The kind of finding of each fault: the bits go in the order of the
+// kinds.
+findingkind kindof(fault bit) {
+  return bit < fathernobody ? findingkind::individuals
+         : bit < sexcode    ? findingkind::parents
+         : bit < founderlinks ? findingkind::sexes
+                              : findingkind::links;
+}
+
+// Appends the finding of each fault of record i in `bits`, in the order
+// of the bits.
+[[gnu::noinline]] void word(const pedview& p, int i, uint32_t bits, std::vector<finding>* out) {
+  const person& r = p.r[i];
+  const int32_t f = r.father(), m = r.mother(), s = r.sex();
+  const int32_t c6 = r[column::nextpaternal], c7 = r[column::nextmaternal];
+  for (uint32_t left = bits; left != 0; left &= left - 1) {
+    const auto bit = static_cast<fault>(left & -left);
+    const bool asfather = bit == fathernobody || bit == fatherwithoutmother || bit == fatherofsex;
+    const char* const parent = asfather ? "father" : "mother";
+    std::string text = who(p, i);
+    int32_t named1 = 0, named2 = 0;  // the persons the text names besides this one
+    switch (bit) {
+      case idnotpositive:
+        text += "an individual number must be above 0; the linkage programs will refuse or misread the pedigree";
+        break;
+      case idrepeated:
+        text += "the same individual number as the record at line " + num(p.r[p.first[i]].line) +
+                "; parents and links name only the first, and the linkage programs will refuse or misread the "
+                "pedigree";
+        break;
+      case affectionunknown:
+        text += "affection status " + num(r.affection()) +
+                " is not 0 (unknown), 1 (unaffected) or 2 (affected); the run takes the person as unaffected, in "
+                "no pair";
+        break;
+      case fathernobody:
+      case mothernobody:
+        named1 = asfather ? f : m;
+        append(text, "the ", parent, " column names ", asfather ? f : m,
+               ", who is not in the pedigree; the linkage programs will refuse it");
+        break;
+      case motherwithoutfather:
+      case fatherwithoutmother:
+        named1 = asfather ? f : m;
+        append(text, "the ", asfather ? "mother" : "father", " column is 0 but the ", parent, " column is ",
+               asfather ? f : m, "; the run takes the person as a ", asfather ? "non-founder" : "founder",
+               ", and the linkage programs need both parents or neither");
+        break;
+      case sexcode:
+        if (r.founder())
+          text += "sex " + num(s) +
+                  " is not 1 or 2, so this founder gets no dummy genotype: its lines in pedfile.dat are four fields "
+                  "short and the linkage programs will misread them";
+        else
+          text += "sex " + num(s) + " is not 1 (male) or 2 (female); the linkage programs will refuse it";
+        break;
+      case fatherandmother:
+        named1 = p.id(std::countr_zero(p.fakids[i]));
+        named2 = p.id(std::countr_zero(p.mokids[i]));
+        text += "named as a father by person " + num(p.id(std::countr_zero(p.fakids[i]))) +
+                " and as a mother by person " + num(p.id(std::countr_zero(p.mokids[i]))) + refuse;
+        break;
+      case fatherofsex:
+      case motherofsex:
+        named1 = p.id(std::countr_zero(asfather ? p.fakids[i] : p.mokids[i]));
+        append(text, "named as a ", parent, " by person ",
+               p.id(std::countr_zero(asfather ? p.fakids[i] : p.mokids[i])), " but of sex ", s, refuse);
+        break;
+      case founderlinks:
+        named1 = c6, named2 = c7;
+        if (c6 != 0 && c7 != 0)
+          text += "columns 6 and 7 are " + num(c6) + " and " + num(c7) + ", but a founder has 0 in both";
+        else
+          append(text, "column ", c6 != 0 ? column::nextpaternal : column::nextmaternal, " is ",
+                 c6 != 0 ? c6 : c7, ", but a founder has 0 in columns 6 and 7");
+        text += linkstail;
+        break;
+      case nofatherlink:
+      case nomotherlink:
+        named1 = c6, named2 = c7;
+        append(text, "column ", bit == nofatherlink ? column::nextpaternal : column::nextmaternal, " is ",
+               bit == nofatherlink ? c6 : c7, ", but the person has no ", bit == nofatherlink ? "father" : "mother",
+               linkstail);
+        break;
+    }
+    add(p, i, kindof(bit), std::move(text), out, 0, {named1, named2});
+  }
 }
 
 // How the walk of a parent's chain of children ends: through every child
@@ -222,18 +295,18 @@ enum class chainend { whole, shortend, nobody, notchild, again };
 // passes, so it ends within the number of records.
 void chain(const pedview& p, int i, std::vector<finding>* out) {
   const uint32_t kids = p.fakids[i] | p.mokids[i];
-  const int32_t c5 = p.col(i, 5);
+  const int32_t c5 = p.r[i][column::firstoffspring];
   std::string text;
   int32_t named1 = 0, named2 = 0;  // the persons the text names besides this one
   if (!kids) {
-    append(text = person(p, i), "column 5 is ", c5, ", but the person has no children");
+    append(text = who(p, i), "column 5 is ", c5, ", but the person has no children");
   } else if (c5 == 0) {
     named1 = p.id(std::countr_zero(kids));
-    append(text = person(p, i), "column 5 is 0, but the person has children (first: person ", named1, ")");
+    append(text = who(p, i), "column 5 is 0, but the person has children (first: person ", named1, ")");
   } else if (const int x = p.personof(c5); x < 0) {
-    append(text = person(p, i), "column 5 names ", named1 = c5, ", who is not in the pedigree");
+    append(text = who(p, i), "column 5 names ", named1 = c5, ", who is not in the pedigree");
   } else if (!(kids >> x & 1)) {
-    append(text = person(p, i), "column 5 names ", named1 = c5, ", who is not a child of this person");
+    append(text = who(p, i), "column 5 names ", named1 = c5, ", who is not a child of this person");
   } else {
     uint32_t seen = 0;
     int cur = x;
@@ -244,7 +317,7 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
       bycol6 = p.fakids[i] >> cur & 1;
       const int y = bycol6 ? p.next6[cur] : p.next7[cur];
       if (y < 0) {
-        if (p.col(cur, bycol6 ? 6 : 7) != 0) why = chainend::nobody;
+        if (p.r[cur][bycol6 ? column::nextpaternal : column::nextmaternal] != 0) why = chainend::nobody;
         else if (seen != kids) why = chainend::shortend;
         break;
       }
@@ -259,8 +332,8 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
       cur = y;
     }
     if (why == chainend::whole) return;
-    const int k = bycol6 ? 6 : 7;
-    text = person(p, i);
+    const int k = bycol6 ? column::nextpaternal : column::nextmaternal;
+    text = who(p, i);
     named1 = p.id(cur);
     // A second record of a child is never reached, for a link names the
     // first: the chain is short of a child only if it misses a first one.
@@ -276,9 +349,9 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
       const int miss = std::countr_zero(kids & ~seen & ~again);
       named2 = p.id(miss);
       append(text, "the chain of children from column 5 ends at child ", p.id(cur), " without reaching child ",
-             named2, " (line ", p.r[miss].line, ")");
+             p.id(miss), " (line ", p.r[miss].line, ")");
     } else {
-      named2 = p.col(cur, k);
+      named2 = p.r[cur][k];
       append(text, "column ", k, " of child ", p.id(cur), " names ", named2,
              why == chainend::nobody     ? ", who is not in the pedigree"
              : why == chainend::notchild ? ", who is not a child of this person"
@@ -289,47 +362,14 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
   add(p, i, findingkind::links, std::move(text), out, 0, {named1, named2});
 }
 
-// Links of record i as a child: a zero parent column has 0 in its sib link
-// (column 6 for the father, 7 for the mother), which makes 0 in both for a
-// founder. A person named only in column 4 while its own column 3 is 0 is
-// thus still linked into its mother's chain by column 7.
-void siblinks(const pedview& p, int i, std::vector<finding>* out) {
-  const int32_t c6 = p.col(i, 6), c7 = p.col(i, 7);
-  const bool nof = p.col(i, 3) == 0, nom = p.col(i, 4) == 0;
-  std::string what;
-  if (nof && nom) {
-    if (c6 != 0 && c7 != 0)
-      what = "columns 6 and 7 are " + num(c6) + " and " + num(c7) + ", but a founder has 0 in both";
-    else if (c6 != 0)
-      what = "column 6 is " + num(c6) + ", but a founder has 0 in columns 6 and 7";
-    else if (c7 != 0)
-      what = "column 7 is " + num(c7) + ", but a founder has 0 in columns 6 and 7";
-  } else if (nof && c6 != 0) {
-    what = "column 6 is " + num(c6) + ", but the person has no father";
-  } else if (nom && c7 != 0) {
-    what = "column 7 is " + num(c7) + ", but the person has no mother";
-  }
-  if (!what.empty()) add(p, i, findingkind::links, person(p, i) + what + linkstail, out, 0, {c6, c7});
-}
-
-// Individuals, parents, sexes and links of record i. Most records have
-// nothing to report, which one test of all their columns tells; only the
-// others go through the checks that word the findings. A parent's chain
-// of children is walked in every case.
+// Individuals, parents, sexes and links of record i: most records have
+// no fault, and only the others are worded. A parent's chain of children
+// is walked in every case; its finding goes before those of the record's
+// links as a child, and the findings of the pedigree are put in the order
+// of the kinds afterwards.
 void personchecks(const pedview& p, int i, std::vector<finding>* out) {
-  const int32_t f = p.col(i, 3), m = p.col(i, 4), s = p.col(i, 8);
-  const uint32_t fk = p.fakids[i], mk = p.mokids[i];
-  const bool odd = p.id(i) <= 0 || p.first[i] != i || static_cast<uint32_t>(p.col(i, 10)) > 2 ||
-                   (f != 0 && p.fa[i] < 0) || (m != 0 && p.mo[i] < 0) || (f == 0) != (m == 0) ||
-                   static_cast<uint32_t>(s) - 1 > 1 || (fk != 0 && s != 1) || (mk != 0 && s != 2) ||
-                   (f == 0 && p.col(i, 6) != 0) || (m == 0 && p.col(i, 7) != 0);
-  if (odd) {
-    individuals(p, i, out);
-    parents(p, i, out);
-    sexes(p, i, out);
-  }
-  if (p.whole && ((fk | mk) != 0 || p.col(i, 5) != 0)) chain(p, i, out);
-  if (odd) siblinks(p, i, out);
+  if (p.whole && ((p.fakids[i] | p.mokids[i]) != 0 || p.r[i][column::firstoffspring] != 0)) chain(p, i, out);
+  if (const uint32_t bits = faults(p, i); bits != 0) word(p, i, bits, out);
 }
 
 // Genotypes of record i at marker m: the finding for a malformed genotype,
@@ -337,11 +377,11 @@ void personchecks(const pedview& p, int i, std::vector<finding>* out) {
 // have passed on, if any.
 [[gnu::noinline]] void genotype(const pedview& p, int i, int f, int mo, int m,
                                 std::vector<finding>* out) {
-  static const checkrec untyped{};
-  const checkrec& fr = f >= 0 ? p.r[f] : untyped;
-  const checkrec& mr = mo >= 0 ? p.r[mo] : untyped;
-  const int32_t a = p.col(i, 2 * m + 9), b = p.col(i, 2 * m + 10);
-  auto head = [&] { return person(p, i) + "marker " + num(m) + " genotype " + genotype(p, i, m); };
+  static const person untyped{};
+  const person& fr = f >= 0 ? p.r[f] : untyped;
+  const person& mr = mo >= 0 ? p.r[mo] : untyped;
+  const int32_t a = p.r[i].allele(m, 1), b = p.r[i].allele(m, 2);
+  auto head = [&] { return who(p, i) + "marker " + num(m) + " genotype " + genotype(p, i, m); };
   if (a <= 0 || b <= 0) {
     if (a < 0 || b < 0)
       add(p, i, findingkind::genotypes, head() + " has an allele below 0; the linkage programs will refuse it",
@@ -353,7 +393,7 @@ void personchecks(const pedview& p, int i, std::vector<finding>* out) {
     return;
   }
   // A parent that is untyped (or names nobody) holds every allele.
-  const int32_t f1 = fr.col[2 * m + 9], f2 = fr.col[2 * m + 10], m1 = mr.col[2 * m + 9], m2 = mr.col[2 * m + 10];
+  const int32_t f1 = fr.allele(m, 1), f2 = fr.allele(m, 2), m1 = mr.allele(m, 1), m2 = mr.allele(m, 2);
   const int fany = (f1 <= 0) | (f2 <= 0), many = (m1 <= 0) | (m2 <= 0);
   const int fa = fany | (f1 == a) | (f2 == a), fb = fany | (f1 == b) | (f2 == b);
   const int ma = many | (m1 == a) | (m2 == a), mb = many | (m1 == b) | (m2 == b);
@@ -378,15 +418,15 @@ void personchecks(const pedview& p, int i, std::vector<finding>* out) {
 // for 0 is no allele, and alleles above 63 are in no set: a child that
 // carries either goes to genotype().
 using alleleset = uint64_t;
-using heldsets = std::array<alleleset, (checkcols - 10) / 2>;
+using heldsets = std::array<alleleset, maxmark>;
 constexpr alleleset everyallele = ~alleleset{1};
 
-heldsets held(const checkrec& r, int nmark) {
+heldsets held(const person& r, int nmark) {
   heldsets h;
   h.fill(everyallele);
   const auto bit = [](int32_t x) { return x < 64 ? alleleset{1} << x : 0; };
   for (int m = 1; m <= nmark; ++m) {
-    const int32_t x = r.col[2 * m + 9], y = r.col[2 * m + 10];
+    const int32_t x = r.allele(m, 1), y = r.allele(m, 2);
     if ((x > 0) & (y > 0)) h[m - 1] = bit(x) | bit(y);
   }
   return h;
@@ -397,7 +437,7 @@ heldsets held(const checkrec& r, int nmark) {
 // of alleles below 64 that its parents hold, are decided here; anything
 // else in genotype().
 void genotypes(const pedview& p, int i, const heldsets& fh, const heldsets& mh, std::vector<finding>* out) {
-  const int32_t* c = &p.r[i].col[11];
+  const int32_t* c = p.r[i].from(column::allele(1, 1));
   for (int m = 0; m < p.nmark; ++m, c += 2) {
     const auto a = static_cast<uint32_t>(c[0]), b = static_cast<uint32_t>(c[1]);
     if ((a | b) < 64 && ((fh[m] >> a & mh[m] >> b) | (fh[m] >> b & mh[m] >> a)) & 1) continue;
@@ -407,8 +447,8 @@ void genotypes(const pedview& p, int i, const heldsets& fh, const heldsets& mh, 
 
 // The ancestors of each record, bit j for record j: its parents (the
 // first records that columns 3 and 4 name), theirs, and so on.
-std::array<uint32_t, checkmaxrecs> ancestors(const pedview& p) {
-  std::array<uint32_t, checkmaxrecs> anc{};
+std::array<uint32_t, maxmem> ancestors(const pedview& p) {
+  std::array<uint32_t, maxmem> anc{};
   for (int i = 0; i < p.n; ++i)
     for (const int8_t q : {p.fa[i], p.mo[i]})
       if (q >= 0) anc[i] |= 1u << q;
@@ -426,7 +466,7 @@ std::array<uint32_t, checkmaxrecs> ancestors(const pedview& p) {
 
 // The records on a cycle of parentage with record i, i among them; 0 when
 // i is not its own ancestor.
-uint32_t cycleof(const std::array<uint32_t, checkmaxrecs>& anc, int i) {
+uint32_t cycleof(const std::array<uint32_t, maxmem>& anc, int i) {
   if (!(anc[i] >> i & 1)) return 0;
   uint32_t cycle = 0;
   for (uint32_t k = anc[i]; k != 0; k &= k - 1)
@@ -452,14 +492,14 @@ void cycles(const pedview& p, std::vector<finding>* out) {
   for (int i = 0; i < p.n; ++i)
     if (const uint32_t c = cycleof(anc, i); c != 0 && std::countr_zero(c) == i)
       add(p, i, findingkind::parents,
-          person(p, i) + cycletext(p, i, c) + "; the linkage programs loop on such a pedigree", out);
+          who(p, i) + cycletext(p, i, c) + "; the linkage programs loop on such a pedigree", out);
 }
 
 // Every record once, in file order: its individual number, parents, sexes,
 // links and genotypes.
 void records(const pedview& p, std::vector<finding>* out) {
-  std::array<heldsets, checkmaxrecs + 1> sets;  // by record, for parents; the last for nobody
-  constexpr int nobody = checkmaxrecs;
+  std::array<heldsets, maxmem + 1> sets;  // by record, for parents; the last for nobody
+  constexpr int nobody = maxmem;
   sets[nobody].fill(everyallele);
   for (int i = 0; i < p.n; ++i)
     if ((p.fakids[i] | p.mokids[i]) != 0) sets[i] = held(p.r[i], p.nmark);
@@ -494,24 +534,23 @@ std::string numberlist(const int64_t* v, int count) {
 // first where the locus stands. A line that meets none (a founder of
 // another sex) carries no set and is taken as unknown.
 void dummy(const pedview& p, int i, int s1, int s2, int x, int y, inheritperson* q) {
-  const int32_t sex = p.col(i, 8);
-  if (p.founder(i) && sex == 1) {
-    q->a1 = 1, q->a2 = 2;
-  } else if (p.founder(i) && sex == 2) {
-    q->a1 = 3, q->a2 = 4;
-  } else if (p.id(i) == p.id(s1)) {
-    q->a1 = 1, q->a2 = 3;
-  } else if (p.id(i) == p.id(s2)) {
-    q->a1 = x, q->a2 = y;
-  } else {
-    q->a1 = 0, q->a2 = 0;
+  namespace pf = pedformat;
+  const unsigned tests = pf::tests(p.r[i], p.id(s1), p.id(s2));
+  pf::dummyset set = pf::otherset;
+  switch (tests & -tests) {
+    case pf::fatherfounder: set = pf::fatherset; break;
+    case pf::motherfounder: set = pf::motherset; break;
+    case pf::firstsib: set = pf::firstsibset; break;
+    case pf::secondsib: set = {x, y, x, y}; break;
+    default: break;  // another non-founder, or no set at all
   }
+  q->a1 = set.a1, q->a2 = set.a2;
 }
 
 // The copies of the pair (s1, s2), bit k-1 for copy k, that cannot be
 // inherited at one dummy locus or the other.
 uint16_t impossible(const pedview& p, int s1, int s2) {
-  std::array<inheritperson, checkmaxrecs> people{};
+  std::array<inheritperson, maxmem> people{};
   for (int i = 0; i < p.n; ++i) {
     people[i].founder = p.founder(i);
     if (!people[i].founder) {
@@ -528,10 +567,10 @@ uint16_t impossible(const pedview& p, int s1, int s2) {
       can[x][y] = inheritable(std::span(people.data(), p.n));
     }
   uint16_t mask = 0;
-  for (int k = 1; k <= 16; ++k) {
-    // Row k of the sharing table: k-1 = 8a + 4b + 2c + d gives (2-b, 4-a, 2-d, 4-c).
-    const int bits = k - 1, a = bits >> 3 & 1, b = bits >> 2 & 1, c = bits >> 1 & 1, d = bits & 1;
-    if (!can[2 - b][4 - a] || !can[2 - d][4 - c]) mask = static_cast<uint16_t>(mask | 1u << (k - 1));
+  static_assert(pedformat::copies <= 16, "a copy a bit");
+  for (int k = 1; k <= pedformat::copies; ++k) {
+    const pedformat::dummyset row = pedformat::sharing(k);
+    if (!can[row.a1][row.a2] || !can[row.b1][row.b2]) mask = static_cast<uint16_t>(mask | 1u << (k - 1));
   }
   return mask;
 }
@@ -543,7 +582,7 @@ struct pairwhy {
   int32_t named1 = 0, named2 = 0;
 };
 pairwhy pairfault(const pedview& p, int s1, int s2) {
-  const int32_t f1 = p.col(s1, 3), f2 = p.col(s2, 3), m1 = p.col(s1, 4), m2 = p.col(s2, 4);
+  const int32_t f1 = p.r[s1].father(), f2 = p.r[s2].father(), m1 = p.r[s1].mother(), m2 = p.r[s2].mother();
   if (f1 != f2) return {"fathers differ (" + num(f1) + " and " + num(f2) + ")", f1, f2};
   if (m1 != m2) return {"mothers differ (" + num(m1) + " and " + num(m2) + ")", m1, m2};
   const int f = p.fa[s1], m = p.mo[s1];
@@ -558,7 +597,7 @@ pairwhy pairfault(const pedview& p, int s1, int s2) {
 
 bool goodpair(const pedview& p, int s1, int s2) {
   const int f = p.fa[s1], m = p.mo[s1];
-  return p.col(s1, 3) == p.col(s2, 3) && p.col(s1, 4) == p.col(s2, 4) && f >= 0 && m >= 0 && f != m &&
+  return p.r[s1].father() == p.r[s2].father() && p.r[s1].mother() == p.r[s2].mother() && f >= 0 && m >= 0 && f != m &&
          p.founder(f) && p.founder(m);
 }
 
@@ -566,29 +605,29 @@ bool goodpair(const pedview& p, int s1, int s2) {
 // which the expansion writes them.
 void pairs(const pedview& p, int64_t firstcopy, std::vector<finding>* out) {
   if (!p.whole) return;  // the pairs are not all known
-  std::array<int, checkmaxrecs> aff{};
+  std::array<int, maxmem> aff{};
   int naff = 0;
   for (int i = 0; i < p.n; ++i)
-    if (p.col(i, 3) != 0 && p.col(i, 10) == 2) aff[naff++] = i;
+    if (p.r[i].affectednonfounder()) aff[naff++] = i;
   int64_t copy = firstcopy;
   for (int n1 = 0; n1 < naff; ++n1) {
-    for (int n2 = n1 + 1; n2 < naff; ++n2, copy += 16) {
+    for (int n2 = n1 + 1; n2 < naff; ++n2, copy += pedformat::copies) {
       const int s1 = aff[n1], s2 = aff[n2];
       if (goodpair(p, s1, s2)) continue;
 
       const uint16_t mask = impossible(p, s1, s2);
-      int64_t bad[16];
+      int64_t bad[pedformat::copies];
       int nbad = 0;
-      for (int k = 1; k <= 16; ++k)
+      for (int k = 1; k <= pedformat::copies; ++k)
         if (mask >> (k - 1) & 1) bad[nbad++] = copy + k - 1;
-      const std::string range = num(copy) + "-" + num(copy + 15);
+      const std::string range = num(copy) + "-" + num(copy + pedformat::copies - 1);
       const pairwhy why = pairfault(p, s1, s2);
-      std::string text = "pedigree " + num(p.col(0, 1)) + ", affected pair " + num(p.id(s1)) + " and " +
+      std::string text = "pedigree " + num(p.r[0].pedno()) + ", affected pair " + num(p.id(s1)) + " and " +
                          num(p.id(s2)) + ": their " + why.text + "; ";
       if (nbad == 0)
         text += "their copies " + range +
                 " can all be inherited, and the linkage programs compute them as though the two were full sibs";
-      else if (nbad == 16)
+      else if (nbad == pedformat::copies)
         text += "none of their copies " + range + " can be inherited: the linkage programs reject them all";
       else
         text += "of their copies " + range + ", " + numberlist(bad, nbad) +
@@ -601,14 +640,7 @@ void pairs(const pedview& p, int64_t firstcopy, std::vector<finding>* out) {
 
 }  // namespace
 
-uint16_t impossiblecopies(std::span<const checkrec> recs, int s1, int s2) {
-  pedview p;
-  build(p, recs, 0);
-  if (s1 < 0 || s2 < 0 || s1 >= p.n || s2 >= p.n) return 0;
-  return impossible(p, s1, s2);
-}
-
-int parentcycle(std::span<const checkrec> recs, std::string* what) {
+int parentcycle(std::span<const person> recs, std::string* what) {
   pedview p;
   build(p, recs, 0);
   const auto anc = ancestors(p);
@@ -620,7 +652,7 @@ int parentcycle(std::span<const checkrec> recs, std::string* what) {
   return -1;
 }
 
-void checkpedigree(std::span<const checkrec> recs, int nmark, int64_t firstcopy, std::vector<finding>* out,
+void checkpedigree(std::span<const person> recs, int nmark, int64_t firstcopy, std::vector<finding>* out,
                    bool whole) {
   if (recs.empty()) return;
   pedview p;

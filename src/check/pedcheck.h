@@ -9,22 +9,16 @@
 #include <vector>
 
 #include "check/finding.h"
+#include "pedigree/record.h"
 
 namespace sibexpand {
 
-constexpr int checkcols = 20;     // a record has at most 2*5+10 columns
-constexpr int checkmaxrecs = 20;  // records of one pedigree, as the run holds them
-
-struct checkrec {
-  std::array<int32_t, checkcols + 1> col{};  // col[c] is column c, for c = 1 .. 2*nmark+10
-  long line = 0;                             // line of its first integer in pedin.dat
-};
-
 // Appends to *out the findings of the kinds individuals, parents, sexes,
 // links, genotypes and pairs for one pedigree. recs are its records in
-// file order, all with the same column 1, at most checkmaxrecs of them
-// (later ones are not looked at); nmark is from 0 to 5 (clamped to that). firstcopy is the
-// number (in column 1 of pedfile.dat) of the first copy that the run
+// file order, all with the same pedigree number, at most maxmem of them
+// (later ones are not looked at); nmark is from 0 to maxmark (clamped to
+// that). firstcopy is the number (in column 1 of pedfile.dat) of the
+// first copy that the run
 // writes for this pedigree's first pair: 16 * (pairs of all earlier
 // pedigrees) + 1. The findings come sorted by line, stably: at one line in
 // the order of the kinds. Where a number names a person, it is the first
@@ -33,23 +27,15 @@ struct checkrec {
 // follow these unread, as where the reading ended inside it, so nothing is
 // said that they could change (a parent or link naming nobody, a chain
 // of children, the pairs).
-void checkpedigree(std::span<const checkrec> recs, int nmark, int64_t firstcopy,
+void checkpedigree(std::span<const person> recs, int nmark, int64_t firstcopy,
                    std::vector<finding>* out, bool whole = true);
 
 // The first record, in file order, that is among its own ancestors (its
 // parents being the first records with the individual numbers of columns
-// 3 and 4, theirs, and so on), among the first checkmaxrecs of recs: its
+// 3 and 4, theirs, and so on), among the first maxmem of recs: its
 // index, with what is wrong in *what ("the father column names the person
 // itself", "the person is among their own ancestors, on a cycle of
 // parentage with person 4"). -1 where there is none.
-int parentcycle(std::span<const checkrec> recs, std::string* what);
-
-// The copies of the pair of records s1 and s2 (indices into recs, s1 the
-// first sib) that cannot be inherited, bit k-1 for copy k: at either dummy
-// locus taken alone, no choice of one allele from each parent for every
-// non-founder (column 3 not 0) gives the dummy genotypes that the run
-// writes. A parent column that is 0 or names nobody leaves that parent
-// unconstrained. 0 where s1 or s2 is out of range.
-uint16_t impossiblecopies(std::span<const checkrec> recs, int s1, int s2);
+int parentcycle(std::span<const person> recs, std::string* what);
 
 }  // namespace sibexpand

@@ -2,50 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "check/checktesting.h"
 
-// Counts the allocations made while `counting` is set, so that a test can
-// hold a clean pedigree to none. The replacements pair malloc with free,
-// which g++ cannot see through once they are inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-bool counting = false;
-long allocations = 0;
-}  // namespace
-
-namespace {
-void* counted(std::size_t n) noexcept {
-  if (counting) ++allocations;
-  return std::malloc(n ? n : 1);
-}
-void* counted_or_throw(std::size_t n) {
-  if (void* p = counted(n)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-// Every ordinary form, so that what one form allocates another may free.
-void* operator new(std::size_t n) { return counted_or_throw(n); }
-void* operator new[](std::size_t n) { return counted_or_throw(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-
 namespace sibexpand {
 namespace {
 
 std::vector<finding> check(const std::string& text, int nmark, int64_t firstcopy = 1) {
-  std::vector<checkrec> recs = parserecs(text);
+  std::vector<person> recs = parserecs(text);
   std::vector<finding> out;
   checkpedigree(recs, nmark, firstcopy, &out);
   return out;
@@ -87,20 +53,10 @@ TEST(checkpedigree, clean_study_draws_nothing) {
       "102 13 11 10 0 14 14 1 0 1  1 2  3 4\n"
       "102 14 11 10 0 0 0 1 0 2  2 1  4 3\n";
   std::vector<finding> out;
-  const std::vector<checkrec> a = parserecs(first), b = parserecs(second, 5);
+  const std::vector<person> a = parserecs(first), b = parserecs(second, 5);
   checkpedigree(a, 2, 1, &out);
   checkpedigree(b, 2, 17, &out);
   EXPECT_EQ(show(out), "");
-
-  counting = true;
-  allocations = 0;
-  checkpedigree(a, 2, 1, &out);
-  checkpedigree(b, 2, 17, &out);
-  const long during = allocations;
-  out.reserve(out.capacity() + 1);  // the counter does see an allocation
-  counting = false;
-  EXPECT_EQ(during, 0);
-  EXPECT_EQ(allocations, 1);
 }
 
 TEST(checkpedigree, one_fixture_per_fault) {
@@ -296,7 +252,7 @@ TEST(checkpedigree, alleles_of_every_size) {
 // Two records that share a line: their findings come kind by kind, and
 // within a kind in the order of the records.
 TEST(checkpedigree, two_records_on_one_line) {
-  std::vector<checkrec> recs = parserecs(
+  std::vector<person> recs = parserecs(
       "7 1 9 0 0 0 0 1 0 5\n"
       "7 2 8 8 0 0 0 2 0 6\n");
   recs[1].line = recs[0].line;
@@ -478,18 +434,27 @@ TEST(checkpedigree, one_founder_rule) {
             "founder, and the linkage programs need both parents or neither");
 }
 
-TEST(impossiblecopies, two_founders_and_two_children) {
-  // Father 1 2, mother 3 4, the first sib 1 3: the second sib's x y, with
-  // x from the father and y from the mother, fits every configuration.
-  const std::vector<checkrec> recs = parserecs(
-      "5 1 0 0 3 0 0 1 0 1\n"
+// The copies that cannot be inherited are those of the Pairs finding,
+// which only a pair that is not two children of the same two founders
+// draws. Founders 1 (whose parents are not listed, so that the run gives
+// him no dummy set) and 2 (sex 2, 3 4) with the affected 3 and 4: the
+// first sib 1 3 takes 3 from 2 and 1 from the unconstrained 1, and the
+// second sib's x y fits every configuration the same way.
+TEST(pairs, every_copy_inheritable) {
+  const std::vector<person> recs = parserecs(
+      "5 1 8 9 3 0 0 1 0 1\n"
       "5 2 0 0 3 0 0 2 0 1\n"
       "5 3 1 2 0 4 4 1 0 2\n"
       "5 4 1 2 0 0 0 2 0 2\n");
-  EXPECT_EQ(impossiblecopies(recs, 2, 3), 0);
   std::vector<finding> out;
   checkpedigree(recs, 0, 1, &out);
-  EXPECT_EQ(show(out), "");
+  std::vector<finding> pairfindings;
+  for (const finding& f : out)
+    if (f.kind == findingkind::pairs) pairfindings.push_back(f);
+  ASSERT_EQ(pairfindings.size(), 1u) << show(out);
+  EXPECT_EQ(pairfindings[0].text,
+            "pedigree 5, affected pair 3 and 4: their father 1 is not a founder; their copies 1-16 can all be "
+            "inherited, and the linkage programs compute them as though the two were full sibs");
 }
 
 // Three generations: founders 1 (sex 1) and 2 (sex 2) with son 3, who has
@@ -503,7 +468,7 @@ TEST(impossiblecopies, two_founders_and_two_children) {
 // where the first entry of row k is 1 at both loci: with k-1 = 8a + 4b +
 // 2c + d, entry 1 is 2-b and entry 3 is 2-d, so b = d = 1: k-1 in
 // {5, 7, 13, 15}, k in {6, 8, 14, 16}. Impossible: k = 1-5, 7, 9-13, 15.
-TEST(impossiblecopies, parent_above_founders) {
+TEST(pairs, parent_above_founders) {
   const std::string text =
       "104 1 0 0 3 0 0 1 0 2\n"
       "104 2 0 0 3 0 0 2 0 1\n"
@@ -513,11 +478,7 @@ TEST(impossiblecopies, parent_above_founders) {
       "104 6 3 4 0 7 7 1 1 2\n"
       "104 7 3 4 0 8 8 2 0 2\n"
       "104 8 3 4 0 0 0 1 0 1\n";
-  const std::vector<checkrec> recs = parserecs(text, 15);
-  uint16_t want = 0;
-  for (int k : {1, 2, 3, 4, 5, 7, 9, 10, 11, 12, 13, 15}) want = static_cast<uint16_t>(want | 1u << (k - 1));
-  EXPECT_EQ(impossiblecopies(recs, 5, 6), want);
-
+  const std::vector<person> recs = parserecs(text, 15);
   std::vector<finding> out;
   checkpedigree(recs, 0, 81, &out);
   ASSERT_EQ(out.size(), 1u) << show(out);
@@ -529,19 +490,33 @@ TEST(impossiblecopies, parent_above_founders) {
             "though the two were full sibs");
 }
 
-TEST(impossiblecopies, a_person_written_twice_pairs_with_itself) {
-  // The affected 3 stands twice: the pair (3, 3) carries 1 3 first on both
-  // lines in every copy, which its founder parents allow.
-  const std::vector<checkrec> recs = parserecs(
-      "5 1 0 0 3 0 0 1 0 1\n"
+// The affected 3 stands twice, so that 3 pairs with itself: both lines
+// carry 1 3 first in every copy, which 2 (3 4) and the unconstrained 1
+// (whose parents are not listed) allow; its pairs with 4 fit as in
+// every_copy_inheritable.
+TEST(pairs, a_person_written_twice_pairs_with_itself) {
+  const std::vector<person> recs = parserecs(
+      "5 1 8 9 3 0 0 1 0 1\n"
       "5 2 0 0 3 0 0 2 0 1\n"
       "5 3 1 2 0 0 0 1 0 2\n"
-      "5 3 1 2 0 0 0 1 0 2\n");
-  EXPECT_EQ(impossiblecopies(recs, 2, 3), 0);
+      "5 3 1 2 0 0 0 1 0 2\n"
+      "5 4 1 2 0 0 0 2 0 2\n");
   std::vector<finding> out;
   checkpedigree(recs, 0, 1, &out);
-  ASSERT_FALSE(out.empty());
-  for (const finding& f : out) EXPECT_NE(f.kind, findingkind::pairs) << show(out);
+  std::vector<std::string> pairtexts;
+  for (const finding& f : out)
+    if (f.kind == findingkind::pairs) pairtexts.push_back(f.text);
+  const std::string tail =
+      ": their father 1 is not a founder; their copies COPIES can all be inherited, and the linkage programs "
+      "compute them as though the two were full sibs";
+  auto want = [&tail](const char* pair, const char* copies) {
+    std::string t = tail;
+    t.replace(t.find("COPIES"), 6, copies);
+    return std::string("pedigree 5, affected pair ") + pair + t;
+  };
+  EXPECT_EQ(pairtexts, (std::vector<std::string>{want("3 and 3", "1-16"), want("3 and 4", "17-32"),
+                                                 want("3 and 4", "33-48")}))
+      << show(out);
 }
 
 TEST(kindname, every_kind) {

@@ -10,32 +10,45 @@
 namespace sibexpand {
 namespace {
 
-// pn is written in a field of 8 that never widens: the capacities allow at
-// most this many expanded pedigrees.
-static_assert(int64_t{maxped} * maxaff * (maxaff - 1) / 2 * 16 <= 99999999);
+namespace pf = pedformat;
 
-constexpr int pnwidth = 8;
-constexpr std::size_t setwidth = 14;  // one dummy set: widths 4, 3, 4, 3
+// pn is written in a field that never widens: the capacities allow at most
+// this many expanded pedigrees.
+static_assert(int64_t{maxped} * maxaff * (maxaff - 1) / 2 * pf::copies <= 99999999 && pf::pnwidth == 8);
 
-// The longest member line: pn, then columns 2 to 9 in width 3 and the
-// allele pairs in widths 4 and 3, each at most a sign and ten digits, at
-// most three sets (a founder's, the first sib's and the second sib's when
-// one line is all three), the label and the pedigree number.
+constexpr int pnwidth = pf::pnwidth;
+constexpr std::size_t setwidth = pf::setwidth;
+
+// The longest member line: pn, then the columns and the allele pairs, each
+// at most a sign and ten digits, at most three sets (a founder's, the
+// first sib's and the second sib's when one line is all three), the label
+// and the pedigree number.
 constexpr std::size_t intmax = 11;
-constexpr std::size_t maxline =
-    pnwidth + (8 + 2 * maxmark) * intmax + 3 * setwidth + 19 + intmax + 1;
+constexpr std::size_t maxline = pnwidth + (column::proband - column::id + 1 + 2 * maxmark) * intmax +
+                                3 * setwidth + pf::label.size() + intmax + 1;
 
 // The blanks that hold the places of pn and of the second sib's set.
 constexpr std::string_view blanks = "              ";
 static_assert(blanks.size() == setwidth && pnwidth <= setwidth);
 
-// The sets of the five tests that are the same in every copy, as appendset
-// writes them: a sex-1 founder's (1 2 1 2), a sex-2 founder's (3 4 3 4),
-// the first sib's (1 3 1 3), and any other non-founder's (0 0 0 0).
-constexpr std::string_view fatherset = "   1  2   1  2";
-constexpr std::string_view motherset = "   3  4   3  4";
-constexpr std::string_view firstset = "   1  3   1  3";
-constexpr std::string_view otherset = "   0  0   0  0";
+// A dummy set as appendset writes it, for the sets that are the same in
+// every copy; each of their alleles is one digit.
+using settext = std::array<char, setwidth>;
+constexpr settext textof(pf::dummyset set) {
+  settext text{};
+  for (char& c : text) c = ' ';
+  const int32_t alleles[4] = {set.a1, set.a2, set.b1, set.b2};
+  std::size_t end = 0;
+  for (int i = 0; i < 4; ++i) {
+    end += static_cast<std::size_t>(pf::setwidths[i]);
+    text[end - 1] = static_cast<char>('0' + alleles[i]);
+  }
+  return text;
+}
+constexpr settext fatherset = textof(pf::fatherset);
+constexpr settext motherset = textof(pf::motherset);
+constexpr settext firstset = textof(pf::firstsibset);
+constexpr settext otherset = textof(pf::otherset);
 
 void appendint(std::string& out, int64_t value, int width) {
   char buf[64];
@@ -43,10 +56,10 @@ void appendint(std::string& out, int64_t value, int width) {
 }
 
 void appendset(std::string& out, int a1, int a2, int b1, int b2) {
-  appendint(out, a1, 4);
-  appendint(out, a2, 3);
-  appendint(out, b1, 4);
-  appendint(out, b2, 3);
+  appendint(out, a1, pf::setwidths[0]);
+  appendint(out, a2, pf::setwidths[1]);
+  appendint(out, b1, pf::setwidths[2]);
+  appendint(out, b2, pf::setwidths[3]);
 }
 
 // pn's field as one word, its bytes in the order they are written: the
@@ -104,21 +117,22 @@ void layoutpair(const pedrec& rec, int32_t first, int32_t second,
     std::memcpy(at, s.data(), s.size());
     at += s.size();
   };
+  const auto addset = [&add](const settext& set) { add({set.data(), set.size()}); };
   out.npn = out.ngeno = 0;
   for (int n = 1; n <= rec.nmem; ++n) {
-    const int32_t id = rec.member(n, 2), father = rec.member(n, 3), sex = rec.member(n, 8);
+    const unsigned tests = pf::tests(rec.member(n), first, second);
     out.pnat[out.npn++] = static_cast<std::size_t>(at - text);
     add(blanks.substr(0, pnwidth));
     add(fixed[n]);
-    if (father == 0 && sex == 1) add(fatherset);
-    if (father == 0 && sex == 2) add(motherset);
+    if (tests & pf::fatherfounder) addset(fatherset);
+    if (tests & pf::motherfounder) addset(motherset);
     out.setat[static_cast<std::size_t>(n)] = static_cast<std::size_t>(at - text);
-    if (id == first) add(firstset);
-    if (id == second) {
+    if (tests & pf::firstsib) addset(firstset);
+    if (tests & pf::secondsib) {
       out.genoat[out.ngeno++] = static_cast<std::size_t>(at - text);
       add(blanks);
     }
-    if (father != 0 && id != first && id != second) add(otherset);
+    if (tests & pf::othermember) addset(otherset);
     add(tail);
   }
   out.size = static_cast<std::size_t>(at - text);
@@ -143,7 +157,7 @@ void relayout(std::pair<int, int> was, std::pair<int, int> now, pairlayout& layo
 bool distinctids(const pedrec& rec) {
   for (int a = 1; a <= rec.nmem; ++a)
     for (int b = a + 1; b <= rec.nmem; ++b)
-      if (rec.member(a, 2) == rec.member(b, 2)) return false;
+      if (rec.member(a).id() == rec.member(b).id()) return false;
   return true;
 }
 
@@ -174,13 +188,13 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
   pnfield pntext = pnword(pn);  // pn as its field shows it, counted along with pn
 
   // The sixteen sets of the second sib, formatted once.
-  std::array<std::string, 17> genoset;
-  for (int k = 1; k <= 16; ++k) {
+  std::array<std::string, pf::copies + 1> genoset;
+  for (int k = 1; k <= pf::copies; ++k) {
     const auto& g = geno[k];
     appendset(genoset[k], g[1], g[2], g[3], g[4]);
   }
 
-  std::array<std::string, maxmem + 1> fixed;  // columns 2 to 9 and the alleles
+  std::array<std::string, maxmem + 1> fixed;  // columns id to proband and the alleles
   pairlayout layout;
 
   for (int p = 1; p <= peds.ped; ++p) {
@@ -196,14 +210,15 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
     for (int n = 1; n <= rec.nmem; ++n) {
       std::string& f = fixed[n];
       f.clear();
-      for (int c = 2; c <= 9; ++c) appendint(f, rec.member(n, c), 3);
+      const person& r = rec.member(n);
+      for (int c = column::id; c <= column::proband; ++c) appendint(f, r[c], pf::colwidth);
       for (int m = 1; m <= nmark; ++m) {
-        appendint(f, rec.member(n, 9 + 2 * m), 4);
-        appendint(f, rec.member(n, 10 + 2 * m), 3);
+        appendint(f, r.allele(m, 1), pf::allelewidth[0]);
+        appendint(f, r.allele(m, 2), pf::allelewidth[1]);
       }
     }
-    std::string tail = "  Original ped no. ";
-    appendint(tail, rec.pedno, 6);
+    std::string tail(pf::label);
+    appendint(tail, rec.pedno, pf::pednowidth);
     tail += '\n';
 
     // Where the members' numbers are distinct, each pair's layout is made
@@ -212,7 +227,7 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
     std::array<int, maxaff + 1> member{};  // the member with each affid entry's number
     for (int a = 1; distinct && a <= rec.naff; ++a)
       for (int n = 1; n <= rec.nmem; ++n)
-        if (rec.member(n, 2) == rec.affid[a]) member[static_cast<std::size_t>(a)] = n;
+        if (rec.member(n).id() == rec.affid[a]) member[static_cast<std::size_t>(a)] = n;
     std::pair<int, int> was{0, 0};
 
     for (int n1 = 1; n1 <= rec.naff - 1; ++n1) {
@@ -224,7 +239,7 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
         else
           layoutpair(rec, rec.affid[n1], rec.affid[n2], fixed, tail, layout);
         was = now;
-        for (int k = 1; k <= 16; ++k) {
+        for (int k = 1; k <= pf::copies; ++k) {
           ++pn;
           pntext = countup(pntext);
           writecopy(layout, pntext, genoset[k], newpedfile);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "expand/initgeno.h"
+#include "expand/pedformat.h"
 #include "pedigree/pedtable.h"
 #include "run/stream/textstream.h"
 

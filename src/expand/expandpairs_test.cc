@@ -6,18 +6,13 @@
 #include <vector>
 
 #include "expand/initgeno.h"
+#include "expand/testsharing.h"
 #include "pedigree/testrun.h"
 
 namespace sibexpand {
 namespace {
 
-// The sharing configurations, row k for copy k, as published with the
-// tool's file format.
-const int table[17][4] = {{0, 0, 0, 0},
-                          {2, 4, 2, 4}, {2, 4, 1, 4}, {2, 4, 2, 3}, {2, 4, 1, 3},
-                          {1, 4, 2, 4}, {1, 4, 1, 4}, {1, 4, 2, 3}, {1, 4, 1, 3},
-                          {2, 3, 2, 4}, {2, 3, 1, 4}, {2, 3, 2, 3}, {2, 3, 1, 3},
-                          {1, 3, 2, 4}, {1, 3, 1, 4}, {1, 3, 2, 3}, {1, 3, 1, 3}};
+const auto& table = sharingrows;
 
 TEST(initgeno, rows_in_order) {
   genotable geno{};
@@ -55,11 +50,9 @@ struct expanded {
     pedfile = m.file("pedfile.dat");
   }
   std::vector<std::string> lines() const {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    for (std::size_t nl; (nl = pedfile.find('\n', at)) != std::string::npos; at = nl + 1)
-      out.push_back(pedfile.substr(at, nl - at));
-    EXPECT_EQ(at, pedfile.size()) << "unended last line";
+    bool ended;
+    std::vector<std::string> out = splitlines(pedfile, &ended);
+    EXPECT_TRUE(ended) << "unended last line";
     return out;
   }
 };

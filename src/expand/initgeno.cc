@@ -1,12 +1,14 @@
 #include "expand/initgeno.h"
 
+#include "expand/pedformat.h"
+
 namespace sibexpand {
 
 void initgeno(genotable& geno) {
-  for (int k = 1; k <= 16; ++k) {
-    const int bits = k - 1;
-    const int a = bits >> 3 & 1, b = bits >> 2 & 1, c = bits >> 1 & 1, d = bits & 1;
-    geno[k] = {0, 2 - b, 4 - a, 2 - d, 4 - c};
+  static_assert(std::tuple_size_v<genotable> == pedformat::copies + 1);
+  for (int k = 1; k <= pedformat::copies; ++k) {
+    const pedformat::dummyset row = pedformat::sharing(k);
+    geno[k] = {0, row.a1, row.a2, row.b1, row.b2};
   }
 }
 

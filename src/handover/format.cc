@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "expand/pedformat.h"
+
 namespace sibexpand::handover {
 namespace {
 
@@ -81,11 +83,12 @@ bool leadingcopy(std::string_view line, int32_t* copy) {
   // A run writes at most 7.2 million copies (10000 pedigrees of 45 pairs):
   // the number always fits its 8 places.
   std::size_t pos = 0;
-  return posfield(line, &pos, 8, false, copy) && *copy > 0;
+  return posfield(line, &pos, pedformat::pnwidth, false, copy) && *copy > 0;
 }
 
 bool readpedline(std::string_view line, int nmark, pedline* out, std::string* why) {
-  constexpr std::string_view label = "  Original ped no. ";
+  namespace pf = pedformat;
+  constexpr std::string_view label = pf::label;
   const std::size_t at = line.find(label);
   if (at == std::string_view::npos) return *why = "no \"Original ped no.\" on the line", false;
   const std::string_view head = line.substr(0, at);
@@ -95,15 +98,16 @@ bool readpedline(std::string_view line, int nmark, pedline* out, std::string* wh
   for (bool greedy : {false, true}) {
     std::size_t pos = 0;
     int32_t v;
-    bool ok = posfield(head, &pos, 8, greedy, &out->copy) &&
-              posfield(head, &pos, 3, greedy, &out->individual);
-    for (int k = 3; ok && k <= 9; ++k) ok = posfield(head, &pos, 3, greedy, &v);
+    bool ok = posfield(head, &pos, pf::pnwidth, greedy, &out->copy) &&
+              posfield(head, &pos, pf::colwidth, greedy, &out->individual);
+    for (int c = column::father; ok && c <= column::proband; ++c)
+      ok = posfield(head, &pos, pf::colwidth, greedy, &v);
     for (int m = 0; ok && m < nmark; ++m)
-      ok = posfield(head, &pos, 4, greedy, &v) && posfield(head, &pos, 3, greedy, &v);
+      ok = posfield(head, &pos, pf::allelewidth[0], greedy, &v) &&
+           posfield(head, &pos, pf::allelewidth[1], greedy, &v);
     int dummies = 0;
-    constexpr int widths[4] = {4, 3, 4, 3};
     while (ok && pos < head.size()) {
-      ok = posfield(head, &pos, widths[dummies % 4], greedy, &v);
+      ok = posfield(head, &pos, pf::setwidths[dummies % 4], greedy, &v);
       if (ok && dummies < 4) out->set[dummies] = v;
       ++dummies;
     }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "expand/pedformat.h"
+
 namespace sibexpand::handover {
 
 // The copy's number pn, in the first 8 places of a line. False where they
@@ -31,9 +33,9 @@ struct pedline {
 // with *why saying what is wrong, where it is not such a line.
 bool readpedline(std::string_view line, int nmark, pedline* out, std::string* why);
 
-// True when the line's dummy genotypes are the one set a b c d.
-inline bool carries(const pedline& l, int32_t a, int32_t b, int32_t c, int32_t d) {
-  return l.dummies == 4 && l.set[0] == a && l.set[1] == b && l.set[2] == c && l.set[3] == d;
+// True when the line's dummy genotypes are the one set `set`.
+inline bool carries(const pedline& l, const pedformat::dummyset& set) {
+  return l.dummies == 4 && l.set[0] == set.a1 && l.set[1] == set.a2 && l.set[2] == set.b1 && l.set[3] == set.b2;
 }
 
 // What datafile.dat says of the loci.

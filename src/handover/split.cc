@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "expand/initgeno.h"
+#include "expand/pedformat.h"
 #include "handover/format.h"
 #include "handover/stop.h"
 #include "handover/templates.h"
@@ -15,6 +16,8 @@
 
 namespace sibexpand::handover {
 namespace {
+
+namespace pf = pedformat;
 
 // No line of a pedfile.dat the tool writes comes near this; a longer one
 // is not read (the stream's buffer holds a quarter of a MiB).
@@ -203,7 +206,7 @@ class splitter {
   // Reads pair q, whose copies are 16(q-1)+1 to 16q, into the run it fits;
   // false at the end of pedfile.dat, where its first line would be.
   bool onepair(long q) {
-    const int32_t first = static_cast<int32_t>(16 * (q - 1) + 1);
+    const int32_t first = static_cast<int32_t>(pf::copies * (q - 1) + 1);
     std::string_view line;
     bool ended;
     if (!nextline(ped_, &line, &ended)) return false;
@@ -225,11 +228,11 @@ class splitter {
       pedline l;
       if (!readpedline(line, nmark_, &l, &why)) ped_.fail(ped_.line, why);
       if (members == 0) any = l;
-      if (carries(l, 1, 3, 1, 3)) {
+      if (carries(l, pf::firstsibset)) {
         sib1 = l;
         ++firsts;
       }
-      if (carries(l, 2, 4, 2, 4)) {
+      if (carries(l, pf::sharing(1))) {
         sib2 = l;
         ++seconds;
       }
@@ -239,7 +242,7 @@ class splitter {
     } while (nextline(ped_, &line, &ended) && leadingcopy(line, &copy) && copy == first);
 
     const std::string pairis = "pair " + std::to_string(q) + " (copies " + std::to_string(first) +
-                               " to " + std::to_string(first + 15) + ", pedigree " +
+                               " to " + std::to_string(first + pf::copies - 1) + ", pedigree " +
                                std::to_string(any.pedigree) + ")";
     const std::string at = "pedfile.dat:" + std::to_string(firstline);
     if (firsts != 1 || seconds != 1)
@@ -247,8 +250,8 @@ class splitter {
                      (firsts == 1 ? " line" : " lines") + " with the dummy genotypes 1 3 1 3 and " +
                      std::to_string(seconds) +
                      " with 2 4 2 4, not one each: its two sibs cannot be told");
-    const long persons = 16 * members;
-    if (16 > lim_.pedigrees)
+    const long persons = pf::copies * members;
+    if (pf::copies > lim_.pedigrees)
       refuse(at, pairis + " needs 16 pedigrees in one run, more than --max-pedigrees " +
                      std::to_string(lim_.pedigrees));
     if (persons > lim_.persons)
@@ -256,19 +259,19 @@ class splitter {
                      std::to_string(members) + "), more than --max-persons " +
                      std::to_string(lim_.persons));
 
-    if (runs_ == 0 || runpeds_ + 16 > lim_.pedigrees || runpersons_ + persons > lim_.persons)
+    if (runs_ == 0 || runpeds_ + pf::copies > lim_.pedigrees || runpersons_ + persons > lim_.persons)
       startrun(first);
     runped_.put(held_.data(), held_.size());
 
     copyrest(first, members, pairis);
-    runlast_ = first + 15;
+    runlast_ = first + pf::copies - 1;
     ++runpairs_;
-    runpeds_ += 16;
+    runpeds_ += pf::copies;
     runpersons_ += persons;
 
     // copy run pair pedigree first_sib second_sib configuration ibd_gene1 ibd_gene2
     std::string rows;
-    for (int k = 1; k <= 16; ++k) {
+    for (int k = 1; k <= pf::copies; ++k) {
       putnumber(rows, first + k - 1);
       rows += '\t';
       rows += runname_;
@@ -302,7 +305,7 @@ class splitter {
   void copyrest(int32_t first, long members, const std::string& pairis) {
     int32_t c = first + 1;
     long n = 1;  // the line of copy c that comes next
-    while (c <= first + 15) {
+    while (c <= first + pf::copies - 1) {
       const std::string_view w = ped_.buffered();
       const char* const start = w.data();
       const char* const end = start + w.size();
@@ -311,7 +314,7 @@ class splitter {
       // The first 8 places of every line of copy c, as the tool writes them.
       char want[16];
       std::snprintf(want, sizeof want, "%8d", c);
-      for (const char* nl; c <= first + 15 && (nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); p = nl + 1) {
+      for (const char* nl; c <= first + pf::copies - 1 && (nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); p = nl + 1) {
         int32_t copy = c;
         const std::string_view line(p, static_cast<std::size_t>(nl - p));
         if ((line.size() <= 8 || std::memcmp(p, want, 8) != 0) &&
@@ -329,7 +332,7 @@ class splitter {
       }
       runped_.put(start, static_cast<std::size_t>(p - start));
       ped_.advance(static_cast<std::size_t>(p - start), lines);
-      if (c > first + 15) break;
+      if (c > first + pf::copies - 1) break;
       // The buffer ends inside a line: that line is read the slow way,
       // which refills the buffer.
       std::string_view line;

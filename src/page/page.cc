@@ -154,7 +154,7 @@ class pedigreepage {
   }
 
   // The genotypes of markers 2g+1 and 2g+2 of r into label_: "1/2 3/4".
-  void genotypes(const checkrec& r, int g) {
+  void genotypes(const person& r, int g) {
     label_.clear();
     for (int m = 2 * g + 1; m <= std::min(2 * g + 2, s_.nmark); ++m) {
       if (m % 2 == 0) label_.put(' ');
@@ -188,7 +188,7 @@ void pedigreepage::write(std::size_t p, int64_t* copy, std::span<const std::size
     sexes_.push_back(sexof(s_.recs[i]));
   }
   for (int i = 0; i < nrec_; ++i) {
-    const checkrec& r = s_.recs[from + static_cast<std::size_t>(i)];
+    const person& r = s_.recs[from + static_cast<std::size_t>(i)];
     const int f = parent(fatherof(r), 1), m = parent(motherof(r), 2);
     nodes_[static_cast<std::size_t>(i)] = {f, m};
   }
@@ -234,7 +234,7 @@ void pedigreepage::write(std::size_t p, int64_t* copy, std::span<const std::size
   for (const placedsymbol& at : lay.symbols) {
     const auto n = static_cast<std::size_t>(at.node);
     const bool record = at.node < nrec_;
-    const checkrec* r = record ? &s_.recs[from + n] : nullptr;
+    const person* r = record ? &s_.recs[from + n] : nullptr;
     symbolmark m{sexes_[n], record ? affectionof(*r) : 1,
                  at.repeat ? symbolmark::repeat : record ? symbolmark::solid : symbolmark::absent,
                  pedno, ids_[n], record ? r->line : 0, at.repeat ? std::string_view{} : marks_[n]};
@@ -284,7 +284,7 @@ void pedigreepage::write(std::size_t p, int64_t* copy, std::span<const std::size
   if (t != s_.trailers.end() && t->first < to) {
     o << "<table><tr><th>Person<th>Its record's line<th>Text after the record</tr>";
     for (; t != s_.trailers.end() && t->first < to; ++t) {
-      const checkrec& r = s_.recs[t->first];
+      const person& r = s_.recs[t->first];
       o << "<tr><td>" << int64_t{idof(r)} << "<td>" << int64_t{r.line} << "<td>";
       o.text(t->second);
       o << "</tr>";
@@ -334,7 +334,7 @@ void writepage(const studyfacts& s, outstream& out) {
   std::array<int64_t, maxmark + 1> typed{};
   for (std::size_t p = 0; p < npeds; ++p)
     for (std::size_t i = s.first[p]; i < s.end(p); ++i) {
-      const checkrec& r = s.recs[i];
+      const person& r = s.recs[i];
       peds[p].affected += affectednonfounder(r);
       for (int m = 1; m <= s.nmark; ++m) {
         const int32_t a = alleleof(r, m, 1), b = alleleof(r, m, 2);

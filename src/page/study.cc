@@ -32,9 +32,7 @@ class keeprecords : public pedwatch {
     trailer(pedfile);
     checks_.record(peds, begins, pedfile);
     if (begins || study_.recs.empty()) study_.first.push_back(study_.recs.size());
-    checkrec& r = study_.recs.emplace_back();
-    std::memcpy(&r.col[1], &peds.tmp[1], static_cast<std::size_t>(2 * peds.nmark + 10) * sizeof(int32_t));
-    r.line = peds.tmpline[1];
+    study_.recs.emplace_back() = peds.tmp;
     if (!text_.empty()) study_.trailers.emplace_back(study_.recs.size() - 1, std::move(text_));
   }
   void end(const pedinput& peds) override { checks_.end(peds); }

@@ -13,38 +13,39 @@
 #include "check/finding.h"
 #include "check/pedcheck.h"
 #include "pedigree/pedtable.h"
+#include "pedigree/record.h"
 #include "run/stream/files.h"
 
 namespace sibexpand {
 
 // A record's columns by name, for the page.
-inline int32_t pednoof(const checkrec& r) { return r.col[1]; }
-inline int32_t idof(const checkrec& r) { return r.col[2]; }
-inline int32_t fatherof(const checkrec& r) { return r.col[3]; }
-inline int32_t motherof(const checkrec& r) { return r.col[4]; }
-inline int32_t sexof(const checkrec& r) { return r.col[8]; }
-inline int32_t affectionof(const checkrec& r) { return r.col[10]; }
+inline int32_t pednoof(const person& r) { return r.pedno(); }
+inline int32_t idof(const person& r) { return r.id(); }
+inline int32_t fatherof(const person& r) { return r.father(); }
+inline int32_t motherof(const person& r) { return r.mother(); }
+inline int32_t sexof(const person& r) { return r.sex(); }
+inline int32_t affectionof(const person& r) { return r.affection(); }
 // Allele k (1 or 2) of marker m (from 1).
-inline int32_t alleleof(const checkrec& r, int m, int k) { return r.col[static_cast<std::size_t>(8 + 2 * m + k)]; }
-// A member of the pairs that a run expands: affected, with a father.
-inline bool affectednonfounder(const checkrec& r) { return fatherof(r) != 0 && affectionof(r) == 2; }
+inline int32_t alleleof(const person& r, int m, int k) { return r.allele(m, k); }
+// A member of the pairs that a run expands.
+inline bool affectednonfounder(const person& r) { return r.affectednonfounder(); }
 
 // Records held in blocks of 4096 that never move: a study of 200000
 // records takes 49 allocations and no copy.
 class recordstore {
  public:
-  checkrec& operator[](std::size_t i) { return blocks_[i >> shift][i & mask]; }
-  const checkrec& operator[](std::size_t i) const { return blocks_[i >> shift][i & mask]; }
+  person& operator[](std::size_t i) { return blocks_[i >> shift][i & mask]; }
+  const person& operator[](std::size_t i) const { return blocks_[i >> shift][i & mask]; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  checkrec& emplace_back() {
-    if ((size_ & mask) == 0) blocks_.push_back(std::make_unique<checkrec[]>(mask + 1));
+  person& emplace_back() {
+    if ((size_ & mask) == 0) blocks_.push_back(std::make_unique<person[]>(mask + 1));
     return (*this)[size_++];
   }
 
  private:
   static constexpr std::size_t shift = 12, mask = (std::size_t{1} << shift) - 1;
-  std::vector<std::unique_ptr<checkrec[]>> blocks_;
+  std::vector<std::unique_ptr<person[]>> blocks_;
   std::size_t size_ = 0;
 };
 

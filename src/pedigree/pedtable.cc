@@ -35,7 +35,7 @@ void fence(void* from, std::size_t n, bool on) {
 }
 
 constexpr std::size_t entriessize = maxped * sizeof(pedrec);
-constexpr std::size_t poolsize = std::size_t{maxped} * maxmem * sizeof(pedrec::row);
+constexpr std::size_t poolsize = std::size_t{maxped} * maxmem * sizeof(person);
 
 }  // namespace
 
@@ -49,7 +49,7 @@ pedtable::pedtable() {
   if (map_ == MAP_FAILED) throw std::bad_alloc();
   char* const base = static_cast<char*>(map_);
   entries_ = reinterpret_cast<pedrec*>(base);
-  pool_ = reinterpret_cast<pedrec::row*>(base + poolat);
+  pool_ = reinterpret_cast<person*>(base + poolat);
   fence(base + entriessize, poolat - entriessize, true);
   fence(base + poolat + poolsize, mapsize_ - poolat - poolsize, true);
 }
@@ -65,7 +65,7 @@ void pedtable::releaserows(int n) {
 }
 
 void pedtable::placerows(int p) {
-  pedrec::row* next = pool_;
+  person* next = pool_;
   if (p > 1) {
     pedrec& last = (*this)[p - 1];
     next = last.rows;

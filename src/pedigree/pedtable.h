@@ -7,35 +7,24 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pedigree/record.h"
+
 namespace sibexpand {
 
-constexpr int maxped = 10000;  // pedigrees
-constexpr int maxmem = 20;     // records per pedigree
-constexpr int maxaff = 10;     // affected non-founders per pedigree
-constexpr int maxcol = 32;     // columns per record
-constexpr int maxmark = 5;     // markers of a complete run (intervals: maxmark + 1)
-constexpr int maxallele = 127; // largest allele number that markall holds
-
-// The columns that a record of a complete run can fill: 10, and 2 for each
-// marker. A member row keeps columns 2 to rowcol.
-constexpr int rowcol = 2 * maxmark + 10;
-
-// One pedigree. Its member rows keep input columns 2 to rowcol under their
-// column numbers (column 1 is pedno); they stand in the table's pool of
-// rows, which `rows` points into.
+// One pedigree. Its member rows are its records in input order; they
+// stand in the table's pool of rows, which `rows` points into.
 struct pedrec {
-  using row = std::array<int32_t, rowcol - 1>;
-
   int32_t pedno;
   int32_t naff;
   int8_t nmem;
   std::array<int32_t, maxaff + 1> affid;  // entries 1 to naff
-  row* rows;  // member rows 1 to nmem; null once they are released
+  person* rows;  // member rows 1 to nmem; null once they are released
 
-  // Column c (2 to rowcol) of member row n (1 to nmem).
-  int32_t& member(int n, int c) { return rows[n - 1][c - 2]; }
-  int32_t member(int n, int c) const { return rows[n - 1][c - 2]; }
+  // Member row n (1 to nmem).
+  person& member(int n) { return rows[n - 1]; }
+  const person& member(int n) const { return rows[n - 1]; }
 };
+static_assert(maxmem <= INT8_MAX, "nmem counts the records of a pedigree in 8 bits");
 
 // Table `data`, entries 1 to 10000, and a pool of member rows for all of
 // them. Only a pedigree with two affected non-founders or more is ever
@@ -75,18 +64,19 @@ class pedtable {
   void* map_;
   std::size_t mapsize_;
   pedrec* entries_;
-  pedrec::row* pool_;  // maxped * maxmem rows
+  person* pool_;  // maxped * maxmem rows
 };
 
 using markalltable = std::array<int8_t, 8>;  // entries 1 to 7
+static_assert(maxmark < 8, "markall holds an entry for each marker");
 
 // What the pedigree file reader fills and every later phase only reads.
 struct pedinput {
   pedtable data;
   int32_t ped = 0;                          // entries of data in use
   int32_t oldped = 0;                       // column 1 of the record read last
-  std::array<int32_t, maxcol + 1> tmp{};    // the record being read: entries 1 to 2*nmark+10
-  std::array<long, maxcol + 1> tmpline{};   // the line each entry of tmp was read in
+  person tmp;                               // the record being read: columns 1 to 2*nmark+10
+  std::array<long, maxcol + 1> tmpline{};   // the line each column of tmp was read in, by number
   int8_t nmark = 0;                         // markers per person
   markalltable markall{};                   // largest allele number of markers 1 to nmark
 };

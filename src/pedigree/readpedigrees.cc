@@ -21,7 +21,7 @@ void readpedigrees(instream& input, outstream& output, instream& pedfile, pedinp
 
 void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch* watch) {
   const int nmark = peds.nmark;
-  const int ncol = 2 * nmark + 10;
+  const int ncol = column::count(nmark);
   for (int m = 1; m <= nmark; ++m) peds.markall[m] = 0;
   peds.oldped = 0;
   peds.ped = 0;
@@ -31,7 +31,7 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
   do {
     // The record's numbers as far as the buffer holds them whole, in one
     // go; one that it does not, by readint.
-    for (int c = 1;;) {
+    for (int c = column::pedno;;) {
       c += static_cast<int>(pedfile.quickints(&tmp[c], &at[c], ncol + 1 - c));
       if (c > ncol) break;
       // The file ending where a number is due is told apart from a bad
@@ -39,10 +39,10 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
       const long from = pedfile.line;
       skipblanks(pedfile);
       if (atend(pedfile)) {
-        if (c > 1) {
+        if (c > column::pedno) {
           std::string want = std::to_string(ncol) + " integers in this record";
           if (nmark > 0) want += " (10, and 2 for each of " + std::to_string(nmark) + " markers)";
-          pedfile.fail(at[1], "expected " + want + ", found " + std::to_string(c - 1) +
+          pedfile.fail(at[column::pedno], "expected " + want + ", found " + std::to_string(c - 1) +
                                   " before the end of the file");
         }
         if (peds.ped == 0) pedfile.fail(from, "expected a record, found the end of the file");
@@ -54,22 +54,23 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
       ++c;
     }
 
-    const bool begins = tmp[1] != peds.oldped || peds.ped == 0;
+    tmp.line = at[column::pedno];
+    const bool begins = tmp.pedno() != peds.oldped || peds.ped == 0;
     if (begins) {
       if (peds.ped == maxped) {
         if (watch) watch->end(peds);  // no record of it follows
-        pedfile.fail(at[1], "pedigree " + std::to_string(tmp[1]) + " is one too many: at most " +
-                                std::to_string(maxped) + " pedigrees are held");
+        pedfile.fail(tmp.line, "pedigree " + std::to_string(tmp.pedno()) + " is one too many: at most " +
+                                   std::to_string(maxped) + " pedigrees are held");
       }
-      peds.oldped = tmp[1];
+      peds.oldped = tmp.pedno();
       ++peds.ped;
       if (output) {
         writetext(*output, "Reading in pedigree number ");
-        writeint(*output, tmp[1], 8);
+        writeint(*output, tmp.pedno(), 8);
         endline(*output);
       }
       pedrec& fresh = peds.data[peds.ped];
-      fresh.pedno = tmp[1];
+      fresh.pedno = tmp.pedno();
       fresh.nmem = 0;
       fresh.naff = 0;
       peds.data.placerows(peds.ped);
@@ -77,26 +78,27 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
 
     pedrec& rec = peds.data[peds.ped];
     if (rec.nmem == maxmem)
-      pedfile.fail(at[1], "pedigree " + std::to_string(rec.pedno) + " has more than " +
-                              std::to_string(maxmem) + " records");
+      pedfile.fail(tmp.line, "pedigree " + std::to_string(rec.pedno) + " has more than " +
+                                 std::to_string(maxmem) + " records");
     ++rec.nmem;
 
-    if (tmp[10] == 2 && tmp[3] != 0) {
+    if (tmp.affectednonfounder()) {
       if (rec.naff == maxaff)
-        pedfile.fail(at[1], "pedigree " + std::to_string(rec.pedno) + " has more than " +
-                                std::to_string(maxaff) + " affected non-founders");
+        pedfile.fail(tmp.line, "pedigree " + std::to_string(rec.pedno) + " has more than " +
+                                   std::to_string(maxaff) + " affected non-founders");
       ++rec.naff;
-      rec.affid[rec.naff] = tmp[2];
+      rec.affid[rec.naff] = tmp.id();
     }
 
-    // Columns 2 to rowcol, in one copy of a size known here; those after
-    // column ncol are not read. A reading that expands nothing needs none.
-    if (peds.data.keeppairs) std::memcpy(&rec.member(rec.nmem, 2), &tmp[2], sizeof(pedrec::row));
+    // The whole record, in one copy of a size known here; the columns
+    // after column ncol are not read. A reading that expands nothing needs
+    // none.
+    if (peds.data.keeppairs) rec.member(rec.nmem) = tmp;
 
     for (int m = 1; m <= nmark; ++m) {
-      const int32_t high = std::max(tmp[2 * m + 9], tmp[2 * m + 10]);
+      const int32_t high = std::max(tmp.allele(m, 1), tmp.allele(m, 2));
       if (high > maxallele) {
-        const int c = tmp[2 * m + 9] > maxallele ? 2 * m + 9 : 2 * m + 10;
+        const int c = column::allele(m, tmp.allele(m, 1) > maxallele ? 1 : 2);
         pedfile.fail(at[c], "allele number " + std::to_string(tmp[c]) + " of marker " +
                                 std::to_string(m) + " is above " + std::to_string(maxallele));
       }

@@ -19,7 +19,7 @@ class pedwatch {
   // after it; the rest of that line is discarded next. The watch may read
   // on in the line, but not its line end.
   virtual void markers(instream& input) = 0;
-  // The record in peds.tmp (entries 1 to 2*nmark+10, their lines in
+  // The record in peds.tmp (columns 1 to 2*nmark+10, their lines in
   // peds.tmpline) has been read whole and stored; `begins` says that it
   // began a new pedigree, and so that the one before it is complete.
   // `pedfile` stands right after the record's last integer, and the rest

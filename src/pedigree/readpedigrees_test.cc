@@ -38,7 +38,7 @@ TEST(readpedigrees, groups_consecutive_records) {
   EXPECT_EQ(m.peds.data[1].nmem, 2);
   EXPECT_EQ(m.peds.data[2].pedno, 7);
   EXPECT_EQ(m.peds.data[2].nmem, 3);
-  EXPECT_EQ(m.peds.data[2].member(3, 3), 1);
+  EXPECT_EQ(m.peds.data[2].member(3).father(), 1);
   EXPECT_EQ(m.peds.oldped, 7);
   EXPECT_EQ(m.shown(), prompt + progress(5) + progress(7));
 }
@@ -67,7 +67,7 @@ TEST(readpedigrees, affected_test) {
   EXPECT_EQ(r.affid[1], 11);
   EXPECT_EQ(r.affid[2], 12);
   EXPECT_EQ(r.affid[3], 16);
-  EXPECT_EQ(r.member(1, 10), 2);  // column 10 is kept in the row
+  EXPECT_EQ(r.member(1).affection(), 2);  // column 10 is kept in the row
 }
 
 TEST(readpedigrees, allele_maxima) {
@@ -82,8 +82,8 @@ TEST(readpedigrees, allele_maxima) {
   EXPECT_EQ(m.peds.markall[1], 127);
   EXPECT_EQ(m.peds.markall[2], 0);   // all zero
   EXPECT_EQ(m.peds.markall[3], 1);   // negative alleles never lower below 0
-  EXPECT_EQ(m.peds.data[1].member(2, 12), 9);
-  EXPECT_EQ(m.peds.data[2].member(1, 16), 0);
+  EXPECT_EQ(m.peds.data[1].member(2).allele(1, 2), 9);
+  EXPECT_EQ(m.peds.data[2].member(1).allele(3, 2), 0);
 }
 
 // Only a pedigree with a pair, or the one read last, keeps its member
@@ -98,11 +98,11 @@ TEST(readpedigrees, rows_kept_for_pairs) {
   ASSERT_EQ(m.peds.ped, 4);
   const pedtable& data = m.peds.data;
   ASSERT_NE(data[1].rows, nullptr);
-  EXPECT_EQ(data[1].member(1, 2), 1);
-  EXPECT_EQ(data[1].member(2, 3), 1);
-  EXPECT_EQ(data[1].member(3, 2), 3);
-  EXPECT_EQ(data[1].member(3, 8), 1);
-  EXPECT_EQ(data[1].member(3, 10), 2);
+  EXPECT_EQ(data[1].member(1).id(), 1);
+  EXPECT_EQ(data[1].member(2).father(), 1);
+  EXPECT_EQ(data[1].member(3).id(), 3);
+  EXPECT_EQ(data[1].member(3).sex(), 1);
+  EXPECT_EQ(data[1].member(3).affection(), 2);
   EXPECT_EQ(data[2].rows, nullptr);
   EXPECT_EQ(data[3].rows, nullptr);
   EXPECT_EQ(data[2].nmem, 2);  // the entry itself stays whole
@@ -111,9 +111,9 @@ TEST(readpedigrees, rows_kept_for_pairs) {
   EXPECT_EQ(data[3].pedno, 3);
   EXPECT_EQ(data[3].nmem, 1);
   EXPECT_EQ(data[4].rows, data[1].rows + 3);
-  EXPECT_EQ(data[4].member(1, 2), 5);
-  EXPECT_EQ(data[4].member(2, 2), 6);
-  EXPECT_EQ(data[4].member(2, 3), 5);
+  EXPECT_EQ(data[4].member(1).id(), 5);
+  EXPECT_EQ(data[4].member(2).id(), 6);
+  EXPECT_EQ(data[4].member(2).father(), 5);
 
   // Once no phase is left to read them, all rows go; the entries stay.
   m.peds.data.releaserows(m.peds.ped);
@@ -133,8 +133,8 @@ TEST(readpedigrees, counts_integers_not_lines) {
   m.read("3 1 0 0 0 0 0\n1 0 1 5 6 99 98\n3 2 0 0 0 0 0 2 0 1 7 8\n");
   EXPECT_EQ(m.peds.ped, 1);
   EXPECT_EQ(m.peds.data[1].nmem, 2);
-  EXPECT_EQ(m.peds.data[1].member(1, 12), 6);
-  EXPECT_EQ(m.peds.data[1].member(2, 2), 2);
+  EXPECT_EQ(m.peds.data[1].member(1).allele(1, 2), 6);
+  EXPECT_EQ(m.peds.data[1].member(2).id(), 2);
   EXPECT_EQ(m.peds.markall[1], 8);
 }
 

@@ -6,24 +6,11 @@
 #include <cstdio>
 #include <string>
 
+#include "expand/testsharing.h"
 #include "run/memrun.h"
 
 namespace sibexpand {
 namespace {
-
-struct outcome {
-  int status;
-  std::string message;
-  std::string console;
-};
-
-// The whole run on the files of m; the console takes what m allows.
-outcome run(memrun& m) {
-  outcome o;
-  o.status = m.run(&o.message);
-  o.console = m.console;
-  return o;
-}
 
 // No markers; pedigree 7 holds the affected non-founders 3 and 4, children
 // of 1 and 2, who are not listed: one pair, sixteen copies of two lines.
@@ -34,10 +21,7 @@ const std::string oldcount = "pedcount =         99\n";
 // pedfile.dat: copy k gives sib 3 the set 1 3 1 3 and sib 4 row k of the
 // sharing table, each line ending in the original pedigree number.
 std::string expandedfile() {
-  static const int geno[17][4] = {
-      {0, 0, 0, 0}, {2, 4, 2, 4}, {2, 4, 1, 4}, {2, 4, 2, 3}, {2, 4, 1, 3}, {1, 4, 2, 4},
-      {1, 4, 1, 4}, {1, 4, 2, 3}, {1, 4, 1, 3}, {2, 3, 2, 4}, {2, 3, 1, 4}, {2, 3, 2, 3},
-      {2, 3, 1, 3}, {1, 3, 2, 4}, {1, 3, 1, 4}, {1, 3, 2, 3}, {1, 3, 1, 3}};
+  const auto& geno = sharingrows;
   std::string text;
   char line[128];
   for (int k = 1; k <= 16; ++k) {
@@ -93,7 +77,7 @@ void fixture(memfiles& fs) {
 TEST(faults, fixture_runs_whole) {
   memrun m(answers);
   fixture(m.files);
-  outcome o = run(m);
+  runoutcome o = run(m);
   ASSERT_EQ(o.status, 0) << o.message;
   EXPECT_EQ(o.console, console);
   EXPECT_EQ(m.files.files["pedfile.dat"], expandedfile());
@@ -117,7 +101,7 @@ TEST(faults, file_full_at_every_byte) {
       memrun m(answers);
       fixture(m.files);
       m.files.room[name] = room;
-      outcome o = run(m);
+      runoutcome o = run(m);
       EXPECT_EQ(o.status, 1) << name << " room " << room;
       EXPECT_EQ(o.message, "sibexpand: " + name + ": cannot write: No space left on device");
       EXPECT_EQ(m.files.files[name], whole.substr(0, room)) << name << " room " << room;
@@ -156,7 +140,7 @@ TEST(faults, file_full_past_a_block) {
     fixture(m.files);
     m.files.files["pedin.dat"] = bigpedin;
     m.files.room["pedfile.dat"] = room;
-    outcome o = run(m);
+    runoutcome o = run(m);
     EXPECT_EQ(o.status, 1) << room;
     EXPECT_EQ(o.message, "sibexpand: pedfile.dat: cannot write: No space left on device");
     EXPECT_EQ(m.files.files["pedfile.dat"], expanded.substr(0, room)) << room;
@@ -171,7 +155,7 @@ TEST(faults, pedcount_full_at_every_byte) {
     memrun m(answers);
     fixture(m.files);
     m.files.room["pedcount.dat"] = room;
-    outcome o = run(m);
+    runoutcome o = run(m);
     EXPECT_EQ(o.status, 1) << room;
     EXPECT_EQ(o.message, "sibexpand: pedcount.dat: cannot write: No space left on device");
     EXPECT_EQ(m.files.files["pedcount.dat"], count.substr(0, room));
@@ -189,7 +173,7 @@ TEST(faults, console_full_at_every_byte) {
     for (std::size_t room = 0; room < console.size(); room += room < 80 ? 1 : 13) {
       memrun m(answers, chunk, room);
       fixture(m.files);
-      outcome o = run(m);
+      runoutcome o = run(m);
       EXPECT_EQ(o.status, 1) << "chunk " << chunk << " room " << room;
       EXPECT_EQ(o.message, "sibexpand: standard output: cannot write: No space left on device");
       EXPECT_EQ(o.console, console.substr(0, room)) << "chunk " << chunk << " room " << room;
@@ -215,7 +199,7 @@ TEST(faults, cannot_create) {
     fixture(m.files);
     m.files.files.erase("pedcount.dat");
     m.files.unwritable[c.name] = "Permission denied";
-    outcome o = run(m);
+    runoutcome o = run(m);
     EXPECT_EQ(o.status, 1) << c.name;
     EXPECT_EQ(o.message, "sibexpand: " + c.name + ": cannot create: Permission denied");
     EXPECT_EQ(o.console, c.shown) << c.name;
@@ -243,7 +227,7 @@ TEST(faults, failing_close) {
     memrun m(answers);
     fixture(m.files);
     m.files.failclose.insert(name);
-    outcome o = run(m);
+    runoutcome o = run(m);
     EXPECT_EQ(o.status, 1) << name;
     EXPECT_EQ(o.message, "sibexpand: " + name + ": cannot write: Input/output error");
     EXPECT_EQ(m.files.files["pedfile.dat"], expandedfile()) << name;
@@ -267,7 +251,7 @@ TEST(faults, pedin_read_error) {
     memrun m(answers);
     fixture(m.files);
     m.files.readable["pedin.dat"] = readable;
-    outcome o = run(m);
+    runoutcome o = run(m);
     EXPECT_EQ(o.status, 1) << readable;
     EXPECT_EQ(o.message, message) << readable;
     EXPECT_EQ(m.files.files["pedfile.dat"], "") << readable;
@@ -288,7 +272,7 @@ TEST(faults, pedin_in_pieces) {
       fixture(m.files);
       m.files.files["pedin.dat"] = text;
       m.files.chunk = chunk;
-      outcome o = run(m);
+      runoutcome o = run(m);
       ASSERT_EQ(o.status, 0) << chunk << ": " << o.message;
       EXPECT_EQ(m.files.files["pedfile.dat"], expandedfile()) << chunk;
       EXPECT_EQ(o.console, console) << chunk;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "run/stream/memfiles.h"
 #include "run/stream/textstream.h"
@@ -51,6 +52,18 @@ struct inmemory {
 };
 
 using memphase = inmemory<textlayer>;
+
+// The lines of text, without their line ends; *ended tells whether the
+// last one has its line end (text that ends inside a line keeps that part
+// out of the lines).
+inline std::vector<std::string> splitlines(const std::string& text, bool* ended) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  for (std::size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+    out.push_back(text.substr(at, nl - at));
+  *ended = at == text.size();
+  return out;
+}
 
 // The message with which f() ends the run, or "no failure".
 template <class F>

@@ -228,9 +228,6 @@ textlayer::textlayer(filesystem& fs, std::unique_ptr<source> console_in,
   input.tie = &output;
 }
 
-void setname(instream& s, std::string_view name) { s.name = name; }
-void setname(outstream& s, std::string_view name) { s.name = name; }
-
 void openread(instream& s, const std::string& file) {
   std::string err;
   auto src = s.files()->openread(file, &err);
@@ -252,33 +249,31 @@ void closeall(textlayer& io) {
   io.pedcnt.close();
 }
 
-int32_t readint_bytewise(instream& s) {
+int32_t readint_refill(instream& s) {
   skipblanks(s);
   s.tokenline = s.line;
-  int c = s.peek();
-  bool neg = false;
-  if ((c == '+' || c == '-') && isdigit(s.peekat(1))) {
-    neg = c == '-';
-    s.take();
-    c = s.peek();
+  // A sign and the byte after it, which tells whether a number begins.
+  if (const int c = s.peek(); c == '+' || c == '-') s.peekat(1);
+  intscan scan;
+  std::string typed;  // the digits as typed, for the message on overflow
+  for (bool first = true;; first = false) {
+    const std::string_view w = s.buffered();
+    const char* const from = w.data();
+    const char* const end = from + w.size();
+    const char* const next = scanint(from, end, scan);
+    if (!scan.begun) s.fail(s.tokenline, "expected an integer, found " + quotedfield(s));
+    const char* const digits = first && (*from == '+' || *from == '-') ? from + 1 : from;
+    typed.append(digits, std::min<std::size_t>(static_cast<std::size_t>(next - digits), 31 - typed.size()));
+    s.advance(static_cast<std::size_t>(next - from), 0);
+    if (next < end || s.peek() < 0) break;
   }
-  if (!isdigit(c)) s.fail(s.tokenline, "expected an integer, found " + quotedfield(s));
-  const uint64_t limit = neg ? 2147483648u : 2147483647u;
-  uint64_t v = 0;
-  char typed[32];  // the digits as typed, for the message on overflow
-  std::size_t ntyped = 0;
-  for (; isdigit(c); c = s.peek()) {
-    if (v <= limit) v = v * 10 + static_cast<unsigned>(c - '0');
-    if (ntyped < sizeof typed) typed[ntyped++] = static_cast<char>(c);
-    s.take();
-  }
-  if (v > limit) {
-    std::string shown = (neg ? "-" : "") + std::string(typed, std::min<std::size_t>(ntyped, 30));
-    if (ntyped > 30) shown += "...";
+  if (!scan.fits()) {
+    std::string shown = (scan.minus ? "-" : "") + typed.substr(0, 30);
+    if (typed.size() > 30) shown += "...";
     s.fail(s.tokenline,
            "expected an integer from -2147483648 to 2147483647, found \"" + shown + "\"");
   }
-  return neg ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
+  return scan.value();
 }
 
 double readreal(instream& s) {
@@ -364,24 +359,16 @@ std::size_t formatint(char* out, int64_t value, int width) {
 }
 
 void writeint(outstream& s, int64_t value, int width) {
-  char buf[64];
-  if (width > 40) {
-    s.put(std::string(width - 40, ' '));
-    width = 40;
-  }
+  char buf[40];
   s.put(buf, formatint(buf, value, width));
 }
 
 void writefixed(outstream& s, double value, int width) {
-  char buf[512];
-  int n = std::snprintf(buf, sizeof buf, "%*.5f", width, value);
-  if (n >= 0 && static_cast<std::size_t>(n) < sizeof buf) {
-    s.put(buf, static_cast<std::size_t>(n));
-  } else {
-    std::string big(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), "%*.5f", width, value);
-    s.put(big.data(), static_cast<std::size_t>(n));
-  }
+  // The longest finite double takes a sign, 309 digits, the point and 5
+  // decimals: 316 bytes.
+  char buf[320];
+  const int n = std::snprintf(buf, sizeof buf, "%*.5f", width, value);
+  s.put(buf, static_cast<std::size_t>(n));
 }
 
 void endline(outstream& s) { s.put('\n'); }

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "run/stream/files.h"
+#include "run/stream/scanint.h"
 
 namespace sibexpand {
 
@@ -30,52 +31,6 @@ class runfailure : public std::runtime_error {
 
 class outstream;
 
-// Reads the optionally signed decimal number of one to nine digits that
-// begins at p, stores it in *out and returns the byte after its digits.
-// Returns null, storing nothing, where the bytes up to end cannot tell the
-// whole number: no digit at p (after the sign), ten digits or more, or
-// digits that run up to end, where more may follow. Reads nothing at or
-// after end.
-inline const char* parseint(const char* p, const char* end, int32_t* out) {
-  const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0'); };
-  if (end - p < 11) {
-    // Near the end of the bytes: every read is bounded.
-    const bool minus = p < end && *p == '-';
-    if (minus || (p < end && *p == '+')) ++p;
-    const char* const first = p;
-    const char* const last = end - p > 9 ? p + 9 : end;
-    uint32_t n = 0;
-    for (; p < last && digit(*p) <= 9; ++p) n = n * 10 + digit(*p);
-    if (p == first || p == end || digit(*p) <= 9) return nullptr;
-    *out = minus ? -static_cast<int32_t>(n) : static_cast<int32_t>(n);
-    return p;
-  }
-  // A sign, nine digits and the byte after them all lie before end. Both
-  // signs sort before the digits, so that one test passes an unsigned
-  // number.
-  bool minus = false;
-  if (static_cast<unsigned char>(*p) < '0') {
-    minus = *p == '-';
-    p += minus || *p == '+';
-  }
-  const char* const first = p;
-  uint32_t n = 0;
-  for (unsigned d; (d = digit(*p)) <= 9; ++p) {
-    if (p - first == 9) return nullptr;
-    n = n * 10 + d;
-  }
-  if (p == first) return nullptr;
-  *out = minus ? -static_cast<int32_t>(n) : static_cast<int32_t>(n);
-  return p;
-}
-
-// The blanks between numbers: space, tab, CR and LF.
-inline bool isblankbyte(char c) {
-  constexpr uint64_t blanks = 1ull << ' ' | 1ull << '\t' | 1ull << '\r' | 1ull << '\n';
-  const auto u = static_cast<unsigned char>(c);
-  return u <= ' ' && (blanks >> u & 1);
-}
-
 // A buffered text input stream over a source. Lines are counted from 1 so
 // that messages can say where a read failed.
 class instream {
@@ -87,7 +42,6 @@ class instream {
   // rather than "the file".
   instream(std::unique_ptr<source> src, std::string label, bool console = false);
 
-  std::string name;           // the stream name, given by setname
   std::string label;          // the file name, or "standard input"
   bool console = false;       // the user's answers rather than a file
   outstream* tie = nullptr;   // flushed before this stream waits for bytes
@@ -105,67 +59,16 @@ class instream {
     if (buf_[pos_++] == '\n') ++line;
   }
   // readint's way for nearly every number, and for n of them in a row:
-  // for each, passes over the blanks and line ends in the buffer, then
-  // reads with parseint a number that the buffer holds whole, and stores
-  // it in v[k] and the line where it begins in at[k]. Stops before the
-  // blanks of the first number that parseint cannot read, and returns how
-  // many it read; tokenline is the line of the last one. Reads nothing
-  // from the source.
+  // scanints over the buffer, from the read position, which it moves past
+  // the numbers taken; tokenline is the line of the last one. Reads
+  // nothing from the source.
   std::size_t quickints(int32_t* v, long* at, std::size_t n) {
     const char* const b = buf_.get();
-    const char* const end = b + end_;
-    const char* p = b + pos_;
-    long at_line = line;
-    std::size_t k = 0;
-    // Nearly every number of a pedigree file is a few digits after a
-    // blank or a line end. Those are read in one pass over the bytes, each
-    // byte tested once, so that where a number ends is a branch and not a
-    // load that the next number waits for. At anything else (a sign, a
-    // byte that is neither a digit nor a blank, ten digits or more, the end
-    // of the buffer inside a number) the pass stops, and the loop after it
-    // reads that number again, from the blanks before it, by parseint's
-    // contract.
-    if (n > 0) {
-      long now = at_line;  // the line of the byte at q
-      uint32_t number = 0;
-      int digits = 0;
-      for (const char* q = p; q < end; ++q) {
-        const auto c = static_cast<unsigned char>(*q);
-        if (const unsigned d = c - '0'; d <= 9) {
-          number = number * 10 + d;
-          ++digits;
-          continue;
-        }
-        if (digits > 0) {
-          if (digits > 9) break;
-          v[k] = static_cast<int32_t>(number);
-          at[k] = at_line = now;
-          p = q;
-          number = 0;
-          digits = 0;
-          if (++k == n) break;
-        }
-        if (c != ' ') {
-          if (c == '\n')
-            ++now;
-          else if (!isblankbyte(static_cast<char>(c)))
-            break;
-        }
-      }
-    }
-    for (; k < n; ++k) {
-      const char* q = p;
-      long lines = 0;
-      for (; q < end && isblankbyte(*q); ++q) lines += *q == '\n';
-      const char* const after = parseint(q, end, &v[k]);
-      if (!after) break;
-      at_line += lines;
-      at[k] = at_line;
-      p = after;
-    }
-    pos_ = static_cast<std::size_t>(p - b);
-    line = at_line;
-    if (k > 0) tokenline = at_line;
+    intrun run{b + pos_, line};
+    const std::size_t k = scanints(run, b + end_, v, at, n);
+    pos_ = static_cast<std::size_t>(run.p - b);
+    line = run.line;
+    if (k > 0) tokenline = run.last;
     return k;
   }
 
@@ -231,7 +134,6 @@ class outstream {
   outstream(std::unique_ptr<sink> dst, std::string label, std::size_t bufsize,
             bool wholeblocks = false);
 
-  std::string name;   // the stream name, given by setname
   std::string label;  // the file name, or "standard output"
 
   void put(const char* p, std::size_t n) {
@@ -304,8 +206,10 @@ struct textlayer {
   outstream pedcnt;
 };
 
-void setname(instream& s, std::string_view name);
-void setname(outstream& s, std::string_view name);
+// Gives a file stream its stream name, before it is first opened. Nothing
+// reads the names (messages name the file), so they are not kept.
+inline void setname(instream&, std::string_view) {}
+inline void setname(outstream&, std::string_view) {}
 
 // Opens the existing file `file` for reading from its start.
 void openread(instream& s, const std::string& file);
@@ -334,18 +238,17 @@ inline void skipblanks(instream& s) {
 // input" on the console). Takes nothing.
 std::string quotedfield(instream& s);
 
-// readint for what quickints leaves: a number that runs to the end of the
-// buffer, a long one, or none. Reads byte by byte, the source as needed.
-int32_t readint_bytewise(instream& s);
-
 // Passes over blanks and line ends (space, tab, CR, LF), then reads an
-// optionally signed decimal integer. The byte after its digits stays
-// unread. No number there, the end of the stream, or a value outside 32
-// bits ends the run.
+// optionally signed decimal integer with scanint. The byte after its
+// digits stays unread. No number there, the end of the stream, or a value
+// outside 32 bits ends the run. Nearly every number lies whole in the
+// buffer and is read by quickints; readint_refill reads the others,
+// refilling the buffer where the blanks or the digits run past its end.
+int32_t readint_refill(instream& s);
 inline int32_t readint(instream& s) {
   int32_t v;
   long at;
-  return s.quickints(&v, &at, 1) == 1 ? v : readint_bytewise(s);
+  return s.quickints(&v, &at, 1) == 1 ? v : readint_refill(s);
 }
 // As readint, for a decimal number with optional sign, point, fraction and
 // exponent, converted with correct rounding. A value that is not finite
@@ -379,9 +282,10 @@ inline bool numberfollows(instream& s, bool real) {
 }
 
 void writetext(outstream& s, std::string_view text);
-// Decimal, right-justified in `width` by blanks; a longer number is whole.
+// Decimal, right-justified in `width` (at most 40) by blanks; a longer
+// number is whole.
 void writeint(outstream& s, int64_t value, int width);
-// As printf("%*.5f", width, value).
+// As printf("%*.5f", width, value), width at most 300.
 void writefixed(outstream& s, double value, int width);
 void endline(outstream& s);
 

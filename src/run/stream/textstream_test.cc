@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -74,9 +75,23 @@ TEST(readint, every_length_wherever_the_buffer_ends) {
   }
 }
 
+// A number longer than the stream's buffer is read in pieces: leading
+// zeros of any length, and digits beyond 32 bits shown as typed, cut at 30.
+TEST(readint, numbers_longer_than_the_buffer) {
+  const std::string zeros(600000, '0');
+  instream small = over("-" + zeros + "2147483648 7", "pedin.dat", 4096);
+  EXPECT_EQ(readint(small), -2147483647 - 1);
+  EXPECT_EQ(readint(small), 7);
+  instream big = over("+" + zeros + "2147483648 7");
+  EXPECT_EQ(failure([&] { readint(big); }),
+            "sibexpand: pedin.dat:1: expected an integer from -2147483648 to 2147483647, found \"" +
+                std::string(30, '0') + "...\"");
+}
+
 // quickints reads a run of numbers that the buffer holds whole, up to the
 // count asked for, and stops before the blanks of the first one it cannot
-// read: one that is no number, or one that runs up to the buffer's end.
+// read: one that is no number, one beyond 32 bits, or one that runs up to
+// the buffer's end.
 TEST(quickints, stops_before_what_it_cannot_read) {
   struct runcase {
     const char* text;
@@ -95,7 +110,9 @@ TEST(quickints, stops_before_what_it_cannot_read) {
       {"", 1 << 16, 3, {}, {}, 1, ""},
       {"12x 5", 1 << 16, 2, {12}, {1}, 1, "x 5"},          // a number ends at any byte but a digit
       {"1 2-3 4", 1 << 16, 4, {1, 2, -3}, {1, 1, 1}, 1, " 4"},
-      {"1234567890 1", 1 << 16, 2, {}, {}, 1, "1234567890 1"},  // ten digits
+      {"1234567890 1", 1 << 16, 2, {1234567890}, {1}, 1, " 1"},  // ten digits
+      {"01234567890 1", 1 << 16, 2, {1234567890}, {1}, 1, " 1"},  // eleven, one a leading 0
+      {"7 2147483648 1", 1 << 16, 3, {7}, {1}, 1, " 2147483648 1"},  // beyond 32 bits
       {"123456789 0", 1 << 16, 1, {123456789}, {1}, 1, " 0"},
       {"5\t6\r\n7\n\n8 9", 1 << 16, 4, {5, 6, 7, 8}, {1, 1, 2, 4}, 4, " 9"},
   };
@@ -265,6 +282,13 @@ TEST(writefixed, widths) {
   };
   for (const auto& [value, width, text] : cases)
     EXPECT_EQ(written([v = value, w = width](outstream& s) { writefixed(s, v, w); }), text);
+  // The longest there is: the largest double, 1.7976931348623157e308, in
+  // 309 digits and 5 decimals after a sign.
+  const std::string longest =
+      written([](outstream& s) { writefixed(s, -std::numeric_limits<double>::max(), 9); });
+  EXPECT_EQ(longest.size(), 316u);
+  EXPECT_EQ(longest.substr(0, 18), "-17976931348623157");
+  EXPECT_EQ(longest.substr(309), "8.00000");
 }
 
 TEST(outstream, holds_text_longer_than_its_buffer) {

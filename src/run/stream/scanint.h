@@ -1,0 +1,103 @@
+// The one reader of decimal integers: free functions over a range of
+// bytes, which the stream layer runs over its buffer. scanint reads one
+// number, in pieces where its digits run past the range's end; scanints
+// reads the numbers of a record in a row, the common case, in one pass.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace sibexpand {
+
+// An integer being scanned: an optional sign, then digits.
+struct intscan {
+  bool begun = false;      // its sign, if any, and its first digit are taken
+  bool minus = false;      // the sign is '-'
+  uint64_t magnitude = 0;  // the digits' value; once above 2^31, only known to be above
+
+  // Whether the value lies within 32 bits, and the value where it does.
+  bool fits() const { return magnitude <= (minus ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1); }
+  int32_t value() const {
+    return static_cast<int32_t>(minus ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
+  }
+};
+
+// Scans the bytes from p on, reading nothing at or after end. Where `scan`
+// has not begun, takes an optional sign ('+' or '-') where a digit follows
+// it, and that digit; then every digit that follows. Returns the byte
+// after the last one taken: end where the digits run up to it (the number
+// may go on after end, and a scan that carries on there takes only
+// digits), and p where nothing is taken (no digit at p after a sign, or
+// the range ends before one: the number may yet begin past end).
+const char* scanint(const char* p, const char* end, intscan& scan);
+
+// The blanks between numbers: space, tab, CR and LF.
+inline bool isblankbyte(char c) {
+  constexpr uint64_t blanks = 1ull << ' ' | 1ull << '\t' | 1ull << '\r' | 1ull << '\n';
+  const auto u = static_cast<unsigned char>(c);
+  return u <= ' ' && (blanks >> u & 1);
+}
+
+// Where scanints has got to: the byte it reads next, the line that byte
+// stands in, and the line of the last number taken.
+struct intrun {
+  const char* p;
+  long line;
+  long last = 0;
+};
+
+// Takes up to n numbers from run.p on, reading nothing at or after end:
+// for each, passes over blanks and line ends, then scans a number that
+// lies whole before end (a byte that is not a digit follows its digits
+// there) and fits 32 bits, and stores it in v[k] and the line where it
+// begins in at[k]. Stops before the blanks of the first number it cannot
+// take so (no number, one beyond 32 bits, or one whose digits run up to
+// end), and returns how many it took; run then stands after the last.
+//
+// Nearly every number of a pedigree file is a few digits after a blank or
+// a line end: those are taken in one pass over the bytes, each byte tested
+// once, so that where a number ends is a branch and not a load that the
+// next number waits for. Anything else (a sign, a byte that is neither a
+// digit nor a blank, ten digits or more, the end of the range inside a
+// number) stops the pass, and scanints_plain, a plain loop of scanint,
+// goes on from the blanks before that number (the k-th) under the same
+// contract.
+std::size_t scanints_plain(intrun& run, const char* end, int32_t* v, long* at, std::size_t k, std::size_t n);
+inline std::size_t scanints(intrun& run, const char* const end, int32_t* v, long* at, std::size_t n) {
+  if (n == 0) return 0;
+  const char* p = run.p;  // after the last number taken
+  long line = run.line;   // the line at p
+  long now = line;        // the line of the byte at q
+  std::size_t k = 0;
+  uint32_t number = 0;
+  int digits = 0;
+  for (const char* q = p; q < end; ++q) {
+    const auto c = static_cast<unsigned char>(*q);
+    if (const unsigned d = c - '0'; d <= 9) {
+      number = number * 10 + d;
+      ++digits;
+      continue;
+    }
+    if (digits > 0) {
+      if (digits > 9) break;
+      v[k] = static_cast<int32_t>(number);
+      at[k] = line = now;
+      p = q;
+      number = 0;
+      digits = 0;
+      if (++k == n) break;
+    }
+    if (c != ' ') {
+      if (c == '\n')
+        ++now;
+      else if (!isblankbyte(static_cast<char>(c)))
+        break;
+    }
+  }
+  if (k > 0) run.last = line;
+  run.p = p;
+  run.line = line;
+  return k == n ? k : scanints_plain(run, end, v, at, k, n);
+}
+
+}  // namespace sibexpand

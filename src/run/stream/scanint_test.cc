@@ -1,0 +1,157 @@
+#include "run/stream/scanint.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace sibexpand {
+namespace {
+
+// What scanint should find in text, whose end is the range's end, worked
+// out the long way: the offset it returns, whether it began a number, the
+// sign, and the value where it fits 32 bits.
+struct expect {
+  std::size_t next = 0;
+  bool begun = false, minus = false, fits = false;
+  int64_t value = 0;
+};
+
+bool isdigit(char c) { return c >= '0' && c <= '9'; }
+
+expect reference(const std::string& text) {
+  expect e;
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i == text.size() || !isdigit(text[i])) return e;
+  e.begun = true;
+  e.minus = text[0] == '-';
+  std::string digits;
+  for (; i < text.size() && isdigit(text[i]); ++i) digits += text[i];
+  e.next = i;
+  const std::size_t lead = digits.find_first_not_of('0');
+  const std::string significant = lead == std::string::npos ? "" : digits.substr(lead);
+  if (significant.size() > 10) return e;
+  const int64_t magnitude = significant.empty() ? 0 : std::stoll(significant);
+  e.fits = magnitude <= (e.minus ? 2147483648LL : 2147483647LL);
+  e.value = e.minus ? -magnitude : magnitude;
+  return e;
+}
+
+void same(const std::string& text, const char* next, const intscan& scan, const std::string& how) {
+  const expect e = reference(text);
+  ASSERT_EQ(static_cast<std::size_t>(next - text.data()), e.next) << how;
+  ASSERT_EQ(scan.begun, e.begun) << how;
+  if (!e.begun) return;
+  ASSERT_EQ(scan.minus, e.minus) << how;
+  ASSERT_EQ(scan.fits(), e.fits) << how;
+  if (e.fits) {
+    ASSERT_EQ(scan.value(), e.value) << how;
+  }
+}
+
+// Every prefix of text as a range of its own (so that the range ends
+// inside, right after and before the number), and text split in two at
+// every place, the scan carried on over the second piece where the first
+// ends inside the digits, as the stream does when it refills.
+void check(const std::string& text) {
+  for (std::size_t n = 0; n <= text.size(); ++n) {
+    const std::string range = text.substr(0, n);
+    intscan scan;
+    const char* const next = scanint(range.data(), range.data() + n, scan);
+    same(range, next, scan, "\"" + range + "\"");
+  }
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    const char* const p = text.data();
+    intscan scan;
+    const char* next = scanint(p, p + cut, scan);
+    if (!scan.begun)
+      next = scanint(p, p + text.size(), scan);  // the stream waits for more bytes first
+    else if (next == p + cut)
+      next = scanint(p + cut, p + text.size(), scan);
+    same(text, next, scan, "\"" + text + "\" cut at " + std::to_string(cut));
+  }
+}
+
+TEST(scanint, edges) {
+  const std::string cases[] = {
+      "", "0", "7", "+", "-", "+5", "-5", "--5", "+-5", "- 5", "5-", "12x", "1.5", "3-4",
+      "2147483647 ", "2147483648 ", "-2147483648 ", "-2147483649 ", "4294967296 ", "9999999999 ",
+      "99999999999 ", "-99999999999 ", "00000000000000000042 ", "-0000000000000002147483648 ",
+      "00000000000000000000000000000000000000002147483648 ", std::string(300, '1') + " ",
+      "1234567890 ", "123456789 0", "12345678901234567890", std::string("5\0", 2), "5\x80",
+      "5/", "5:", "/5", ":5", "+/5", " 5", "\t5", "\n5", "0000000000", "-0 ",
+  };
+  for (const std::string& c : cases) check(c);
+}
+
+// scanints against the same reference: every number in turn after its
+// blanks, until one that does not lie whole before the end or does not
+// fit; on every prefix of the text, asking for every count.
+void checkrun(const std::string& text) {
+  for (std::size_t n = 0; n <= text.size(); ++n) {
+    const std::string range = text.substr(0, n);
+    for (std::size_t want = 0; want <= 6; ++want) {
+      // The long way.
+      std::vector<int32_t> values;
+      std::vector<long> lines;
+      std::size_t pos = 0;
+      long line = 1;
+      while (values.size() < want) {
+        std::size_t q = pos;
+        long passed = 0;
+        for (; q < range.size() && std::string(" \t\r\n").find(range[q]) != std::string::npos; ++q)
+          passed += range[q] == '\n';
+        const expect e = reference(range.substr(q));
+        if (!e.begun || q + e.next == range.size() || !e.fits) break;
+        line += passed;
+        values.push_back(static_cast<int32_t>(e.value));
+        lines.push_back(line);
+        pos = q + e.next;
+      }
+      int32_t v[6];
+      long at[6];
+      intrun run{range.data(), 1};
+      const std::size_t got = scanints(run, range.data() + n, v, at, want);
+      const std::string how = "\"" + range + "\", " + std::to_string(want) + " wanted";
+      ASSERT_EQ(got, values.size()) << how;
+      for (std::size_t k = 0; k < got; ++k) {
+        ASSERT_EQ(v[k], values[k]) << how << ", number " << k + 1;
+        ASSERT_EQ(at[k], lines[k]) << how << ", number " << k + 1;
+      }
+      ASSERT_EQ(static_cast<std::size_t>(run.p - range.data()), pos) << how;
+      ASSERT_EQ(run.line, line) << how;
+      if (got > 0) {
+        ASSERT_EQ(run.last, lines.back()) << how;
+      }
+    }
+  }
+}
+
+TEST(scanints, edges) {
+  const std::string cases[] = {
+      "1 2 3 ", "1\n\n2\r\n3\t4 ", " +5 -6 7 ", "12x 5 ", "1 2-3 4 ", "1234567890 1 ",
+      "123456789 0 ", "01234567890 2 ", "2147483647 2147483648 1 ", "-2147483648 -2147483649 ",
+      "1 \f2 ", "\n\n7", "5 " + std::string(40, '0') + "9 3 ", "1 2 3 4 5 6 7 ",
+  };
+  for (const std::string& c : cases) checkrun(c);
+}
+
+// Random bytes, mostly digits, blanks and signs, for the one number and
+// for numbers in a row.
+TEST(scanint, random_bytes) {
+  std::mt19937 rng(20241220);
+  const std::string alphabet = "0123456789000111999+- \n\r\tx/:";
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::string text;
+    const int n = static_cast<int>(rng() % 24);
+    for (int i = 0; i < n; ++i) text += alphabet[rng() % alphabet.size()];
+    if (rng() % 8 == 0) text += static_cast<char>(rng() % 256);
+    check(text);
+    if (trial % 8 == 0) checkrun(text);
+  }
+}
+
+}  // namespace
+}  // namespace sibexpand

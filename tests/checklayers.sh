@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The folders of src/ as layers: each folder's includes of another folder
+# (src/run/stream counted as a folder of its own) must form no cycle, so
+# that the stream layer stays below every room and the driver above them.
+# Prints each cycle's edges and fails when there is one.
+set -euo pipefail
+src=${1:?usage: checklayers.sh SRCDIR}
+cd "$src"
+
+# One edge "from to" per folder that includes a header of another one.
+edges=$(grep -r --include='*.h' --include='*.cc' -o '^#include "[^"]*/[^"/]*"' . |
+  sed -E 's#^\./(.*)/[^/]*:\#include "(.*)/[^/]*"$#\1 \2#; s#^\./[^/]*:\#include "(.*)/[^/]*"$#. \1#' |
+  awk '$1 != $2' | sort -u)
+
+# tsort reports the folders it cannot put in order when there is a cycle.
+if ! out=$(printf '%s\n' "$edges" | tsort 2>&1 >/dev/null) || [ -n "$out" ]; then
+  echo "the folders' includes form a cycle:" >&2
+  printf '%s\n' "$out" >&2
+  printf '%s\n' "$edges" >&2
+  exit 1
+fi
