@@ -1,18 +1,27 @@
 # Writes the input of one benchmark case: DIR/pedin.dat and DIR/answers.
 #
-#   awk -v case=wide|many|typical|loops -v dir=DIR -f bench/gen.awk
+#   awk -v case=wide|many|pairs|typical|loops|pre|faulty -v dir=DIR -f bench/gen.awk
 #
 # wide     500 pedigrees of 20 persons (2 founders, 18 children of whom 10
 #          are affected), 5 markers: 45 pairs per pedigree, the largest
 #          pedfile.dat that the limits allow for this many persons.
 # many     10000 pedigrees of 20 persons with at most one affected child
 #          each, 5 markers: the table full, almost nothing to expand.
+# pairs    10000 nuclear families of 2 founders and 2 to 6 children, exactly
+#          two of them affected, 5 markers: one pair each, the shape of most
+#          affected-sib-pair studies.
 # typical  300 families of 4 to 8 persons with 2 to 4 affected children,
 #          3 markers.
 # loops    the pedigrees of many, whose links all loop: each child's
 #          columns 6 and 7 name the next child and the last child's name
 #          the first again, so that every chain of children goes round (for
-#          --check and --fill-links, bench/modes.sh).
+#          the modes, bench/run.sh).
+# faulty   the pedigrees of many, with every child's alleles drawn at
+#          random rather than from its parents, as a misaligned file looks:
+#          nearly every child and marker draws a Genotypes warning.
+# pre      the pedigrees of many in the pre-link layout: pedigree,
+#          individual, father, mother, sex, affection and the alleles, without
+#          columns 5, 6, 7 and 9 (for --fill-links --pre).
 #
 # Each family is two founders (1, the father, sex 1; 2, the mother, sex 2)
 # and their children 3, 4, ...; columns 5 to 7 link the first offspring and
@@ -38,7 +47,8 @@ function family(pedno, nkids, naff, nmark,    i, j, m, na, id, nl, nr, cnt, prob
     mo1[m] = rnd(na) + 1; mo2[m] = rnd(na) + 1
   }
   for (id = 1; id <= 2; id++) {
-    line = pedno " " id " 0 0 " (nkids > 0 ? 3 : 0) " 0 0 " id " 0 1"
+    if (pre) line = pedno " " id " 0 0 " id " 1"
+    else line = pedno " " id " 0 0 " (nkids > 0 ? 3 : 0) " 0 0 " id " 0 1"
     for (m = 1; m <= nmark; m++)
       line = line " " (id == 1 ? fa1[m] " " fa2[m] : mo1[m] " " mo2[m])
     print line > pedin
@@ -47,11 +57,15 @@ function family(pedno, nkids, naff, nmark,    i, j, m, na, id, nl, nr, cnt, prob
   for (i = 1; i <= nkids; i++) {
     id = i + 2
     nl = i < nkids ? id + 1 : (loops && nkids > 0 ? 3 : 0)
-    line = pedno " " id " 1 2 0 " nl " " nl " " (rnd(2) + 1)
-    if (aff[i] && !proband) { proband = id; line = line " 1 2" }
-    else line = line " 0 " (aff[i] ? 2 : 1)
+    if (pre) line = pedno " " id " 1 2 " (rnd(2) + 1) " " (aff[i] ? 2 : 1)
+    else {
+      line = pedno " " id " 1 2 0 " nl " " nl " " (rnd(2) + 1)
+      if (aff[i] && !proband) { proband = id; line = line " 1 2" }
+      else line = line " 0 " (aff[i] ? 2 : 1)
+    }
     for (m = 1; m <= nmark; m++)
-      line = line " " (rnd(2) ? fa1[m] : fa2[m]) " " (rnd(2) ? mo1[m] : mo2[m])
+      if (faulty) line = line " " (rnd(4 + 2 * m) + 1) " " (rnd(4 + 2 * m) + 1)
+      else line = line " " (rnd(2) ? fa1[m] : fa2[m]) " " (rnd(2) ? mo1[m] : mo2[m])
     print line > pedin
   }
 }
@@ -67,9 +81,20 @@ BEGIN {
   } else if (case == "many") {
     nmark = 5
     for (p = 1; p <= 10000; p++) family(p, 18, rnd(2), nmark)
+  } else if (case == "pairs") {
+    nmark = 5
+    for (p = 1; p <= 10000; p++) family(p, 2 + rnd(5), 2, nmark)
   } else if (case == "loops") {
     nmark = 5
     loops = 1
+    for (p = 1; p <= 10000; p++) family(p, 18, rnd(2), nmark)
+  } else if (case == "faulty") {
+    nmark = 5
+    faulty = 1
+    for (p = 1; p <= 10000; p++) family(p, 18, rnd(2), nmark)
+  } else if (case == "pre") {
+    nmark = 5
+    pre = 1
     for (p = 1; p <= 10000; p++) family(p, 18, rnd(2), nmark)
   } else if (case == "typical") {
     nmark = 3
@@ -79,7 +104,7 @@ BEGIN {
       family(100 + p, nkids, 2 + rnd(top - 1), nmark)
     }
   } else {
-    print "gen.awk: case must be wide, many, typical or loops" > "/dev/stderr"
+    print "gen.awk: case must be wide, many, pairs, typical, loops, pre or faulty" > "/dev/stderr"
     exit 2
   }
   close(pedin)

@@ -1,18 +1,27 @@
-// The read limit of the benchmark: the least a program can spend to turn
-// a pedin.dat into numbers. It reads the file in 256 KiB blocks with
-// read(2) and parses every integer (an optional sign, then decimal digits;
-// integers are separated by blanks and line ends) into an int32 array,
-// with one plain scalar loop over the bytes. The array is allocated in one
-// piece large enough for any file of this size and written only as the
-// numbers are parsed, so its pages are faulted in as they are filled, as
-// the tool's table is. Nothing else is checked or kept.
+// The read limits of the benchmark: the least a program can spend to turn
+// a pedin.dat into numbers, and to read the tables of a study's runs.
 //
-//   readlimit FILE
+//   readlimit FILE            parse FILE
+//   readlimit FILE OUT N      parse FILE, then write N bytes to OUT
+//   readlimit --bytes FILE... read the FILEs, nothing more
+//
+// The parse reads FILE in 256 KiB blocks with read(2) and turns every
+// integer (an optional sign, then decimal digits; integers are separated
+// by blanks and line ends) into an int32 in an array, with the plain
+// scalar loop over the bytes that any reader of such numbers runs: a digit
+// is added in, anything else ends the number. It checks nothing, neither a
+// bad byte nor a number beyond 32 bits. The array is allocated in one piece
+// large enough for any file of this size and written only as the numbers
+// are parsed, so its pages are faulted in as they are filled, as the tool's
+// table is. With OUT and N it then writes N bytes to OUT (created or
+// truncated) as bench/writelimit.cc does: the limit of a mode that reads a
+// pedigree file and writes another.
 //
 // Prints "COUNT SUM": the number of integers and their sum modulo 2^32,
-// read back from the array, so that the parse and the stores cannot be optimised
-// away. Exit status 0, or 1 (with the reason on standard error) when the
-// file cannot be read or holds something that is not an integer.
+// read back from the array, so that the parse and the stores cannot be
+// optimised away; with --bytes, the number of bytes and line ends read.
+// Exit status 0, or 1 (with the reason on standard error) when a file
+// cannot be read or written.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,22 +35,75 @@
 namespace {
 
 constexpr size_t block = size_t{256} << 10;
+constexpr size_t writeblock = size_t{1} << 20;
 
 int fail(const char* what, const char* name) {
   std::fprintf(stderr, "readlimit: %s: %s: %s\n", what, name, std::strerror(errno));
   return 1;
 }
 
-int bad(const char* name, long long offset) {
-  std::fprintf(stderr, "readlimit: %s: byte %lld: not an integer\n", name, offset);
-  return 1;
+// Reads block after block of the open file fd into buf, handing each to
+// take(bytes, n); false on a read error.
+template <class F>
+bool readall(int fd, char* buf, F take) {
+  for (;;) {
+    ssize_t got = read(fd, buf, block);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return true;
+    take(buf, static_cast<size_t>(got));
+  }
+}
+
+int bytesonly(int argc, char** argv) {
+  static char buf[block];
+  unsigned long long bytes = 0, lines = 0;
+  for (int i = 2; i < argc; ++i) {
+    int fd = open(argv[i], O_RDONLY);
+    if (fd < 0) return fail("open", argv[i]);
+    if (!readall(fd, buf, [&](const char* b, size_t n) {
+          bytes += n;
+          for (size_t k = 0; k < n; ++k) lines += b[k] == '\n';
+        }))
+      return fail("read", argv[i]);
+    close(fd);
+  }
+  std::printf("%llu %llu\n", bytes, lines);
+  return 0;
+}
+
+int writebytes(const char* name, const char* count) {
+  char* end = nullptr;
+  unsigned long long total = std::strtoull(count, &end, 10);
+  if (end == count || *end != '\0') {
+    std::fprintf(stderr, "readlimit: not a number of bytes: %s\n", count);
+    return 2;
+  }
+  static char buf[writeblock];
+  std::memset(buf, '1', sizeof buf);
+  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return fail("open", name);
+  for (unsigned long long left = total; left > 0;) {
+    size_t want = left < writeblock ? static_cast<size_t>(left) : writeblock;
+    ssize_t n = write(fd, buf, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("write", name);
+    }
+    left -= static_cast<unsigned long long>(n);
+  }
+  if (close(fd) != 0) return fail("close", name);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: readlimit FILE\n");
+  if (argc >= 3 && std::strcmp(argv[1], "--bytes") == 0) return bytesonly(argc, argv);
+  if (argc != 2 && argc != 4) {
+    std::fprintf(stderr, "usage: readlimit FILE [OUT N] | readlimit --bytes FILE...\n");
     return 2;
   }
   const char* name = argv[1];
@@ -57,53 +119,30 @@ int main(int argc, char** argv) {
   static char buf[block];
 
   size_t count = 0;
-  long long offset = 0;   // of buf[0] in the file
-  uint64_t value = 0;     // magnitude of the integer being read
+  uint32_t value = 0;     // magnitude of the integer being read
   bool negative = false;  // it has a leading '-'
-  bool signed_ = false;   // it has a leading sign
   bool digits = false;    // it has a digit
-  for (;;) {
-    ssize_t got = read(fd, buf, block);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return fail("read", name);
-    }
-    for (ssize_t i = 0; i < got; ++i) {
-      unsigned char c = static_cast<unsigned char>(buf[i]);
-      if (c >= '0' && c <= '9') {
-        value = value * 10 + (c - '0');
-        if (value > uint64_t{INT32_MAX} + negative) return bad(name, offset + i);
-        digits = true;
-      } else if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
-        if (digits) {
-          nums[count++] = static_cast<int32_t>(negative ? -static_cast<int64_t>(value)
-                                                        : static_cast<int64_t>(value));
-        } else if (signed_) {
-          return bad(name, offset + i);
+  if (!readall(fd, buf, [&](const char* b, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+          const unsigned d = static_cast<unsigned char>(b[i]) - unsigned{'0'};
+          if (d <= 9) {
+            value = value * 10 + d;
+            digits = true;
+          } else {
+            if (digits) nums[count++] = static_cast<int32_t>(negative ? 0u - value : value);
+            negative = b[i] == '-';
+            value = 0;
+            digits = false;
+          }
         }
-        value = 0;
-        negative = signed_ = digits = false;
-      } else if ((c == '-' || c == '+') && !signed_ && !digits) {
-        negative = c == '-';
-        signed_ = true;
-      } else {
-        return bad(name, offset + i);
-      }
-    }
-    if (got == 0) break;
-    offset += got;
-  }
-  if (digits) {
-    nums[count++] = static_cast<int32_t>(negative ? -static_cast<int64_t>(value)
-                                                  : static_cast<int64_t>(value));
-  } else if (signed_) {
-    return bad(name, offset);
-  }
+      }))
+    return fail("read", name);
+  if (digits) nums[count++] = static_cast<int32_t>(negative ? 0u - value : value);
   close(fd);
 
   uint32_t sum = 0;
   for (size_t k = 0; k < count; ++k) sum += static_cast<uint32_t>(nums[k]);
   std::printf("%zu %u\n", count, sum);
   std::free(nums);
-  return 0;
+  return argc == 4 ? writebytes(argv[2], argv[3]) : 0;
 }

@@ -26,6 +26,9 @@ std::string nextfield(instream& s) {
 
 // The width that writeint gives value in a field of at least `width`.
 int64_t shown(int64_t value, int width) {
+  // Nearly every field: a number of up to three digits, in 3 or more. The
+  // count below gives the same; this spares a division per digit.
+  if (width >= 3 && static_cast<uint64_t>(value) < 1000) return width;
   int64_t n = value < 0 ? 2 : 1;
   for (int64_t v = value < 0 ? -value : value; v >= 10; v /= 10) ++n;
   return std::max<int64_t>(n, width);
@@ -182,6 +185,10 @@ void checker::finishpedigree(bool whole) {
   counts_.records += nrec_;
   counts_.affected += naff;
   counts_.pairs += naff * (naff - 1) / 2;
+  if (!foresee) {  // what is left is the copies' lines and bytes
+    nrec_ = 0;
+    return;
+  }
   // A copy of a pair holds every member line: its fields, the same in
   // every copy, and the dummy sets that the pair's sibs choose. Only the
   // lines with a sib's number carry other sets than they would in a copy
@@ -191,9 +198,19 @@ void checker::finishpedigree(bool whole) {
     int64_t nopair = 0;  // a copy of a pair that no line's number is in
     for (const person& r : recs) {
       int64_t w = pf::pnwidth + static_cast<int64_t>(pf::label.size()) + shown(r.pedno(), pf::pednowidth) + 1;
-      for (int c = column::id; c <= column::proband; ++c) w += shown(r[c], pf::colwidth);
-      for (int m = 1; m <= nmark_; ++m)
-        w += shown(r.allele(m, 1), pf::allelewidth[0]) + shown(r.allele(m, 2), pf::allelewidth[1]);
+      // Nearly always every column and allele is a number of up to three
+      // digits, which takes its field's width: one test for the record,
+      // where the loops below test each.
+      static_assert(pf::colwidth >= 3 && pf::allelewidth[0] >= 3 && pf::allelewidth[1] >= 3);
+      uint32_t widest = 0;
+      for (int c = column::id; c <= column::count(nmark_); ++c) widest = std::max(widest, static_cast<uint32_t>(r[c]));
+      if (widest < 1000) {
+        w += (column::proband - column::id + 1) * pf::colwidth + nmark_ * (pf::allelewidth[0] + pf::allelewidth[1]);
+      } else {
+        for (int c = column::id; c <= column::proband; ++c) w += shown(r[c], pf::colwidth);
+        for (int m = 1; m <= nmark_; ++m)
+          w += shown(r.allele(m, 1), pf::allelewidth[0]) + shown(r.allele(m, 2), pf::allelewidth[1]);
+      }
       nopair += w + pf::setwidth * pf::sets(pf::tests(r, false, false));
     }
     for (int i = 0; i < naff; ++i) {

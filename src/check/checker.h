@@ -39,6 +39,10 @@ class checker : public pedwatch, public answerwatch {
   void stop();
 
   const studycounts& counts() const { return counts_; }
+  // False where nothing reads the lines and bytes of counts(), as in a
+  // run: a pedigree's copies are then not foreseen, which costs a run of
+  // small families more than the checks of their records.
+  bool foresee = true;
 
  private:
   [[gnu::noinline]] void beginpedigree(const person& first);

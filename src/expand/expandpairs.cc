@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "expand/fields.h"
+
 namespace sibexpand {
 namespace {
 
@@ -90,13 +92,23 @@ pnfield countup(pnfield w) {
   return w;
 }
 
+// The label and pedigree number that end every line of a pedigree, in a
+// room of a fixed size that is copied whole: the bytes after `size` are
+// laid over by the next line.
+struct tailtext {
+  static constexpr std::size_t room = 32;
+  std::array<char, room> text{};
+  std::size_t size = 0;
+};
+static_assert(pf::label.size() + intmax + 1 <= tailtext::room);
+
 // One copy of a pedigree for one pair, laid out once: within the sixteen
 // copies only pn and the second sib's set change, and `pnat` and `genoat`
 // say where they stand in `text`. `setat` says where each non-founder's
 // set stands that the pair decides: the first sib's, the second sib's, or
 // 0 0 0 0.
 struct pairlayout {
-  std::array<char, maxmem * maxline> text;  // room for the longest lines
+  std::array<char, maxmem * maxline + tailtext::room> text;  // room for the longest lines
   std::size_t size = 0;                     // of which in use
   std::array<std::size_t, maxmem> pnat;
   std::array<std::size_t, maxmem> genoat;
@@ -104,13 +116,23 @@ struct pairlayout {
   int npn = 0, ngeno = 0;
 };
 
+// Formats the columns id to proband and the alleles of r at `at`, in the
+// widths of pedfile.dat; returns the byte after them. Up to 20 bytes after
+// them may be written too.
+char* formatfixed(const person& r, int nmark, char* at) {
+  for (int c = column::id; c <= column::proband; ++c) at = putfield(at, r[c], pf::colwidth);
+  for (int m = 1; m <= nmark; ++m) {
+    at = putfield(at, r.allele(m, 1), pf::allelewidth[0]);
+    at = putfield(at, r.allele(m, 2), pf::allelewidth[1]);
+  }
+  return at;
+}
+
 // Lays out the member lines of `rec` for the pair of first and second sib:
 // pn and the second sib's set left blank, the other sets by the five
-// tests. `fixed` holds each member's columns 2 to 9 and alleles, and
-// `tail` the label and pedigree number, as they are written.
-void layoutpair(const pedrec& rec, int32_t first, int32_t second,
-                const std::array<std::string, maxmem + 1>& fixed, const std::string& tail,
-                pairlayout& out) {
+// tests, each member's columns formatted in place, and `tail` after them.
+void layoutpair(const pedrec& rec, int nmark, int32_t first, int32_t second,
+                const tailtext& tail, pairlayout& out) {
   char* const text = out.text.data();
   char* at = text;
   const auto add = [&at](std::string_view s) {
@@ -120,10 +142,11 @@ void layoutpair(const pedrec& rec, int32_t first, int32_t second,
   const auto addset = [&add](const settext& set) { add({set.data(), set.size()}); };
   out.npn = out.ngeno = 0;
   for (int n = 1; n <= rec.nmem; ++n) {
-    const unsigned tests = pf::tests(rec.member(n), first, second);
+    const person& r = rec.member(n);
+    const unsigned tests = pf::tests(r, first, second);
     out.pnat[out.npn++] = static_cast<std::size_t>(at - text);
     add(blanks.substr(0, pnwidth));
-    add(fixed[n]);
+    at = formatfixed(r, nmark, at);
     if (tests & pf::fatherfounder) addset(fatherset);
     if (tests & pf::motherfounder) addset(motherset);
     out.setat[static_cast<std::size_t>(n)] = static_cast<std::size_t>(at - text);
@@ -133,7 +156,8 @@ void layoutpair(const pedrec& rec, int32_t first, int32_t second,
       add(blanks);
     }
     if (tests & pf::othermember) addset(otherset);
-    add(tail);
+    std::memcpy(at, tail.text.data(), tailtext::room);
+    at += tail.size;
   }
   out.size = static_cast<std::size_t>(at - text);
 }
@@ -194,7 +218,7 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
     appendset(genoset[k], g[1], g[2], g[3], g[4]);
   }
 
-  std::array<std::string, maxmem + 1> fixed;  // columns id to proband and the alleles
+  tailtext tail;
   pairlayout layout;
 
   for (int p = 1; p <= peds.ped; ++p) {
@@ -207,19 +231,12 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
     endline(output);
     if (rec.naff < 2) continue;
 
-    for (int n = 1; n <= rec.nmem; ++n) {
-      std::string& f = fixed[n];
-      f.clear();
-      const person& r = rec.member(n);
-      for (int c = column::id; c <= column::proband; ++c) appendint(f, r[c], pf::colwidth);
-      for (int m = 1; m <= nmark; ++m) {
-        appendint(f, r.allele(m, 1), pf::allelewidth[0]);
-        appendint(f, r.allele(m, 2), pf::allelewidth[1]);
-      }
-    }
-    std::string tail(pf::label);
-    appendint(tail, rec.pedno, pf::pednowidth);
-    tail += '\n';
+    char number[24];
+    const std::size_t digits = formatint(number, rec.pedno, pf::pednowidth);
+    std::memcpy(tail.text.data(), pf::label.data(), pf::label.size());
+    std::memcpy(tail.text.data() + pf::label.size(), number, digits);
+    tail.size = pf::label.size() + digits;
+    tail.text[tail.size++] = '\n';
 
     // Where the members' numbers are distinct, each pair's layout is made
     // from the last one's; otherwise each is laid out from its lines.
@@ -237,7 +254,7 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
         if (distinct && was.first != 0)
           relayout(was, now, layout);
         else
-          layoutpair(rec, rec.affid[n1], rec.affid[n2], fixed, tail, layout);
+          layoutpair(rec, nmark, rec.affid[n1], rec.affid[n2], tail, layout);
         was = now;
         for (int k = 1; k <= pf::copies; ++k) {
           ++pn;

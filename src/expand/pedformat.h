@@ -75,8 +75,18 @@ inline unsigned tests(const person& r, bool isfirst, bool issecond) {
 inline unsigned tests(const person& r, int32_t first, int32_t second) {
   return tests(r, r.id() == first, r.id() == second);
 }
-// How many sets those tests add to the line.
-constexpr int sets(unsigned t) { return std::popcount(t); }
+// How many sets those tests add to the line: the five bits summed one by
+// one, since std::popcount, the plain form, is a call into the compiler's
+// library on the baseline x86-64 target, once per member and pair.
+constexpr int sets(unsigned t) {
+  return static_cast<int>((t & 1) + (t >> 1 & 1) + (t >> 2 & 1) + (t >> 3 & 1) + (t >> 4 & 1));
+}
+constexpr bool setsagree() {
+  for (unsigned t = 0; t < 32; ++t)
+    if (sets(t) != std::popcount(t)) return false;
+  return true;
+}
+static_assert(othermember < 32 && setsagree(), "sets() counts the tests as std::popcount does");
 
 }  // namespace pedformat
 }  // namespace sibexpand

@@ -300,3 +300,64 @@ TEST(filllinks, a_run_on_it_differs_only_in_the_links) {
 
 }  // namespace
 }  // namespace sibexpand
+
+namespace sibexpand {
+namespace {
+
+// What --check foresees of a run is what the run writes: the lines and
+// bytes of pedfile.dat, on random studies whose numbers take every width,
+// within their fields and beyond them, negative ones too.
+TEST(checks, count_foresees_the_run) {
+  uint32_t seed = 12345;
+  const auto rnd = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  const auto number = [&rnd](int32_t small) -> int64_t {
+    switch (rnd(12)) {
+      case 0: return -static_cast<int64_t>(rnd(1000));
+      case 1: return 1000 + rnd(99000);
+      case 2: return 100000000 + rnd(2000000000);
+      default: return rnd(static_cast<uint32_t>(small) + 1);
+    }
+  };
+  for (int study = 0; study < 40; ++study) {
+    const int nmark = 1 + static_cast<int>(rnd(5));
+    std::string pedin;
+    for (int p = 0, peds = 1 + static_cast<int>(rnd(12)); p < peds; ++p) {
+      const int64_t pedno = p + 1 + (rnd(4) == 0 ? 1000000 : 0);
+      const int n = 1 + static_cast<int>(rnd(20));
+      for (int i = 1, naff = 0; i <= n; ++i) {
+        const bool founder = i <= 2;
+        const int64_t id = rnd(6) == 0 ? number(20) : i;
+        const bool aff = !founder && naff < 10 && rnd(2) == 0;
+        naff += aff;
+        std::string line = std::to_string(pedno) + " " + std::to_string(id);
+        line += founder ? " 0 0" : " " + std::to_string(1 + rnd(3)) + " 2";
+        for (int c = 5; c <= 9; ++c) line += " " + std::to_string(number(20));
+        line += aff ? " 2" : " 1";
+        for (int a = 0; a < 2 * nmark; ++a) line += " " + std::to_string(rnd(3) == 0 ? rnd(128) : rnd(9));
+        pedin += line + "\n";
+      }
+    }
+    std::string typed = std::to_string(nmark) + "\n";
+    for (int l = 1; l <= nmark + 2; ++l) typed += std::to_string(l) + "\n";
+    for (int f = 0; f < 2 * (nmark + 1); ++f) typed += "0.1\n";
+
+    const runoutcome o = run(pedin, typed, false);
+    ASSERT_EQ(o.status, 0) << o.message;
+    const std::string& pedfile = o.files.at("pedfile.dat");
+    memfiles fs;
+    fs.files["pedin.dat"] = pedin;
+    std::string summary, message;
+    outstream out(memsink(&summary), "standard output", 1 << 16);
+    checkstudy(fs, out, nmark, &message);
+    out.flush();
+    const std::size_t copies = lines(pedfile).size();
+    const std::string want = std::to_string(copies) + " lines, " + std::to_string(pedfile.size()) + " bytes\n";
+    EXPECT_NE(summary.find(want), std::string::npos) << "study " << study << ": " << want << summary;
+  }
+}
+
+}  // namespace
+}  // namespace sibexpand

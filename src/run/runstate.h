@@ -33,6 +33,7 @@ struct runstate : textlayer {
   void warnto(std::unique_ptr<sink> err, bool terminal = false) {
     warn = std::make_unique<warnings>(std::move(err), output, terminal);
     checks = std::make_unique<checker>(*warn, "pedin.dat", input.label);
+    checks->foresee = false;
   }
 };
 

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Compares two builds of sibexpand byte for byte: every run of OLD and NEW
+# on the same input must show the same standard output and error, leave
+# the same files and exit with the same status. For a change that must not
+# change what the tool writes (a faster writer, say), with OLD a build of
+# the last commit or of main.
+#
+#   bench/compare.sh OLD NEW [STUDIES]
+#
+# Inputs: each example, each end-to-end case's pedin.dat and answers, the
+# bench's studies (bench/gen.awk), and STUDIES random ones (default 300,
+# bench/randstudy.awk). Each is run as a complete run, with -q, and with
+# --check and --fill-links. Prints one line per difference and a count at
+# the end; exit status 1 when any was found. Scratch files go to
+# COMPARE_DIR (default build/compare; the wide study needs about 1.6 GB),
+# removed at the end.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+if [ $# -lt 2 ]; then
+  echo "usage: bench/compare.sh OLD NEW [STUDIES]" >&2
+  exit 2
+fi
+old=$(realpath "$1")
+new=$(realpath "$2")
+studies=${3:-300}
+work=${COMPARE_DIR:-$PWD/build/compare}
+rm -rf "$work"
+mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT
+
+differ=0
+inputs=0
+
+# Runs the tool $1 in directory $2 on the input folder $3 (pedin.dat,
+# answers) with the arguments after them; leaves its console and status
+# beside the files it wrote.
+runone() {
+  local tool=$1 dir=$2 in=$3
+  shift 3
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  [ -f "$in/pedin.dat" ] && cp "$in/pedin.dat" "$dir/"
+  local answers=/dev/null
+  [ -f "$in/answers" ] && answers=$in/answers
+  (cd "$dir" && "$tool" "$@" <"$answers" >stdout 2>stderr; echo $? >status)
+}
+
+# Input folder $1, named $2 in the report: every mode through both builds.
+compare() {
+  local in=$1 name=$2 mode
+  inputs=$((inputs + 1))
+  for mode in run -q --check --fill-links; do
+    local args=()
+    [ "$mode" != run ] && args=("$mode")
+    runone "$old" "$work/old" "$in" "${args[@]}"
+    runone "$new" "$work/new" "$in" "${args[@]}"
+    if ! diff -rq "$work/old" "$work/new" >"$work/diff"; then
+      differ=$((differ + 1))
+      echo "$name ($mode): $(tr '\n' ';' <"$work/diff" | sed "s#$work/##g")"
+    fi
+  done
+}
+
+# A folder of pedin.dat and answers made from $1 (pedin.dat) and $2.
+stage() {
+  local dir=$work/in/$3
+  mkdir -p "$dir"
+  [ -f "$1" ] && cp "$1" "$dir/pedin.dat"
+  [ -f "$2" ] && cp "$2" "$dir/answers"
+  echo "$dir"
+}
+
+for ex in examples/*/; do
+  [ -f "$ex/pedin.dat" ] || continue
+  compare "$(stage "$ex/pedin.dat" "$ex/answers.txt" "ex-$(basename "$ex")")" "example $(basename "$ex")"
+done
+for c in tests/cases/*/; do
+  name=$(basename "$c")
+  ped=$c/pedin.dat answers=$c/answers
+  if [ -f "$c/fixture" ]; then
+    fix=tests/fixtures/$(cat "$c/fixture")
+    [ -f "$ped" ] || ped=$fix/pedin.dat
+    [ -f "$answers" ] || answers=$fix/answers
+  fi
+  [ -f "$ped" ] || continue
+  compare "$(stage "$ped" "$answers" "case-$name")" "case $name"
+done
+for name in wide many pairs typical loops; do
+  dir=$work/in/bench-$name
+  mkdir -p "$dir"
+  awk -v case="$name" -v dir="$dir" -f bench/gen.awk
+  compare "$dir" "bench $name"
+  rm -rf "$dir"
+done
+for ((s = 1; s <= studies; s++)); do
+  dir=$work/in/study-$s
+  mkdir -p "$dir"
+  awk -v seed="$s" -v dir="$dir" -f bench/randstudy.awk
+  compare "$dir" "study $s"
+  rm -rf "$dir"
+done
+echo "$inputs inputs, 4 modes each: $differ runs differ"
+[ "$differ" -eq 0 ]

@@ -1,0 +1,47 @@
+#include "expand/fields.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sibexpand {
+namespace {
+
+// putfield's text and length, with the bytes after the field left out.
+std::string fast(int32_t value, int width) {
+  char buf[64];
+  return std::string(buf, putfield(buf, value, width));
+}
+
+std::string plain(int32_t value, int width) {
+  char buf[64];
+  return std::string(buf, formatint(buf, value, width));
+}
+
+TEST(putfield, agrees_with_formatint) {
+  std::vector<int32_t> values = {INT32_MIN, INT32_MIN + 1, -1000000000, -100000, -1000,
+                                 INT32_MAX, 1000000000, 99999, 10000};
+  for (int32_t v = -1100; v <= 11000; ++v) values.push_back(v);
+  for (const int width : {1, 2, 3, 4, 5, 6, 8}) {
+    for (const int32_t v : values) ASSERT_EQ(fast(v, width), plain(v, width)) << v << " in " << width;
+  }
+}
+
+TEST(putfield, fields_in_a_row_stand_as_written) {
+  // A field of 3 may write one byte past its end; the next field lies over it.
+  char buf[64];
+  char* at = buf;
+  at = putfield(at, 7, 3);
+  at = putfield(at, 12, 4);
+  at = putfield(at, 999, 3);
+  at = putfield(at, 1000, 3);
+  at = putfield(at, -5, 3);
+  at = putfield(at, 0, 4);
+  EXPECT_EQ(std::string(buf, at), "  7  129991000 -5   0");
+}
+
+}  // namespace
+}  // namespace sibexpand
