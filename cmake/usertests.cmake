@@ -28,6 +28,21 @@ foreach(example IN LISTS examples)
   endif()
 endforeach()
 
+# The Genotypes findings of `sibexpand --check` on planted studies name
+# exactly the pedigrees in which fastlink's unknown finds an
+# incompatibility (skipped where unknown is missing).
+add_test(NAME genotypes.unknown
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checkunknown.sh $<TARGET_FILE:sibexpand>)
+set_tests_properties(genotypes.unknown PROPERTIES SKIP_RETURN_CODE 77)
+
+# A pre-link file made from the study by dropping columns 5, 6, 7 and 9
+# and filled by `sibexpand --fill-links --pre` holds up downstream too,
+# with 0 in every proband column.
+add_test(NAME prelink.downstream
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checkprelink.sh $<TARGET_FILE:sibexpand>
+                 ${CMAKE_SOURCE_DIR}/examples/study)
+set_tests_properties(prelink.downstream PROPERTIES SKIP_RETURN_CODE 77)
+
 # The report pages of the study and the mistakes example in Debian's
 # headless chromium (skipped where chromium, node or the node modules of
 # tests/browser are missing).

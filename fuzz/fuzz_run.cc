@@ -21,8 +21,11 @@
 // the byte where its output failed, and then failing naming that output.
 //
 // Each run goes once as with --quiet and once with the checks: the two
-// must match in status, message, console and files, and the warnings must
-// be lines of the warning form at lines that the input has. The warnings
+// must match in message, console and files, and the warnings must be lines
+// of the warning form at lines that the input has, followed by the closing
+// line exactly where the run completed; run A's checks are --strict, so
+// that it exits 3 exactly then, run B's are not, so that it exits as with
+// --quiet. The warnings
 // about pedin.dat must be findings that --check lists, with the run's
 // number of markers, in its order; and where the run completed, the
 // summary of --check must give the pairs and the size of its pedfile.dat.
@@ -38,13 +41,16 @@
 // message) or 2 (a message: the markers not worked out, the report not
 // writable); its findings are "sibexpand: pedin.dat:LINE: warning: "
 // lines at lines of the input, and it says the same whatever pieces it
-// reads pedin.dat in. --fill-links either refuses (status not 0, one
+// reads pedin.dat in; --check --tsv gives the same findings, a row each.
+// --fill-links either refuses (status not 0, one
 // message line, nothing written) or writes every integer of the input in
 // order, columns 5 to 7 aside: one line per record, its integers one blank
 // apart and then the rest of its line, without the blanks around it,
 // which begins with no integer; read back as pedin.dat with the same
 // markers, they hold the same integers but for columns 5 to 7, fault no
-// run and draw no Links finding. A mode opens pedin.dat once, and what
+// run and draw no Links finding; those lines without columns 5, 6, 7 and
+// 9 come back from --fill-links --pre the same, but for 0 in column 9. A
+// mode opens pedin.dat once, and what
 // cannot tell the markers reads no further than 4096 bytes into the first
 // line.
 #include <charconv>
@@ -92,12 +98,15 @@ void check(bool ok, const char* what, const outcome& o) {
 }
 
 // Runs the program on pedin and answers. A nonempty `full` names the output
-// that takes only `room` bytes. warn: with the checks, as without --quiet.
+// that takes only `room` bytes. warn: with the checks, as without --quiet;
+// strict: as with --strict.
 void runonce(outcome& o, std::string_view pedin, std::size_t pedinchunk, std::string_view answers,
-             std::size_t chunk, const std::string& full, std::size_t room, bool warn) {
+             std::size_t chunk, const std::string& full, std::size_t room, bool warn,
+             bool strict = false) {
   std::size_t consoleroom = full == "standard output" ? room : std::string::npos;
   memrun m(std::string(answers), chunk, consoleroom);
   if (warn) m.warn();
+  m.io.strict = strict;
   m.files.files["pedin.dat"] = std::string(pedin);
   m.files.chunk = pedinchunk;
   if (!full.empty() && full != "standard output") m.files.room[full] = room;
@@ -188,17 +197,36 @@ void promises(const outcome& o) {
   check(ped.empty() || ped.back() == '\n', "pedfile.dat ends inside a line", o);
 }
 
+// True when line is the closing line of a run's warnings: "sibexpand: N
+// warning: ..." or "sibexpand: N warnings: ...".
+bool closingform(std::string_view line) {
+  const std::string_view head = "sibexpand: ";
+  if (line.substr(0, head.size()) != head) return false;
+  line.remove_prefix(head.size());
+  const std::size_t digits = line.find_first_not_of("0123456789");
+  if (digits == 0 || digits == std::string_view::npos) return false;
+  line.remove_prefix(digits);
+  return line.substr(0, 10) == " warning: " || line.substr(0, 11) == " warnings: ";
+}
+
 // A run with the checks against the same run without: the same in all but
-// standard error, which holds only warnings.
+// standard error, which holds only warnings and the closing line, and, for
+// a strict run, the status.
 void samequiet(const outcome& quiet, const outcome& warned, std::string_view pedin,
-               std::string_view answers) {
-  check(warned.status == quiet.status && warned.message == quiet.message &&
-            warned.console == quiet.console && warned.files.files == quiet.files.files,
-        "a run with the checks differs from the same run with --quiet", warned);
+               std::string_view answers, bool strict = false) {
   check(warned.errors.empty() || warned.errors.back() == '\n', "warnings end inside a line",
         warned);
+  std::vector<std::string_view> ls = split(warned.errors);
+  const bool closes = quiet.status == 0 && !ls.empty();
+  check(warned.status == (closes && strict ? 3 : quiet.status) && warned.message == quiet.message &&
+            warned.console == quiet.console && warned.files.files == quiet.files.files,
+        "a run with the checks differs from the same run with --quiet", warned);
+  if (closes) {
+    check(closingform(ls.back()), "a complete run that drew warnings without the closing line", warned);
+    ls.pop_back();
+  }
   const std::size_t pedlines = linesof(pedin), answerlines = linesof(answers);
-  for (std::string_view l : split(warned.errors))
+  for (std::string_view l : ls)
     check(warningform(l, "pedin.dat", pedlines, true) ||
               warningform(l, "standard input", answerlines, true),
           "a warning not of the warning form, or at a line the input does not have", warned);
@@ -240,9 +268,9 @@ struct countedfiles : memfiles {
 };
 
 // --check (or --fill-links) on pedin, read `chunk` bytes at a time, its
-// report taking `room` bytes.
+// report taking `room` bytes; tsv: --check --tsv; pre: --fill-links --pre.
 modeout runmode(bool checking, std::string_view pedin, int markers, std::size_t chunk,
-                std::size_t room = std::string::npos) {
+                std::size_t room = std::string::npos, bool tsv = false, bool pre = false) {
   countedfiles fs;
   fs.files["pedin.dat"] = std::string(pedin);
   fs.chunk = chunk;
@@ -250,8 +278,8 @@ modeout runmode(bool checking, std::string_view pedin, int markers, std::size_t 
   modeout o;
   {
     outstream out(memsink(&o.out, room), "standard output", 1 << 16);
-    o.status = checking ? checkstudy(fs, out, markers, &o.message)
-                        : filllinks(fs, out, markers, &o.message);
+    const auto mode = checking ? (tsv ? checktsv : checkstudy) : (pre ? fillprelink : filllinks);
+    o.status = mode(fs, out, markers, &o.message);
   }
   check(fs.files == before, checking ? "--check created or changed a file"
                                      : "--fill-links created or changed a file",
@@ -304,6 +332,15 @@ std::vector<std::string_view> checkpromises(const modeout& o, std::string_view p
   check(i + 4 + static_cast<std::size_t>(markers < 0 ? 0 : markers) <= ls.size() ||
             markers < 0,
         "--check summary too short", o);
+  if (!found.empty()) {
+    // The findings summed up: by kind and pedigree, and by marker where
+    // some are of Genotypes.
+    check(i + 1 < ls.size() && startswith(ls[i], "findings by kind: ") &&
+              startswith(ls[i + 1], "pedigrees with a finding: "),
+          "--check findings without their summary by kind and pedigree", o);
+    i += 2;
+    if (i < ls.size() && startswith(ls[i], "Genotypes findings by marker: ")) ++i;
+  }
   check(i < ls.size() && startswith(ls[i], "pedin.dat: "), "--check summary missing", o);
   const std::string tail = found.empty() ? "no findings"
                            : found.size() == 1
@@ -312,6 +349,41 @@ std::vector<std::string_view> checkpromises(const modeout& o, std::string_view p
   check(ls.back() == tail, "--check summary does not count its findings", o);
   check((o.status == 0) == found.empty(), "--check status does not say whether it found any", o);
   return found;
+}
+
+// --check --tsv against the text listing of the same check: the same
+// status and message, a header row, then one row of six fields per finding
+// listed, each with the finding's line and its text, escaped.
+void tsvpromises(const modeout& t, const modeout& c, const std::vector<std::string_view>& found) {
+  check(t.status == c.status && t.message == c.message, "--check --tsv exits otherwise than --check", t);
+  if (t.status == 2) {
+    check(t.out.empty(), "--check --tsv status 2 wrote rows", t);
+    return;
+  }
+  const std::vector<std::string_view> rows = split(t.out);
+  check(!rows.empty() && rows[0] == "line\tkind\tpedigree\tperson\tmarker\tmessage",
+        "--check --tsv without its header row", t);
+  check(rows.size() == found.size() + 1, "--check --tsv rows not one per finding", t);
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    std::vector<std::string_view> fields;
+    std::string_view row = rows[r];
+    for (std::size_t tab; (tab = row.find('\t')) != std::string_view::npos; row.remove_prefix(tab + 1))
+      fields.push_back(row.substr(0, tab));
+    fields.push_back(row);
+    check(fields.size() == 6, "--check --tsv row not of six fields", t);
+    std::string text;
+    for (std::size_t k = 0; k < fields[5].size(); ++k) {
+      const char ch = fields[5][k];
+      if (ch == '\\' && k + 1 < fields[5].size()) {
+        const char e = fields[5][++k];
+        text += e == 't' ? '\t' : e == 'n' ? '\n' : e;
+      } else {
+        text += ch;
+      }
+    }
+    const std::string want = "sibexpand: pedin.dat:" + std::string(fields[0]) + ": warning: " + text;
+    check(found[r - 1] == want, "--check --tsv row not the finding that --check lists", t);
+  }
 }
 
 // The integers of the records of pedin, as a run reads them, and the rest
@@ -351,12 +423,16 @@ bool integerfirst(std::string_view text) {
 
 // The kinds of finding that the checks report, and whether reading ended.
 struct kindsink : findingsink {
-  bool links = false;
-  std::string first;
+  bool links = false, alleles = false;
+  std::string first, firstalleles;
   void take(std::string_view, const finding& f) override {
     if (f.kind == findingkind::links && !links) {
       links = true;
       first = f.text;
+    }
+    if (f.kind == findingkind::alleles && !alleles) {
+      alleles = true;
+      firstalleles = f.text;
     }
   }
   void done(std::string_view, bool) override {}
@@ -377,6 +453,21 @@ std::string pedread(std::string_view text, int markers, pedwatch* watch) {
   return "";
 }
 
+// The markers that a written line of integers one blank apart tells: 10
+// integers and two a marker, -1 for a count that tells none.
+int firstlinemarkers(std::string_view l) {
+  int n = 0;
+  int64_t v;
+  for (std::size_t at = 0; at <= l.size();) {
+    std::size_t end = l.find(' ', at);
+    if (end == std::string_view::npos) end = l.size();
+    if (!integer(l.substr(at, end - at), &v)) break;
+    ++n;
+    at = end + 1;
+  }
+  return n >= 10 && n <= 20 && n % 2 == 0 ? (n - 10) / 2 : -1;
+}
+
 void fillpromises(const modeout& o, std::string_view pedin, int markers) {
   if (o.status != 0) {
     check(onemessage(o.message), "--fill-links refused without one message line", o);
@@ -392,17 +483,8 @@ void fillpromises(const modeout& o, std::string_view pedin, int markers) {
   int m = markers;
   if (m < 0) {
     if (ls.empty()) return;  // nothing to read back
-    int n = 0;
-    int64_t v;
-    for (std::size_t at = 0; at <= ls[0].size();) {
-      std::size_t end = ls[0].find(' ', at);
-      if (end == std::string_view::npos) end = ls[0].size();
-      if (!integer(ls[0].substr(at, end - at), &v)) break;
-      ++n;
-      at = end + 1;
-    }
-    check(n >= 10 && n <= 20 && n % 2 == 0, "--fill-links worked out markers it cannot have", o);
-    m = (n - 10) / 2;
+    m = firstlinemarkers(ls[0]);
+    check(m >= 0, "--fill-links worked out markers it cannot have", o);
   }
   const int ncol = 2 * m + 10;
   collector orig;
@@ -440,6 +522,81 @@ void fillpromises(const modeout& o, std::string_view pedin, int markers) {
   const modeout again = runmode(true, o.out, m, 1 << 16);
   check(again.status != 2 && again.message.empty(),
         "--check cannot read the output of --fill-links", again);
+
+  // Without columns 5, 6, 7 and 9, as the pre-link layout has it, the
+  // records come back from --fill-links --pre as they are, but for 0 in
+  // column 9.
+  std::string pre, want;
+  for (std::string_view l : ls) {
+    for (int c = 1; c <= ncol; ++c) {
+      const std::size_t end = std::min(l.find(' '), l.size());
+      const std::string_view field = l.substr(0, end);
+      if (c < 5 || c == 8 || c >= 10) pre += std::string(field) + (c == ncol ? "" : " ");
+      want += c == 9 ? std::string("0") : std::string(field);
+      want += c == ncol ? "" : " ";
+      l.remove_prefix(std::min(end + 1, l.size()));
+    }
+    if (!l.empty()) {
+      pre += " " + std::string(l);
+      want += " " + std::string(l);
+    }
+    pre += '\n';
+    want += '\n';
+  }
+  const modeout prefilled = runmode(false, pre, m, 1 << 16, std::string::npos, false, true);
+  check(prefilled.status == 0 && prefilled.out == want,
+        "--fill-links --pre does not give back the records without columns 5 to 7 and 9", prefilled);
+
+  // --recode-alleles joins --fill-links --pre in one pass: what it writes
+  // and tells is what --recode-alleles makes of the filled records.
+  const auto recode = [m](const std::string& text, bool fill, bool prelinked, std::string* table) {
+    memfiles fs;
+    fs.files["pedin.dat"] = text;
+    modeout r;
+    {
+      outstream out(memsink(&r.out), "standard output", 1 << 16);
+      r.status = recodealleles(fs, out, m, fill, prelinked, defaultmaxalleles, table, &r.message);
+    }
+    return r;
+  };
+  std::string pretable, table;
+  const modeout prerecoded = recode(pre, true, true, &pretable), recoded = recode(want, false, false, &table);
+  check(prerecoded.status == recoded.status && prerecoded.out == recoded.out && pretable == table,
+        "--recode-alleles --fill-links --pre differs from --recode-alleles on the filled records", prerecoded);
+}
+
+// --recode-alleles with and without --fill-links beside --fill-links: it
+// refuses where --fill-links does (and where an allele is below 0), writes
+// as many lines, and its output draws no Alleles finding from the checks
+// unless its table warns of a marker beyond the limit.
+void recodepromises(const modeout& f, std::string_view pedin, int markers) {
+  for (const bool fill : {false, true}) {
+    memfiles fs;
+    fs.files["pedin.dat"] = std::string(pedin);
+    const auto before = fs.files;
+    modeout o;
+    std::string table;
+    {
+      outstream out(memsink(&o.out), "standard output", 1 << 16);
+      o.status = recodealleles(fs, out, markers, fill, false, defaultmaxalleles, &table, &o.message);
+    }
+    check(fs.files == before, "--recode-alleles created or changed a file", o);
+    if (f.status != 0) check(o.status != 0, "--recode-alleles wrote what --fill-links refuses", o);
+    if (o.status != 0) {
+      check(onemessage(o.message) && o.out.empty() && table.empty(),
+            "--recode-alleles refused without one message, or wrote", o);
+      continue;
+    }
+    check(f.status == 0 && lines(o.out) == lines(f.out), "--recode-alleles and --fill-links differ in lines", o);
+    if (table.find("warning") != std::string::npos) continue;
+    kindsink kinds;
+    checker checks(kinds, "pedin.dat", "standard input");
+    if (o.out.empty()) continue;
+    const int m = markers >= 0 ? markers : firstlinemarkers(split(o.out)[0]);
+    check(m >= 0 && pedread(o.out, m, &checks).empty(),
+          "--recode-alleles output faults the checks", o);
+    if (kinds.alleles) broken("--recode-alleles output draws an Alleles finding", 0, kinds.firstalleles);
+  }
 }
 
 // The report page of pedin, with the markers worked out: --check's status
@@ -489,8 +646,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   outcome a, aw;
   runonce(a, pedin, 1 << 16, answers, 1 << 16, "", 0, false);
   promises(a);
-  runonce(aw, pedin, 1 << 16, answers, 1 << 16, "", 0, true);
-  samequiet(a, aw, pedin, answers);
+  runonce(aw, pedin, 1 << 16, answers, 1 << 16, "", 0, true, true);
+  samequiet(a, aw, pedin, answers, true);
 
   // Run B: one console byte per read, and one output that fills up.
   std::string full;
@@ -540,6 +697,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (t == 2 && markers == tries[1]) break;
     const modeout c = runmode(true, pedin, markers, 1 << 16);
     const std::vector<std::string_view> found = checkpromises(c, pedin, markers);
+    tsvpromises(runmode(true, pedin, markers, pedinchunk, std::string::npos, true), c, found);
     if (t == 0) reportpromises(pedin, c);
     const modeout cb = runmode(true, pedin, markers, pedinchunk);
     check(cb.status == c.status && cb.message == c.message && cb.out == c.out,
@@ -579,6 +737,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     const modeout f = runmode(false, pedin, markers, t == 0 ? 1 << 16 : pedinchunk);
     fillpromises(f, pedin, markers);
+    recodepromises(f, pedin, markers);
     if (!c.message.empty()) check(f.status != 0, "--fill-links wrote a file that a run refuses", f);
   }
   return 0;

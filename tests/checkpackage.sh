@@ -43,11 +43,34 @@ command -v lintian >/dev/null || { echo "lintian is not installed" >&2; exit 77;
 # sanitizer builds go without them. The override of a false spelling
 # error (packaging/lintian-overrides) is for the texts as g++ lays them
 # down; other compilers may not need it.
+#
+# A spelling error "in the binary" whose word is in none of the tool's
+# texts is in machine code: other compilers' code holds such bytes now and
+# then (clang++ was seen to give "wTH"), and the override then matches
+# nothing or meets another context. Neither is a fault of the package.
 lintian --fail-on error,warning --display-info "$deb" > "$work/lintian" 2>&1
 status=$?
-if [ $status != 0 ] ||
-   grep -v -e ': hardening-no-fortify-functions ' -e ': unused-override spelling-error-in-binary ' \
-     "$work/lintian" | grep -q '^[EWI]: '; then
+src=$(dirname "$(realpath "$0")")/../src
+codebytes() {  # true when each spelling error of the line is in no source text
+  local word
+  word=$(sed -n 's/.*: spelling-error-in-binary \([^ ]*\) .*/\1/p' <<<"$1")
+  [ -n "$word" ] && ! grep -rqF -- "$word" "$src"
+}
+fail=0
+[ $status = 0 ] || [ $status = 2 ] || fail=1  # 2: a tag that --fail-on names
+while IFS= read -r line; do
+  case $line in
+    [EWI]:*) ;;
+    *) continue ;;
+  esac
+  case $line in
+    *": hardening-no-fortify-functions "*) continue ;;
+    *": unused-override spelling-error-in-binary "* | *": mismatched-override spelling-error-in-binary "*) continue ;;
+    *": spelling-error-in-binary "*) codebytes "$line" && continue ;;
+  esac
+  fail=1
+done < "$work/lintian"
+if [ $fail != 0 ]; then
   echo "lintian (exit status $status) finds errors, warnings or information:" >&2
   cat "$work/lintian" >&2
   exit 1

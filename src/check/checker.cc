@@ -24,6 +24,21 @@ std::string nextfield(instream& s) {
   return text + "...";
 }
 
+// The text from the read position to the end of its line, without the
+// blanks (space, tab, CR) that end it, as typed: its first 40 bytes and
+// "..." where it is longer. Takes nothing; the line end is not read past.
+std::string resttext(instream& s) {
+  std::string text;
+  std::size_t i = 0, kept = 0;
+  for (int c; (c = s.peekat(i)) >= 0 && c != '\n' && i < 4096; ++i) {
+    if (text.size() < 41) text += static_cast<char>(c);
+    if (c != ' ' && c != '\t' && c != '\r') kept = std::min<std::size_t>(i + 1, 41);
+  }
+  text.resize(kept);
+  if (text.size() > 40) text = text.substr(0, 40) + "...";
+  return text;
+}
+
 // The width that writeint gives value in a field of at least `width`.
 int64_t shown(int64_t value, int width) {
   // Nearly every field: a number of up to three digits, in 3 or more. The
@@ -47,7 +62,7 @@ std::string who(const person& r) {
 const char* sexname(sex s) { return s == sex::male ? "male" : "female"; }
 
 // A finding of the reader's at record r.
-finding at(const person& r, findingkind kind, std::string text) {
+finding readerfinding(const person& r, findingkind kind, std::string text) {
   finding f;
   f.line = r.line;
   f.kind = kind;
@@ -88,8 +103,8 @@ told numberbuffered(instream& input, std::string* shown) {
 
 }  // namespace
 
-checker::checker(findingsink& out, std::string pedin, std::string answers)
-    : out_(out), pedin_(std::move(pedin)), answers_(std::move(answers)) {
+checker::checker(findingsink& out, std::string pedin, std::string answers, int maxalleles)
+    : out_(out), pedin_(std::move(pedin)), answers_(std::move(answers)), alleles_(maxalleles) {
   found_.reserve(64);
   own_.reserve(2 * maxmem);
   seen_.reserve(maxped);
@@ -107,6 +122,9 @@ void checker::markers(instream& input) {
   if (numberfollows(input, true))
     answer(input.tokenline, "a number (" + nextfield(input) +
                                 ") follows the number of markers on this line; it is dropped");
+  else if (const std::string rest = resttext(input); !rest.empty())
+    answer(input.tokenline, "the rest of the line after the number of markers, \"" + rest +
+                                "\", is dropped");
 }
 
 void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
@@ -116,6 +134,7 @@ void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
   assert(nrec_ < maxmem);  // the reader refuses a 21st record first
   person& r = recs_[static_cast<std::size_t>(nrec_++)];
   r = peds.tmp;
+  alleles_.see(r, nmark_);
 
   const long last = peds.tmpline[column::count(nmark_)];
   if (last != r.line) {
@@ -128,44 +147,81 @@ void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
 // Called once per record, record() keeps to the copy and the tests; what
 // a pedigree's start or a finding costs is paid out of line.
 void checker::beginpedigree(const person& first) {
-  const int32_t pedno = first.pedno();
   finishpedigree();
-  auto at = seen_.empty() || seen_.back() < pedno ? seen_.end()
-                                                  : std::lower_bound(seen_.begin(), seen_.end(), pedno);
-  if (at != seen_.end() && *at == pedno) {
-    own_.push_back(sibexpand::at(first, findingkind::pedigrees,
-                                 "pedigree " + std::to_string(pedno) +
-                                     " comes back after other pedigrees: the run begins a new pedigree "
-                                     "here, and the linkage programs see two pedigrees of that number; keep "
-                                     "the records of a pedigree together"));
-  } else
-    seen_.insert(at, pedno);
+  const int32_t pedno = first.pedno();
+  const long line = first.line;
+  const auto below = [](const begun& b, int32_t p) { return b.pedno < p; };
+  auto at = seen_.empty() || seen_.back().pedno < pedno ? seen_.end()
+                                                        : std::lower_bound(seen_.begin(), seen_.end(), pedno, below);
+  if (at == seen_.end() || at->pedno != pedno) {
+    seen_.insert(at, {pedno, line});
+    return;
+  }
+  // The first line of each stretch of the number, this one last.
+  std::vector<long> starts{at->line};
+  for (const begun& b : again_)
+    if (b.pedno == pedno) starts.push_back(b.line);
+  starts.push_back(line);
+  again_.push_back({pedno, line});
+  std::string lines;
+  for (std::size_t k = 0; k < starts.size(); ++k)
+    lines += (k == 0 ? "" : k + 1 == starts.size() ? " and " : ", ") + std::to_string(starts[k]);
+  own_.push_back(readerfinding(
+      first, findingkind::pedigrees,
+      "pedigree " + std::to_string(pedno) +
+          " comes back after other pedigrees: stretches of its records begin at lines " + lines +
+          " (here), and the run and the linkage programs take each as a pedigree of its own, so that " +
+          std::to_string(starts.size()) +
+          " pedigrees have that number; if they are one family, keep its records together; if they are "
+          "different families, give each family a number of its own"));
+}
+
+bool checker::shows(findingkind k) {
+  const auto pending = std::count_if(own_.begin(), own_.end(), [k](const finding& f) { return f.kind == k; });
+  if (out_.room(k) > pending) return true;
+  ++ownunworded_[static_cast<std::size_t>(k)];  // handed on after those pending
+  return false;
 }
 
 void checker::overlines(const person& r, long last) {
-  own_.push_back(at(r, findingkind::layout,
-                     who(r) + ": the record runs over lines " + std::to_string(r.line) + " to " +
-                         std::to_string(last) +
-                         "; a record short of columns takes numbers from the next line, so "
-                         "check this record and the number of markers"));
+  if (!shows(findingkind::layout)) return;
+  own_.push_back(readerfinding(r, findingkind::layout,
+                               who(r) + ": the record runs over lines " + std::to_string(r.line) + " to " +
+                                   std::to_string(last) +
+                                   "; a record short of columns takes numbers from the next line, so "
+                                   "check this record and the number of markers"));
 }
 
 void checker::overlong(const person& r, const std::string& number) {
-  own_.push_back(at(r, findingkind::layout,
-                     who(r) + ": a number (" + number + ") follows the record's " +
-                         std::to_string(column::count(nmark_)) +
-                         " integers on this line and is dropped; a long record or a wrong number "
-                         "of markers misreads the records after it"));
+  if (!shows(findingkind::layout)) return;
+  own_.push_back(readerfinding(r, findingkind::layout,
+                               who(r) + ": a number (" + number + ") follows the record's " +
+                                   std::to_string(column::count(nmark_)) +
+                                   " integers on this line and is dropped; a long record or a wrong number "
+                                   "of markers misreads the records after it"));
 }
 
 void checker::finishpedigree(bool whole) {
   if (nrec_ == 0) return;
   const std::span<const person> recs(recs_.data(), static_cast<std::size_t>(nrec_));
   found_.clear();
-  checkpedigree(recs, nmark_, pedformat::copies * counts_.pairs + 1, &found_, whole);
+  // Findings past what the sink shows are counted, not worded: a file
+  // whose every record is at fault costs little more than a clean one.
+  findingroom room;
+  for (int k = 0; k < nkinds; ++k) room.left[static_cast<std::size_t>(k)] = out_.room(static_cast<findingkind>(k));
+  checkpedigree(recs, nmark_, pedformat::copies * counts_.pairs + 1, &found_, whole, &room);
 
   // The reader's findings and the pedigree's, in line order; at one line
   // in the order of the kinds, which puts the reader's first.
+  // A pedigree counted among those with a finding also for one past the
+  // room, and for the Alleles finding that stands at one of its records
+  // (listed once the file is read).
+  bool any = !own_.empty() || !found_.empty();
+  for (std::size_t k = 0; k < room.unworded.size(); ++k) any |= room.unworded[k] + ownunworded_[k] > 0;
+  const int overs = alleles_.overs(nmark_);
+  any |= overs != overs_;
+  overs_ = overs;
+  counts_.withfindings += any;
   auto a = own_.begin(), b = found_.begin();
   while (a != own_.end() || b != found_.end()) {
     const bool owns = b == found_.end() ||
@@ -174,6 +230,9 @@ void checker::finishpedigree(bool whole) {
     out_.take(pedin_, owns ? *a++ : *b++);
   }
   own_.clear();
+  for (std::size_t k = 0; k < room.unworded.size(); ++k)
+    if (const int64_t n = room.unworded[k] + ownunworded_[k]; n > 0) out_.unworded(pedin_, static_cast<findingkind>(k), n);
+  ownunworded_.fill(0);
 
   // What a run makes of the pedigree: each pair of affected non-founders
   // gives sixteen copies of every member line.
@@ -228,11 +287,18 @@ void checker::finishpedigree(bool whole) {
   nrec_ = 0;
 }
 
-void checker::end(const pedinput&) {
-  finishpedigree();
+// The findings about the file as a whole, once it is read (or the run
+// has ended early).
+void checker::finishpedin(bool whole) {
+  finishpedigree(whole);
+  std::vector<finding> found;
+  alleles_.findings(nmark_, &found);
+  for (const finding& f : found) out_.take(pedin_, f);
   pedindone_ = true;
   out_.done(pedin_, false);
 }
+
+void checker::end(const pedinput&) { finishpedin(); }
 
 void checker::order(const ordertable& order, int nloci, long first, instream& input) {
   std::array<int, maxmark + 3> times{};
@@ -304,6 +370,12 @@ void checker::fraction(sex s, int i, double value, instream& input) {
   if (numberfollows(input, true))
     answer(input.tokenline, "a number (" + nextfield(input) + ") follows " + what +
                                 " on this line; it is dropped");
+  else if (const std::string rest = resttext(input); !rest.empty())
+    answer(input.tokenline, what + " is read as " + real(value) + "; the rest of the line, \"" + rest +
+                                "\", is dropped" +
+                                (rest.size() > 1 && rest[0] == ',' && rest[1] >= '0' && rest[1] <= '9'
+                                     ? "; decimals take a point"
+                                     : ""));
 }
 
 void checker::answersdone() {
@@ -313,12 +385,7 @@ void checker::answersdone() {
 }
 
 void checker::stop() {
-  if (!pedindone_) {
-    // The reading ended inside the pedigree begun last.
-    finishpedigree(false);
-    pedindone_ = true;
-    out_.done(pedin_, false);
-  }
+  if (!pedindone_) finishpedin(false);  // the reading ended inside the pedigree begun last
   answersdone();
 }
 

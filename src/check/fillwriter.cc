@@ -87,7 +87,8 @@ void fillwriter::record(const pedinput& peds, bool begins, instream& pedfile) {
                                                   : std::string(tail.substr(0, first.length()));
     const long last = peds.tmpline[static_cast<std::size_t>(ncol_)];
     pedfile.fail(r.line, "pedigree " + std::to_string(r.pedno()) + ", person " + std::to_string(r.id()) +
-                             ": a number (" + shown + ") follows the record's " + std::to_string(ncol_) +
+                             ": a number (" + shown + ") follows the record's " +
+                             std::to_string(peds.prelink ? ncol_ - 4 : ncol_) +
                              " integers on " + (last == r.line ? "this line" : "line " + std::to_string(last)) +
                              " and would be dropped; a long record or a wrong number of markers misreads "
                              "the records after it");
@@ -109,7 +110,11 @@ void fillwriter::finishpedigree() {
   const std::span<person> recs(recs_.data(), static_cast<std::size_t>(nrec_));
   long where = 0;
   std::string why;
-  if (!filllinks(recs, &where, &why)) throw runfailure("sibexpand: pedin.dat:" + std::to_string(where) + ": " + why);
+  std::array<person, maxmem> filled;  // where the links are kept as read
+  const std::span<person> into =
+      fill_ ? recs : std::span(filled.data(), recs.size());
+  if (!fill_) std::copy(recs.begin(), recs.end(), filled.begin());
+  if (!filllinks(into, &where, &why)) throw runfailure("sibexpand: pedin.dat:" + std::to_string(where) + ": " + why);
   char* const text = text_.data();
   // Column 1 is the same in every record of the pedigree.
   char pedno[12];

@@ -51,6 +51,9 @@ class growingtext {
 // dropped), and where filllinks refuses a pedigree.
 class fillwriter : public pedwatch {
  public:
+  // fill: columns 5 to 7 filled, else kept as read (what filllinks refuses
+  // is still refused).
+  explicit fillwriter(bool fill = true) : fill_(fill) {}
   void markers(instream&) override {}
   void record(const pedinput& peds, bool begins, instream& pedfile) override;
   void end(const pedinput& peds) override;
@@ -66,6 +69,7 @@ class fillwriter : public pedwatch {
   // more byte for the line end after a text.
   static constexpr std::size_t room = maxcol * 12 + 1;
 
+  bool fill_;
   growingtext text_;
   // The records of the pedigree being read, and where each one's room and
   // its text after the last column (without the blanks around it) stand

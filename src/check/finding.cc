@@ -11,6 +11,7 @@ std::string_view kindname(findingkind k) {
     case findingkind::sexes: return "Sexes";
     case findingkind::links: return "Links";
     case findingkind::genotypes: return "Genotypes";
+    case findingkind::alleles: return "Alleles";
     case findingkind::pairs: return "Pairs";
     case findingkind::answers: return "Answers";
   }

@@ -3,6 +3,7 @@
 // and `--check` lists. Findings never change what a run writes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,7 +13,8 @@
 namespace sibexpand {
 
 // The kinds of finding, in the order in which a report counts them.
-enum class findingkind { layout, pedigrees, individuals, parents, sexes, links, genotypes, pairs, answers };
+enum class findingkind { layout, pedigrees, individuals, parents, sexes, links, genotypes, alleles, pairs, answers };
+constexpr int nkinds = 10;
 
 struct finding {
   long line;            // the line of pedin.dat where it stands
@@ -27,8 +29,8 @@ struct finding {
 };
 
 // The name of a kind as a report says it: "Layout", "Pedigrees",
-// "Individuals", "Parents", "Sexes", "Links", "Genotypes", "Pairs",
-// "Answers". The view is of a constant; an out-of-range kind gives "".
+// "Individuals", "Parents", "Sexes", "Links", "Genotypes", "Alleles",
+// "Pairs", "Answers". The view is of a constant; an out-of-range kind gives "".
 std::string_view kindname(findingkind k);
 
 }  // namespace sibexpand

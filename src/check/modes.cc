@@ -5,9 +5,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "check/alleles.h"
 #include "check/checker.h"
 #include "check/fillwriter.h"
+#include "check/recode.h"
 #include "check/report.h"
 #include "pedigree/readpedigrees.h"
 
@@ -19,8 +22,9 @@ constexpr const char* pedinname = "pedin.dat";
 bool isdigit(int c) { return c >= '0' && c <= '9'; }
 
 // How many markers the first line of pedin.dat that is not blank tells,
-// from `s` at the file's start: the integers it begins with are 10 and two
-// for each marker. It is read as the reader reads a record (a number ends
+// from `s` at the file's start: the integers it begins with are the
+// columns of a record with that many markers (column::count, or with pre
+// prelink::count). It is read as the reader reads a record (a number ends
 // at the first byte that is not a digit, so "1-2" is 1 and -2, and "4\f"
 // is 4 and then text), but only looked at in the stream's buffer: the
 // reader then reads the same bytes. The blank lines before it are passed
@@ -28,7 +32,7 @@ bool isdigit(int c) { return c >= '0' && c <= '9'; }
 // integer, and at a number longer than 11 bytes, which no 32-bit number
 // needs. Empty where the markers cannot be worked out, with *why the
 // message.
-std::optional<int> workoutmarkers(instream& s, std::string* why) {
+std::optional<int> workoutmarkers(instream& s, bool pre, std::string* why) {
   skipblanks(s);
   const long line = s.line;
   constexpr std::size_t lookahead = 4096;  // well within the stream's buffer
@@ -43,8 +47,9 @@ std::optional<int> workoutmarkers(instream& s, std::string* why) {
     if (j - i > 11) break;
     i = j;
   }
+  const auto count = [pre](int nmark) { return pre ? prelink::count(nmark) : column::count(nmark); };
   for (int nmark = 0; nmark <= maxmark; ++nmark)
-    if (n == column::count(nmark)) return nmark;
+    if (n == count(nmark)) return nmark;
   std::string what;
   if (n == 0 && s.peekat(0) == 0xef && s.peekat(1) == 0xbb && s.peekat(2) == 0xbf)
     what = "the file begins with a byte-order mark; save it without the mark";
@@ -53,8 +58,10 @@ std::optional<int> workoutmarkers(instream& s, std::string* why) {
            "; if it is a header line, remove it";
   else
     what = "the first line begins with " +
-           (n > maxcol ? "more than 20 integers" : std::to_string(n) + (n == 1 ? " integer" : " integers")) +
-           ", not an even number from 10 to 20; give it with --markers N";
+           (n > maxcol ? "more than " + std::to_string(maxcol) + " integers"
+                       : std::to_string(n) + (n == 1 ? " integer" : " integers")) +
+           ", not an even number from " + std::to_string(count(0)) + " to " + std::to_string(count(maxmark)) +
+           "; give it with --markers N";
   *why = "sibexpand: pedin.dat:" + std::to_string(line) + ": cannot tell the number of markers: " + what;
   return std::nullopt;
 }
@@ -71,16 +78,17 @@ std::string plural(int64_t n, const char* one, const char* many) {
 }  // namespace
 
 bool readpedin(filesystem& fs, int markers, pedinput& peds, pedwatch& watch,
-               std::string* message) {
+               std::string* message, bool pre) {
   instream pedfile(&fs);
   openread(pedfile, pedinname);
   try {
     if (markers < 0) {
-      std::optional<int> n = workoutmarkers(pedfile, message);
+      std::optional<int> n = workoutmarkers(pedfile, pre, message);
       if (!n) return false;
       markers = *n;
     }
     peds.nmark = static_cast<int8_t>(markers);
+    peds.prelink = pre;
     peds.data.keeppairs = false;
     readrecords(pedfile, nullptr, peds, &watch);
   } catch (const std::bad_alloc&) {
@@ -89,13 +97,14 @@ bool readpedin(filesystem& fs, int markers, pedinput& peds, pedwatch& watch,
   return true;
 }
 
+
 namespace {
 
 constexpr const char* nomemory = "sibexpand: cannot allocate memory";
 
-int check(filesystem& fs, outstream& out, int markers, std::string* message) {
-  listing found(out);
-  checker checks(found, pedinname, "standard input");
+int check(filesystem& fs, outstream& out, int markers, std::string* message, bool tsv, int maxalleles) {
+  listing found(out, tsv);
+  checker checks(found, pedinname, "standard input", maxalleles);
   try {
     const bool given = markers >= 0;
     pedinput peds;
@@ -103,6 +112,12 @@ int check(filesystem& fs, outstream& out, int markers, std::string* message) {
     markers = peds.nmark;
 
     const studycounts& n = checks.counts();
+    if (tsv) {
+      found.header();
+      out.flush();
+      return found.count == 0 ? 0 : 1;
+    }
+    found.summary(n.withfindings, n.pedigrees);
     line(out, "pedin.dat: " + plural(n.pedigrees, "pedigree", "pedigrees") + ", " +
                   plural(n.records, "record", "records") + ", " +
                   plural(n.affected, "affected non-founder", "affected non-founders") + ", " +
@@ -112,13 +127,24 @@ int check(filesystem& fs, outstream& out, int markers, std::string* message) {
                   plural(n.bytes, "byte", "bytes"));
     line(out, plural(markers, "marker", "markers") +
                   (given ? ", as --markers gives" : ", worked out from the first line"));
+    std::vector<int> unused;  // the markers with numbers below the largest that no record uses
     for (int m = 1; m <= markers; ++m) {
+      const int high = peds.markall[static_cast<std::size_t>(m)], used = checks.alleles().used(m);
       writetext(out, "marker ");
       writeint(out, m, 2);
       writetext(out, " has ");
-      writeint(out, peds.markall[static_cast<std::size_t>(m)], 2);
-      writetext(out, " alleles");
+      writeint(out, high, 2);
+      writetext(out, (high == 1 ? " allele, " : " alleles, ") + std::to_string(used) + " of them used");
       endline(out);
+      if (used < high) unused.push_back(m);
+    }
+    if (!unused.empty()) {
+      std::string which;
+      for (std::size_t k = 0; k < unused.size(); ++k)
+        which += (k == 0 ? "" : k + 1 == unused.size() ? " and " : ", ") + std::to_string(unused[k]);
+      line(out, (unused.size() == 1 ? "marker " + which + " leaves" : "markers " + which + " leave") +
+                    " allele numbers unused: datafile.dat gives every number from 1 to the "
+                    "largest the same frequency, so the used alleles get less than their share");
     }
     line(out, found.count == 0 ? "no findings" : plural(found.count, "finding", "findings"));
     out.flush();
@@ -131,6 +157,7 @@ int check(filesystem& fs, outstream& out, int markers, std::string* message) {
   // reported first.
   try {
     checks.stop();
+    found.header();
     out.flush();
   } catch (const runfailure& f) {
     *message = f.what();
@@ -139,23 +166,23 @@ int check(filesystem& fs, outstream& out, int markers, std::string* message) {
   return 1;
 }
 
-}  // namespace
-
-int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message) {
+// checkstudy, or with tsv checktsv.
+int checkmode(filesystem& fs, outstream& out, int markers, std::string* message, bool tsv, int maxalleles) {
   try {
-    return check(fs, out, markers, message);
+    return check(fs, out, markers, message, tsv, maxalleles);
   } catch (const std::bad_alloc&) {
     *message = nomemory;
     return 2;
   }
 }
 
-int filllinks(filesystem& fs, outstream& out, int markers, std::string* message) {
+// filllinks, or with pre fillprelink.
+int fillmode(filesystem& fs, outstream& out, int markers, std::string* message, bool pre) {
   try {
     try {
       pedinput peds;
       fillwriter writer;
-      if (!readpedin(fs, markers, peds, writer, message)) return 2;
+      if (!readpedin(fs, markers, peds, writer, message, pre)) return 2;
       // Handed on in pieces of 1 MiB: the system takes a file's text
       // faster so than in one write of all of it.
       constexpr std::size_t piece = std::size_t{1} << 20;
@@ -170,6 +197,62 @@ int filllinks(filesystem& fs, outstream& out, int markers, std::string* message)
     *message = nomemory;
   }
   return 1;
+}
+
+}  // namespace
+
+int checkstudy(filesystem& fs, outstream& out, int markers, std::string* message) {
+  return checkmode(fs, out, markers, message, false, defaultmaxalleles);
+}
+
+int checkstudylimited(filesystem& fs, outstream& out, int markers, int maxalleles, std::string* message) {
+  return checkmode(fs, out, markers, message, false, maxalleles);
+}
+
+int checktsv(filesystem& fs, outstream& out, int markers, std::string* message) {
+  return checkmode(fs, out, markers, message, true, defaultmaxalleles);
+}
+
+int checktsvlimited(filesystem& fs, outstream& out, int markers, int maxalleles, std::string* message) {
+  return checkmode(fs, out, markers, message, true, maxalleles);
+}
+
+int recodealleles(filesystem& fs, outstream& out, int markers, bool fill, bool pre, int maxalleles,
+                  std::string* table, std::string* message) {
+  try {
+    // One reading, for pedin.dat may be a pipe: the text of --fill-links
+    // is held, and written renumbered once the numbers in use are known.
+    pedinput peds;
+    recodescan scan;
+    fillwriter writer(fill || pre);
+    bothwatch both(scan, writer);
+    if (!readpedin(fs, markers, peds, both, message, pre)) return 2;
+    const int nmark = peds.nmark;
+    const recoding map(scan.use(), nmark);
+    writerecoded(writer.text(), nmark, map, out);
+    out.flush();
+    for (int m = 1; m <= nmark; ++m) *table += map.table(m) + "\n";
+    for (int m = 1; m <= nmark; ++m)
+      if (map.count(m) > maxalleles)
+        *table += "sibexpand: warning: marker " + std::to_string(m) + " uses " + std::to_string(map.count(m)) +
+                  " distinct alleles, more than the " + std::to_string(maxalleles) +
+                  " per locus that the linkage programs hold, renumbered or not: pool rare alleles into "
+                  "fewer, or use a build of the linkage programs with larger limits\n";
+    return 0;
+  } catch (const runfailure& f) {
+    *message = f.what();
+  } catch (const std::bad_alloc&) {
+    *message = nomemory;
+  }
+  return 1;
+}
+
+int filllinks(filesystem& fs, outstream& out, int markers, std::string* message) {
+  return fillmode(fs, out, markers, message, false);
+}
+
+int fillprelink(filesystem& fs, outstream& out, int markers, std::string* message) {
+  return fillmode(fs, out, markers, message, true);
 }
 
 }  // namespace sibexpand

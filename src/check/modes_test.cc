@@ -7,6 +7,7 @@
 #include <string>
 
 #include "check/checktesting.h"
+#include "check/report.h"
 #include "run/stream/memfiles.h"
 
 namespace sibexpand {
@@ -34,8 +35,14 @@ outcome run(Mode mode, const std::string& pedin, int markers,
 outcome check(const std::string& pedin, int markers = -1, std::size_t room = std::string::npos) {
   return run(checkstudy, pedin, markers, room);
 }
+outcome values(const std::string& pedin, int markers = -1) {
+  return run(checktsv, pedin, markers);
+}
 outcome fill(const std::string& pedin, int markers = -1) {
   return run(filllinks, pedin, markers);
+}
+outcome fillpre(const std::string& pedin, int markers = -1) {
+  return run(fillprelink, pedin, markers);
 }
 
 // Each copy line: pn 8, columns 2 to 9 at 3 each, one marker at 4 and 3,
@@ -48,7 +55,7 @@ TEST(checkstudy, clean_study) {
             "pedin.dat: 2 pedigrees, 8 records, 4 affected non-founders, 2 sib pairs\n"
             "a run writes 32 expanded pedigrees to pedfile.dat: 128 lines, 10112 bytes\n"
             "1 marker, worked out from the first line\n"
-            "marker  1 has  4 alleles\n"
+            "marker  1 has  4 alleles, 4 of them used\n"
             "no findings\n");
   EXPECT_TRUE(o.untouched);
 }
@@ -95,6 +102,66 @@ TEST(checkstudy, findings_then_summary) {
   EXPECT_NE(o.out.find("sibexpand: pedin.dat:4: warning: "), std::string::npos) << o.out;
   EXPECT_NE(o.out.find("1 marker, as --markers gives\n"), std::string::npos) << o.out;
   EXPECT_TRUE(o.out.ends_with(" findings\n")) << o.out;
+}
+
+// Pedigree 1 with a Mendel error: person 4's 5 at marker 1 is no allele
+// of the mother's 3/4.
+std::string mendel() {
+  std::string pedin = family(1);
+  pedin.replace(pedin.find("2 4\n", pedin.find("1 4 1 2")), 4, "2 5\n");
+  return pedin;
+}
+const std::string mendelfinding =
+    "pedigree 1, person 4: marker 1 genotype 2/5 cannot come from the mother 2 (3/4); the linkage programs "
+    "will reject the pedigree as incompatible";
+
+TEST(checkstudy, summaries_after_the_findings) {
+  outcome o = check(mendel() + family(2));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out,
+            "sibexpand: pedin.dat:4: warning: " + mendelfinding + "\n"
+            "findings by kind: 1 Genotypes\n"
+            "pedigrees with a finding: 1 of 2\n"
+            "Genotypes findings by marker: 1: 1\n"
+            "pedin.dat: 2 pedigrees, 8 records, 4 affected non-founders, 2 sib pairs\n"
+            "a run writes 32 expanded pedigrees to pedfile.dat: 128 lines, 10112 bytes\n"
+            "1 marker, worked out from the first line\n"
+            "marker  1 has  5 alleles, 5 of them used\n"
+            "1 finding\n");
+  // No Genotypes finding: no line by marker. A pedigree number that comes
+  // back counts as a pedigree of its own.
+  o = check(family(1) + family(2) + family(1));
+  EXPECT_NE(o.out.find("findings by kind: 1 Pedigrees\npedigrees with a finding: 1 of 3\npedin.dat: "),
+            std::string::npos)
+      << o.out;
+}
+
+TEST(checkstudy, values_for_scripts) {
+  const std::string head = "line\tkind\tpedigree\tperson\tmarker\tmessage\n";
+  outcome o = values(mendel() + family(2));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, head + "4\tGenotypes\t1\t4\t1\t" + mendelfinding + "\n");
+  // A pedigree number seen again names no marker.
+  o = values(family(1) + family(2) + family(1));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out.rfind(head + "9\tPedigrees\t1\t1\t\tpedigree 1 ", 0), 0u) << o.out;
+  o = values(family(1), 1);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, head);
+  // A fault that ends the reading: what was read, and the message apart.
+  o = values(mendel() + "2 1 0 0");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, head + "4\tGenotypes\t1\t4\t1\t" + mendelfinding + "\n");
+  EXPECT_EQ(o.message.rfind("sibexpand: pedin.dat:5: expected 12 integers", 0), 0u) << o.message;
+  o = values("", -1);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "");
+}
+
+TEST(tsvfield, keeps_a_row_of_six_fields) {
+  EXPECT_EQ(tsvfield("a\tb\nc\\d e"), "a\\tb\\nc\\\\d e");
+  EXPECT_EQ(tsvfield(""), "");
+  EXPECT_EQ(tsvfield("\\t"), "\\\\t");
 }
 
 TEST(checkstudy, cannot_check) {
@@ -150,8 +217,8 @@ TEST(checkstudy, data_that_would_end_a_run) {
   outcome o = check(family(1) + family(2) + family(1) + "7 1 0 0");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.message,
-            "sibexpand: pedin.dat:13: expected 12 integers in this record (10, and 2 for each of 1 "
-            "markers), found 4 before the end of the file");
+            "sibexpand: pedin.dat:13: expected 12 integers in this record (10, and 2 for 1 marker), "
+            "found 4 before the end of the file");
   // What was read before it is reported, and no summary.
   EXPECT_EQ(o.out.rfind("sibexpand: pedin.dat:9: warning: pedigree 1 comes back", 0), 0u) << o.out;
   EXPECT_EQ(o.out.find("pedigrees,"), std::string::npos) << o.out;
@@ -259,6 +326,63 @@ TEST(filllinks, refuses_writing_nothing) {
   outcome o = fill("1 1 0 0 0 0 0 1 0 1 5\n");
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.out, "");
+}
+
+// The pre-link layout: pedigree, individual, father, mother, sex,
+// affection, alleles. Two families of two founders and two children, one
+// marker; a record over two lines and a trailer.
+TEST(filllinks, pre_link_layout) {
+  const std::string pre =
+      "1 1 0 0 1 1  1 2\n"
+      "1 2 0 0 2 1  3 4  Ped: 1 Per: 2\n"
+      "1 3 1 2 1 2  1 3\n"
+      "1 4 1 2 2 2\n  2 4\n"
+      "2 7 0 0 2 1  5 5\n"
+      "2 8 0 0 1 0  0 0\n"
+      "2 9 8 7 1 2  5 6\n";
+  const std::string post =
+      "1 1 0 0 3 0 0 1 0 1 1 2\n"
+      "1 2 0 0 3 0 0 2 0 1 3 4 Ped: 1 Per: 2\n"
+      "1 3 1 2 0 4 4 1 0 2 1 3\n"
+      "1 4 1 2 0 0 0 2 0 2 2 4\n"
+      "2 7 0 0 9 0 0 2 0 1 5 5\n"
+      "2 8 0 0 9 0 0 1 0 0 0 0\n"
+      "2 9 8 7 0 0 0 1 0 2 5 6\n";
+  for (const int markers : {-1, 1}) {
+    outcome o = fillpre(pre, markers);
+    ASSERT_EQ(o.status, 0) << o.message;
+    EXPECT_EQ(o.out, post);
+    EXPECT_TRUE(o.untouched);
+  }
+  // Used as pedin.dat, it draws no finding; and --fill-links gives it back.
+  EXPECT_EQ(check(post).status, 0) << check(post).out;
+  EXPECT_EQ(fill(post).out, post);
+
+  // What --fill-links refuses, and what ends a run, are refused as they
+  // are there, at the lines of the pre-link file.
+  struct refusal {
+    std::string pedin;
+    int markers, status;
+    std::string message;
+  };
+  const refusal cases[] = {
+      {"1 1 0 0 1 1\n1 2 1 7 1 1\n", 0, 1, "sibexpand: pedin.dat:2: "},
+      {"1 1 0 0 1 1  1 2  5\n", 1, 1,
+       "sibexpand: pedin.dat:1: pedigree 1, person 1: a number (5) follows the record's 8 integers"},
+      {"1 1 0 0 1 1  1 2\n1 2 0 0\n", 1, 1,
+       "sibexpand: pedin.dat:2: expected 8 integers in this record (6, and 2 for 1 marker), found 4 before the "
+       "end of the file"},
+      {"1 1 0 0 1 1  1 2 3\n", -1, 2,
+       "sibexpand: pedin.dat:1: cannot tell the number of markers: the first line begins with 9 integers, not "
+       "an even number from 6 to 16; give it with --markers N"},
+      {"1 1 0 0 1 1  1 300\n", 1, 1, "sibexpand: pedin.dat:1: allele number 300 of marker 1 is above 127"},
+  };
+  for (const auto& c : cases) {
+    outcome o = fillpre(c.pedin, c.markers);
+    EXPECT_EQ(o.status, c.status) << c.pedin;
+    EXPECT_EQ(o.message.rfind(c.message, 0), 0u) << o.message;
+    EXPECT_EQ(o.out, "") << c.pedin;
+  }
 }
 
 // The markers worked out from the first line as the reader reads a

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "check/elimination.h"
 #include "check/inherit.h"
 #include "expand/pedformat.h"
 
@@ -25,6 +26,7 @@ struct pedview {
   int n = 0;
   int nmark = 0;
   bool whole = true;  // false: records after these are unknown
+  findingroom* room = nullptr;  // as for checkpedigree
   std::array<int8_t, maxmem> first{};      // the first record with this one's individual number
   std::array<int8_t, maxmem> fa{}, mo{};   // whom the father and mother columns name; -1 for 0 or nobody
   std::array<uint32_t, maxmem> fakids{}, mokids{};  // the records naming this one as father, mother
@@ -114,10 +116,13 @@ std::string genotype(const pedview& p, int i, int m) {
   return num(p.r[i].allele(m, 1)) + "/" + num(p.r[i].allele(m, 2));
 }
 
-// A finding at record i, which names that person, the marker (0 for
-// none) and the persons `others` (0s and repeats passed over).
-void add(const pedview& p, int i, findingkind k, std::string text, std::vector<finding>* out, int marker = 0,
-         std::initializer_list<int32_t> others = {}) {
+// A finding at record i, about `marker` (0: none), naming person i and
+// each of `others` that is not 0 (numbers from parent and link columns,
+// some of them of nobody in the pedigree), each once. A finding that
+// comes after those of the records, out of the order of the lines, is
+// worded whatever the room: the shown ones keep their text.
+void addworded(const pedview& p, int i, findingkind k, std::string text, std::vector<finding>* out,
+               int marker = 0, std::initializer_list<int32_t> others = {}) {
   finding& f = out->emplace_back();
   f.line = p.r[i].line;
   f.kind = k;
@@ -130,6 +135,24 @@ void add(const pedview& p, int i, findingkind k, std::string text, std::vector<f
   for (const int32_t x : others)
     if (x != 0 && std::find(f.persons.begin(), f.persons.end(), x) == f.persons.end()) f.persons.push_back(x);
 }
+// Findings of the checks of each record, which come in the order of the
+// records and so of their lines: past the room of their kind they are
+// counted with an empty text. A check whose text costs more than the
+// test asks shows() first.
+bool shows(const pedview& p, findingkind k) { return !p.room || p.room->left[static_cast<std::size_t>(k)] > 0; }
+void add(const pedview& p, int i, findingkind k, std::string text, std::vector<finding>* out, int marker = 0,
+         std::initializer_list<int32_t> others = {}) {
+  if (p.room) {
+    const auto x = static_cast<std::size_t>(k);
+    if (p.room->left[x] == 0) {
+      ++p.room->unworded[x];
+      return;
+    }
+    --p.room->left[x];
+  }
+  addworded(p, i, k, std::move(text), out, marker, others);
+}
+void addunworded(const pedview& p, findingkind k) { ++p.room->unworded[static_cast<std::size_t>(k)]; }
 
 constexpr const char* refuse = "; the linkage programs will refuse the pedigree";
 constexpr const char* linkstail = "; the linkage programs follow these links and will crash or misread the pedigree";
@@ -232,14 +255,14 @@ findingkind kindof(fault bit) {
       case fathernobody:
       case mothernobody:
         named1 = asfather ? f : m;
-        append(text, "the ", parent, " column names ", asfather ? f : m,
+        append(text, "the ", parent, " column names ", named1,
                ", who is not in the pedigree; the linkage programs will refuse it");
         break;
       case motherwithoutfather:
       case fatherwithoutmother:
         named1 = asfather ? f : m;
         append(text, "the ", asfather ? "mother" : "father", " column is 0 but the ", parent, " column is ",
-               asfather ? f : m, "; the run takes the person as a ", asfather ? "non-founder" : "founder",
+               named1, "; the run takes the person as a ", asfather ? "non-founder" : "founder",
                ", and the linkage programs need both parents or neither");
         break;
       case sexcode:
@@ -253,17 +276,16 @@ findingkind kindof(fault bit) {
       case fatherandmother:
         named1 = p.id(std::countr_zero(p.fakids[i]));
         named2 = p.id(std::countr_zero(p.mokids[i]));
-        text += "named as a father by person " + num(p.id(std::countr_zero(p.fakids[i]))) +
-                " and as a mother by person " + num(p.id(std::countr_zero(p.mokids[i]))) + refuse;
+        text += "named as a father by person " + num(named1) + " and as a mother by person " + num(named2) + refuse;
         break;
       case fatherofsex:
       case motherofsex:
         named1 = p.id(std::countr_zero(asfather ? p.fakids[i] : p.mokids[i]));
-        append(text, "named as a ", parent, " by person ",
-               p.id(std::countr_zero(asfather ? p.fakids[i] : p.mokids[i])), " but of sex ", s, refuse);
+        append(text, "named as a ", parent, " by person ", named1, " but of sex ", s, refuse);
         break;
       case founderlinks:
-        named1 = c6, named2 = c7;
+        named1 = c6;
+        named2 = c7;
         if (c6 != 0 && c7 != 0)
           text += "columns 6 and 7 are " + num(c6) + " and " + num(c7) + ", but a founder has 0 in both";
         else
@@ -273,7 +295,7 @@ findingkind kindof(fault bit) {
         break;
       case nofatherlink:
       case nomotherlink:
-        named1 = c6, named2 = c7;
+        named1 = bit == nofatherlink ? c6 : c7;
         append(text, "column ", bit == nofatherlink ? column::nextpaternal : column::nextmaternal, " is ",
                bit == nofatherlink ? c6 : c7, ", but the person has no ", bit == nofatherlink ? "father" : "mother",
                linkstail);
@@ -342,14 +364,14 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
       if (const int j = std::countr_zero(left); p.first[j] != j) again |= 1u << j;
     if (why == chainend::shortend && (kids & ~seen) == again) {
       const int twice = std::countr_zero(again);
-      named2 = p.id(twice);
+      named1 = p.id(twice);
       append(text, "child ", p.id(twice), " is listed twice (lines ", p.r[p.first[twice]].line, " and ",
              p.r[twice].line, "), and the chain of children from column 5 can pass it only once");
     } else if (why == chainend::shortend) {
       const int miss = std::countr_zero(kids & ~seen & ~again);
       named2 = p.id(miss);
       append(text, "the chain of children from column 5 ends at child ", p.id(cur), " without reaching child ",
-             p.id(miss), " (line ", p.r[miss].line, ")");
+             named2, " (line ", p.r[miss].line, ")");
     } else {
       named2 = p.r[cur][k];
       append(text, "column ", k, " of child ", p.id(cur), " names ", named2,
@@ -398,6 +420,7 @@ void personchecks(const pedview& p, int i, std::vector<finding>* out) {
   const int fa = fany | (f1 == a) | (f2 == a), fb = fany | (f1 == b) | (f2 == b);
   const int ma = many | (m1 == a) | (m2 == a), mb = many | (m1 == b) | (m2 == b);
   if ((fa & mb) | (fb & ma)) return;
+  if (!shows(p, findingkind::genotypes)) return addunworded(p, findingkind::genotypes);
 
   // A parent that holds neither allele is named alone; two parents that
   // each hold one but not one each are named together.
@@ -441,7 +464,14 @@ void genotypes(const pedview& p, int i, const heldsets& fh, const heldsets& mh, 
   for (int m = 0; m < p.nmark; ++m, c += 2) {
     const auto a = static_cast<uint32_t>(c[0]), b = static_cast<uint32_t>(c[1]);
     if ((a | b) < 64 && ((fh[m] >> a & mh[m] >> b) | (fh[m] >> b & mh[m] >> a)) & 1) continue;
-    if ((a | b) != 0) genotype(p, i, p.fa[i], p.mo[i], m + 1, out);
+    if ((a | b) == 0) continue;
+    // Alleles below 64 that fail the test above make one finding: a 0
+    // beside an allele, or a genotype that the parents cannot give.
+    if ((a | b) < 64 && !shows(p, findingkind::genotypes)) {
+      addunworded(p, findingkind::genotypes);
+      continue;
+    }
+    genotype(p, i, p.fa[i], p.mo[i], m + 1, out);
   }
 }
 
@@ -490,9 +520,14 @@ std::string cycletext(const pedview& p, int i, uint32_t cycle) {
 void cycles(const pedview& p, std::vector<finding>* out) {
   const auto anc = ancestors(p);
   for (int i = 0; i < p.n; ++i)
-    if (const uint32_t c = cycleof(anc, i); c != 0 && std::countr_zero(c) == i)
-      add(p, i, findingkind::parents,
-          who(p, i) + cycletext(p, i, c) + "; the linkage programs loop on such a pedigree", out);
+    if (const uint32_t c = cycleof(anc, i); c != 0 && std::countr_zero(c) == i) {
+      addworded(p, i, findingkind::parents,
+                who(p, i) + cycletext(p, i, c) + "; the linkage programs loop on such a pedigree", out);
+      std::vector<int32_t>& named = out->back().persons;
+      for (uint32_t k = c & ~(1u << i); k != 0; k &= k - 1)
+        if (const int32_t x = p.id(std::countr_zero(k)); std::find(named.begin(), named.end(), x) == named.end())
+          named.push_back(x);
+    }
 }
 
 // Every record once, in file order: its individual number, parents, sexes,
@@ -507,23 +542,26 @@ void records(const pedview& p, std::vector<finding>* out) {
     personchecks(p, i, out);
     genotypes(p, i, sets[p.fa[i] >= 0 ? p.fa[i] : nobody], sets[p.mo[i] >= 0 ? p.mo[i] : nobody], out);
   }
+  mendelchecks(p.r.first(static_cast<std::size_t>(p.n)), p.fa.data(), p.mo.data(), p.nmark, out);
 }
 
-// Numbers in ascending order as a compact list: "81-85, 87, 89-93, 95".
+// Numbers in ascending order as a list, runs of three or more as ranges:
+// "81-85, 87, 89-93 and 95".
 std::string numberlist(const int64_t* v, int count) {
-  std::string s;
+  std::vector<std::string> items;
   for (int i = 0; i < count;) {
     int j = i;
     while (j + 1 < count && v[j + 1] == v[j] + 1) ++j;
-    if (!s.empty()) s += ", ";
-    s += num(v[i]);
     if (j - i >= 2) {
-      s += "-" + num(v[j]);
-    } else if (j > i) {
-      s += ", " + num(v[j]);
+      items.push_back(num(v[i]) + "-" + num(v[j]));
+    } else {
+      for (int k = i; k <= j; ++k) items.push_back(num(v[k]));
     }
     i = j + 1;
   }
+  std::string s;
+  for (std::size_t k = 0; k < items.size(); ++k)
+    s += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
   return s;
 }
 
@@ -601,8 +639,8 @@ bool goodpair(const pedview& p, int s1, int s2) {
          p.founder(f) && p.founder(m);
 }
 
-// Pairs, at the pedigree's first record, once per pair, in the order in
-// which the expansion writes them.
+// Pairs, at the record of the pair's second member, which a run reads
+// last, once per pair, in the order in which the expansion writes them.
 void pairs(const pedview& p, int64_t firstcopy, std::vector<finding>* out) {
   if (!p.whole) return;  // the pairs are not all known
   std::array<int, maxmem> aff{};
@@ -620,20 +658,23 @@ void pairs(const pedview& p, int64_t firstcopy, std::vector<finding>* out) {
       int nbad = 0;
       for (int k = 1; k <= pedformat::copies; ++k)
         if (mask >> (k - 1) & 1) bad[nbad++] = copy + k - 1;
-      const std::string range = num(copy) + "-" + num(copy + pedformat::copies - 1);
+      const std::string range = num(copy) + " to " + num(copy + pedformat::copies - 1);
       const pairwhy why = pairfault(p, s1, s2);
       std::string text = "pedigree " + num(p.r[0].pedno()) + ", affected pair " + num(p.id(s1)) + " and " +
                          num(p.id(s2)) + ": their " + why.text + "; ";
       if (nbad == 0)
-        text += "their copies " + range +
+        text += "its copies " + range +
                 " can all be inherited, and the linkage programs compute them as though the two were full sibs";
       else if (nbad == pedformat::copies)
-        text += "none of their copies " + range + " can be inherited: the linkage programs reject them all";
-      else
-        text += "of their copies " + range + ", " + numberlist(bad, nbad) +
-                " cannot be inherited: the linkage programs reject those and compute the rest as though the two "
+        text += "none of its copies " + range + " can be inherited: the linkage programs reject them all";
+      else if (nbad == 1)
+        text += "of its copies " + range + ", copy " + num(bad[0]) +
+                " cannot be inherited; the linkage programs reject it and compute the rest as though the two "
                 "were full sibs";
-      add(p, 0, findingkind::pairs, std::move(text), out, 0, {p.id(s1), p.id(s2), why.named1, why.named2});
+      else
+        text += "of its copies " + range + ", these cannot be inherited: " + numberlist(bad, nbad) +
+                "; the linkage programs reject those and compute the rest as though the two were full sibs";
+      add(p, s2, findingkind::pairs, std::move(text), out, 0, {p.id(s1), why.named1, why.named2});
     }
   }
 }
@@ -653,17 +694,18 @@ int parentcycle(std::span<const person> recs, std::string* what) {
 }
 
 void checkpedigree(std::span<const person> recs, int nmark, int64_t firstcopy, std::vector<finding>* out,
-                   bool whole) {
+                   bool whole, findingroom* room) {
   if (recs.empty()) return;
   pedview p;
   build(p, recs, nmark, whole);
+  p.room = room;
   const std::size_t start = out->size();
   records(p, out);
   cycles(p, out);
   pairs(p, firstcopy, out);
   // The records' findings come in the order of their lines, so that an
   // insertion sort, stable and without a buffer of its own, has little to
-  // move: the pairs' findings, at the first record's line.
+  // move: the pairs' findings, each at its second member's line.
   const auto before = [](const finding& x, const finding& y) {
     return x.line < y.line || (x.line == y.line && x.kind < y.kind);
   };

@@ -27,8 +27,16 @@ namespace sibexpand {
 // follow these unread, as where the reading ended inside it, so nothing is
 // said that they could change (a parent or link naming nobody, a chain
 // of children, the pairs).
+//
+// room, if given, says how many findings of each kind are still shown:
+// the findings past that are not worded nor appended, only counted in
+// room->unworded, and room->left is counted down by those appended. The
+// first left[k] of kind k in the order of the findings are all appended.
+struct findingroom {
+  std::array<int64_t, nkinds> left{}, unworded{};
+};
 void checkpedigree(std::span<const person> recs, int nmark, int64_t firstcopy,
-                   std::vector<finding>* out, bool whole = true);
+                   std::vector<finding>* out, bool whole = true, findingroom* room = nullptr);
 
 // The first record, in file order, that is among its own ancestors (its
 // parents being the first records with the individual numbers of columns

@@ -318,16 +318,21 @@ TEST(checkpedigree, pairs_are_numbered_as_the_expansion_writes_them) {
   // are full sibs of founder parents. The half sibs can inherit every
   // configuration: each has its own father's 1 or 2 and the common mother's
   // 3 or 4.
+  // Each stands at its second member, and names the pair and the fathers.
   const std::vector<finding> out = check(halfsibs, 0, 33);
   ASSERT_EQ(out.size(), 2u) << show(out);
   EXPECT_EQ(out[0].kind, findingkind::pairs);
-  EXPECT_EQ(out[0].line, 1);
+  EXPECT_EQ(out[0].line, 5);
   EXPECT_EQ(out[0].text,
-            "pedigree 8, affected pair 4 and 5: their fathers differ (1 and 3); their copies 33-48 can all "
+            "pedigree 8, affected pair 4 and 5: their fathers differ (1 and 3); its copies 33 to 48 can all "
             "be inherited, and the linkage programs compute them as though the two were full sibs");
-  EXPECT_EQ(out[1].line, 1);
-  EXPECT_NE(out[1].text.find("affected pair 5 and 6: their fathers differ (3 and 1); their copies 65-80"),
+  EXPECT_EQ(out[0].pedigree, 8);
+  EXPECT_EQ(out[0].person, 5);
+  EXPECT_EQ(out[0].persons, (std::vector<int32_t>{5, 4, 1, 3}));
+  EXPECT_EQ(out[1].line, 6);
+  EXPECT_NE(out[1].text.find("affected pair 5 and 6: their fathers differ (3 and 1); its copies 65 to 80"),
             std::string::npos);
+  EXPECT_EQ(out[1].persons, (std::vector<int32_t>{6, 5, 3, 1}));
 }
 
 TEST(checkpedigree, findings_sorted_by_line_then_kind) {
@@ -339,14 +344,16 @@ TEST(checkpedigree, findings_sorted_by_line_then_kind) {
   ASSERT_EQ(out.size(), 4u) << show(out);
   EXPECT_EQ(out[0].kind, findingkind::individuals);
   EXPECT_EQ(out[0].line, 1);
-  EXPECT_EQ(out[1].kind, findingkind::pairs);
-  EXPECT_NE(out[1].text.find("none of their copies 1-16 can be inherited: the linkage programs reject them all"),
-            std::string::npos);
+  EXPECT_EQ(out[1].kind, findingkind::sexes);
+  EXPECT_EQ(out[1].line, 3);
   EXPECT_EQ(out[2].kind, findingkind::pairs);
-  EXPECT_NE(out[2].text.find("affected pair 5 and 6"), std::string::npos);
-  EXPECT_NE(out[2].text.find("copies 33-48 can be"), std::string::npos);
-  EXPECT_EQ(out[3].kind, findingkind::sexes);
-  EXPECT_EQ(out[3].line, 3);
+  EXPECT_EQ(out[2].line, 5);
+  EXPECT_NE(out[2].text.find("none of its copies 1 to 16 can be inherited: the linkage programs reject them all"),
+            std::string::npos);
+  EXPECT_EQ(out[3].kind, findingkind::pairs);
+  EXPECT_EQ(out[3].line, 6);
+  EXPECT_NE(out[3].text.find("affected pair 5 and 6"), std::string::npos);
+  EXPECT_NE(out[3].text.find("copies 33 to 48 can be"), std::string::npos);
 }
 
 TEST(checkpedigree, what_makes_a_pair_suspect) {
@@ -354,21 +361,23 @@ TEST(checkpedigree, what_makes_a_pair_suspect) {
     const char* name;
     std::string text;
     const char* why;
+    long line;  // of the pair's second member
   } rows[] = {
       {"mothers differ",
        "9 1 0 0 3 0 0 1 0 1\n9 2 0 0 3 0 0 2 0 1\n9 5 0 0 4 0 0 2 0 1\n9 3 1 2 0 4 0 1 0 2\n9 4 1 5 0 0 0 1 0 2\n",
-       "mothers differ (2 and 5)"},
+       "mothers differ (2 and 5)", 5},
       {"father not in the pedigree",
-       "9 2 0 0 3 0 0 2 0 1\n9 3 7 2 0 0 4 1 0 2\n9 4 7 2 0 0 0 1 0 2\n", "father 7 is not in the pedigree"},
-      {"mother column 0", "9 1 0 0 3 0 0 1 0 1\n9 3 1 0 0 4 0 1 0 2\n9 4 1 0 0 0 0 1 0 2\n", "mother column is 0"},
+       "9 2 0 0 3 0 0 2 0 1\n9 3 7 2 0 0 4 1 0 2\n9 4 7 2 0 0 0 1 0 2\n", "father 7 is not in the pedigree", 3},
+      {"mother column 0", "9 1 0 0 3 0 0 1 0 1\n9 3 1 0 0 4 0 1 0 2\n9 4 1 0 0 0 0 1 0 2\n", "mother column is 0",
+       3},
       {"mother not in the pedigree",
-       "9 1 0 0 3 0 0 1 0 1\n9 3 1 7 0 4 0 1 0 2\n9 4 1 7 0 0 0 1 0 2\n", "mother 7 is not in the pedigree"},
+       "9 1 0 0 3 0 0 1 0 1\n9 3 1 7 0 4 0 1 0 2\n9 4 1 7 0 0 0 1 0 2\n", "mother 7 is not in the pedigree", 3},
       {"one person both parents", "9 1 0 0 3 0 0 1 0 1\n9 3 1 1 0 4 4 1 0 2\n9 4 1 1 0 0 0 1 0 2\n",
-       "father and mother are the same person 1"},
+       "father and mother are the same person 1", 3},
       {"mother not a founder",
        "9 1 0 0 3 0 0 1 0 1\n9 5 0 0 2 0 0 1 0 1\n9 6 0 0 2 0 0 2 0 1\n9 2 5 6 3 0 0 2 0 1\n"
        "9 3 1 2 0 4 4 1 0 2\n9 4 1 2 0 0 0 1 0 2\n",
-       "mother 2 is not a founder"},
+       "mother 2 is not a founder", 6},
   };
   for (const row& r : rows) {
     const std::vector<finding> out = check(r.text, 0);
@@ -377,7 +386,7 @@ TEST(checkpedigree, what_makes_a_pair_suspect) {
     for (const finding& f : out)
       if (f.kind == findingkind::pairs) {
         ++pairs;
-        EXPECT_EQ(f.line, 1);
+        EXPECT_EQ(f.line, r.line);
         EXPECT_NE(f.text.find(std::string(": their ") + r.why + ";"), std::string::npos);
       }
     EXPECT_EQ(pairs, 1);
@@ -452,8 +461,9 @@ TEST(pairs, every_copy_inheritable) {
   for (const finding& f : out)
     if (f.kind == findingkind::pairs) pairfindings.push_back(f);
   ASSERT_EQ(pairfindings.size(), 1u) << show(out);
+  EXPECT_EQ(pairfindings[0].line, 4);  // the second member's
   EXPECT_EQ(pairfindings[0].text,
-            "pedigree 5, affected pair 3 and 4: their father 1 is not a founder; their copies 1-16 can all be "
+            "pedigree 5, affected pair 3 and 4: their father 1 is not a founder; its copies 1 to 16 can all be "
             "inherited, and the linkage programs compute them as though the two were full sibs");
 }
 
@@ -483,11 +493,12 @@ TEST(pairs, parent_above_founders) {
   checkpedigree(recs, 0, 81, &out);
   ASSERT_EQ(out.size(), 1u) << show(out);
   EXPECT_EQ(out[0].kind, findingkind::pairs);
-  EXPECT_EQ(out[0].line, 15);
+  EXPECT_EQ(out[0].line, 21);
   EXPECT_EQ(out[0].text,
-            "pedigree 104, affected pair 6 and 7: their father 3 is not a founder; of their copies 81-96, "
-            "81-85, 87, 89-93, 95 cannot be inherited: the linkage programs reject those and compute the rest as "
-            "though the two were full sibs");
+            "pedigree 104, affected pair 6 and 7: their father 3 is not a founder; of its copies 81 to 96, "
+            "these cannot be inherited: 81-85, 87, 89-93 and 95; the linkage programs reject those and compute "
+            "the rest as though the two were full sibs");
+  EXPECT_EQ(out[0].persons, (std::vector<int32_t>{7, 6, 3}));
 }
 
 // The affected 3 stands twice, so that 3 pairs with itself: both lines
@@ -507,15 +518,15 @@ TEST(pairs, a_person_written_twice_pairs_with_itself) {
   for (const finding& f : out)
     if (f.kind == findingkind::pairs) pairtexts.push_back(f.text);
   const std::string tail =
-      ": their father 1 is not a founder; their copies COPIES can all be inherited, and the linkage programs "
+      ": their father 1 is not a founder; its copies COPIES can all be inherited, and the linkage programs "
       "compute them as though the two were full sibs";
   auto want = [&tail](const char* pair, const char* copies) {
     std::string t = tail;
     t.replace(t.find("COPIES"), 6, copies);
     return std::string("pedigree 5, affected pair ") + pair + t;
   };
-  EXPECT_EQ(pairtexts, (std::vector<std::string>{want("3 and 3", "1-16"), want("3 and 4", "17-32"),
-                                                 want("3 and 4", "33-48")}))
+  EXPECT_EQ(pairtexts, (std::vector<std::string>{want("3 and 3", "1 to 16"), want("3 and 4", "17 to 32"),
+                                                 want("3 and 4", "33 to 48")}))
       << show(out);
 }
 

@@ -83,7 +83,8 @@ bool parse(int argc, char** argv, command* c, std::string* why) {
 bool asked(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    if (a == "--split" || a == "--collect" || islimit(a)) return true;
+    // --max-alleles goes with a run, --check and --recode-alleles too.
+    if (a == "--split" || a == "--collect" || (islimit(a) && a != "--max-alleles")) return true;
   }
   return false;
 }

@@ -7,7 +7,8 @@
 
 namespace sibexpand::handover {
 
-// True when an argument names one of these modes or their options, so
+// True when an argument names one of these modes or their options (but
+// --max-alleles, which a run, --check and --recode-alleles take too), so
 // that the whole command line is theirs.
 bool asked(int argc, char** argv);
 

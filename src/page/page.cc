@@ -34,6 +34,9 @@ std::string_view downstream(findingkind k) {
     case findingkind::pairs:
       return "The linkage programs reject the copies that cannot be inherited and compute the rest "
              "as though the two were full sibs.";
+    case findingkind::alleles:
+      return "The linkage programs hold a limited number of alleles per locus and stop with errors "
+             "that point elsewhere; --recode-alleles renumbers the alleles used 1, 2, ...";
     case findingkind::answers:
       return "datafile.dat carries the answers as typed.";
     default:

@@ -9,7 +9,7 @@
 
 namespace sibexpand {
 
-int reportstudy(filesystem& fs, const std::string& file, int markers, std::string* message) {
+int reportstudy(filesystem& fs, const std::string& file, int markers, int maxalleles, std::string* message) {
   namedfile target(file);
   if (const std::string why = target.refusal({"pedin.dat", "pedfile.dat", "datafile.dat", "pedcount.dat"});
       !why.empty()) {
@@ -20,7 +20,7 @@ int reportstudy(filesystem& fs, const std::string& file, int markers, std::strin
   studyfacts study;
   int status;
   try {
-    status = readstudy(fs, markers, &study, message);
+    status = readstudy(fs, markers, &study, message, maxalleles);
   } catch (const std::bad_alloc&) {
     *message = nomemory;
     return 2;

@@ -17,6 +17,8 @@ namespace sibexpand {
 // cannot be opened or read, markers that cannot be worked out, or a file
 // that cannot be created or written, which is then removed. Nothing but
 // `file` is created or changed.
-int reportstudy(filesystem& fs, const std::string& file, int markers, std::string* message);
+// maxalleles: the alleles per locus that the linkage programs hold, for
+// the Alleles findings.
+int reportstudy(filesystem& fs, const std::string& file, int markers, int maxalleles, std::string* message);
 
 }  // namespace sibexpand

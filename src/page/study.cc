@@ -63,9 +63,9 @@ class keeprecords : public pedwatch {
 
 }  // namespace
 
-int readstudy(filesystem& fs, int markers, studyfacts* study, std::string* message) {
+int readstudy(filesystem& fs, int markers, studyfacts* study, std::string* message, int maxalleles) {
   keepfindings found(study->findings);
-  checker checks(found, pedinname, "standard input");
+  checker checks(found, pedinname, "standard input", maxalleles);
   keeprecords keep(checks, *study);
   study->given = markers >= 0;
   pedinput peds;

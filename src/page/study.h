@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "check/alleles.h"
 #include "check/checker.h"
 #include "check/finding.h"
 #include "check/pedcheck.h"
@@ -72,6 +73,8 @@ struct studyfacts {
 // ends the reading (study->failure then says it; what was read before is
 // in *study), 2 where pedin.dat cannot be opened or read or the markers
 // cannot be worked out, with *message the line for standard error.
-int readstudy(filesystem& fs, int markers, studyfacts* study, std::string* message);
+// maxalleles: as for checkstudylimited.
+int readstudy(filesystem& fs, int markers, studyfacts* study, std::string* message,
+              int maxalleles = defaultmaxalleles);
 
 }  // namespace sibexpand

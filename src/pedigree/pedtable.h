@@ -79,6 +79,10 @@ struct pedinput {
   std::array<long, maxcol + 1> tmpline{};   // the line each column of tmp was read in, by number
   int8_t nmark = 0;                         // markers per person
   markalltable markall{};                   // largest allele number of markers 1 to nmark
+  // The records are in the pre-link layout: columns 1 to 4, the sex, the
+  // affection status and the alleles, 2*nmark+6 integers. The reader puts
+  // them in tmp as columns 1 to 4, 8, 10 and 11 on, with 0 in 5 to 7 and 9.
+  bool prelink = false;
 };
 
 }  // namespace sibexpand

@@ -19,9 +19,40 @@ void readpedigrees(instream& input, outstream& output, instream& pedfile, pedinp
   readrecords(pedfile, &output, peds, watch);
 }
 
-void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch* watch) {
+namespace {
+
+// The record read into tmp in the pre-link layout, moved to the columns
+// it has in a record: the sex, the affection status and the alleles to
+// their columns; the links and the proband, which the layout lacks, 0 at
+// the line of the column before them. Each column goes to one after it,
+// so the last goes first.
+[[gnu::noinline]] void widen(pedinput& peds) {
+  person& r = peds.tmp;
+  auto& at = peds.tmpline;
+  const auto move = [&](int to, int from) {
+    r[to] = r[from];
+    at[to] = at[from];
+  };
+  for (int m = peds.nmark; m >= 1; --m) {
+    move(column::allele(m, 2), prelink::allele(m, 2));
+    move(column::allele(m, 1), prelink::allele(m, 1));
+  }
+  move(column::affection, prelink::affection);
+  move(column::sex, prelink::sex);
+  for (const int c : {column::firstoffspring, column::nextpaternal, column::nextmaternal, column::proband}) {
+    r[c] = 0;
+    at[c] = at[c - 1];
+  }
+}
+
+// readrecords for one layout: the pre-link layout's in a copy of its own,
+// so that the common one is compiled as it is without it (a choice of the
+// record's length in one loop made g++ lay that loop out a tenth to a
+// fifth slower).
+template <bool prelink>
+void readlayout(instream& pedfile, outstream* output, pedinput& peds, pedwatch* watch) {
   const int nmark = peds.nmark;
-  const int ncol = column::count(nmark);
+  const int ncol = prelink ? prelink::count(nmark) : column::count(nmark);
   for (int m = 1; m <= nmark; ++m) peds.markall[m] = 0;
   peds.oldped = 0;
   peds.ped = 0;
@@ -41,7 +72,9 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
       if (atend(pedfile)) {
         if (c > column::pedno) {
           std::string want = std::to_string(ncol) + " integers in this record";
-          if (nmark > 0) want += " (10, and 2 for each of " + std::to_string(nmark) + " markers)";
+          const std::string head = " (" + std::to_string(ncol - 2 * nmark) + ", and 2 for ";
+          if (nmark == 1) want += head + "1 marker)";
+          if (nmark > 1) want += head + "each of " + std::to_string(nmark) + " markers)";
           pedfile.fail(at[column::pedno], "expected " + want + ", found " + std::to_string(c - 1) +
                                   " before the end of the file");
         }
@@ -53,6 +86,7 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
       at[c] = pedfile.tokenline;
       ++c;
     }
+    if constexpr (prelink) widen(peds);
 
     tmp.line = at[column::pedno];
     const bool begins = tmp.pedno() != peds.oldped || peds.ped == 0;
@@ -109,6 +143,15 @@ void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch*
     if (!atend(pedfile)) skipline(pedfile);
   } while (!atend(pedfile));
   if (watch) watch->end(peds);
+}
+
+}  // namespace
+
+void readrecords(instream& pedfile, outstream* output, pedinput& peds, pedwatch* watch) {
+  if (peds.prelink)
+    readlayout<true>(pedfile, output, peds, watch);
+  else
+    readlayout<false>(pedfile, output, peds, watch);
 }
 
 }  // namespace sibexpand

@@ -45,7 +45,8 @@ void readpedigrees(instream& input, outstream& output, instream& pedfile, pedinp
                    pedwatch* watch = nullptr);
 
 // Reads `pedfile` to its end with peds.nmark markers a record (0 to
-// maxmark, so that a record fits a member row): consecutive
+// maxmark, so that a record fits a member row), in the layout that
+// peds.prelink says: consecutive
 // records with the same column 1 form one pedigree, and each pedigree
 // begun prints "Reading in pedigree number " and its number on `output`,
 // if given. Fills markall, ped, oldped, tmp and data.

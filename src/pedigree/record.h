@@ -38,6 +38,18 @@ constexpr int count(int nmark) { return allele(nmark, 2); }
 // The columns that a record of a complete run can have.
 constexpr int maxcol = column::count(maxmark);
 
+// The pre-link layout of a record (`--fill-links --pre`): the pedigree,
+// the individual, the father and the mother, then the sex, the affection
+// status and the alleles; the links (columns 5 to 7) and the proband are
+// not there.
+namespace prelink {
+constexpr int sex = 5;
+constexpr int affection = 6;
+constexpr int allele(int m, int k) { return affection + 2 * (m - 1) + k; }
+constexpr int count(int nmark) { return allele(nmark, 2); }
+constexpr int missing = column::count(0) - count(0);  // columns a record has and the layout lacks
+}  // namespace prelink
+
 // The record of one person. Columns after the record's last
 // (column::count(nmark)) are kept but not read.
 struct person {

@@ -14,7 +14,8 @@ namespace sibexpand {
 void program(runstate& rs);
 
 // Runs program and turns a failure into its exit status: 0 for a complete
-// run; 1 when the run ended early, with *message set to the line for
+// run, after the warnings' closing line if it drew any (3 instead with
+// rs.strict); 1 when the run ended early, with *message set to the line for
 // standard error. On failure the console output written so far is flushed
 // and the text written to the files is handed to them.
 int execute(runstate& rs, std::string* message);

@@ -96,6 +96,15 @@ TEST(nomemory, run) {
     const int status = failingat(n, [&] { return m.run(&message); });
     if (allocations < n) break;  // none failed: the run is done
     SCOPED_TRACE("allocation " + std::to_string(n));
+    if (status == 0) {
+      // Only the closing line of the warnings, once the run is complete,
+      // may go short of memory: it is dropped, and the run is as whole.
+      const std::string& all = whole.errors;
+      EXPECT_EQ(m.errors, all.substr(0, all.rfind('\n', all.size() - 2) + 1));
+      EXPECT_EQ(m.console, whole.console);
+      EXPECT_EQ(m.files.files, whole.files.files);
+      continue;
+    }
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(std::regex_match(message, nomemory)) << message;
     EXPECT_TRUE(prefix(m.console, whole.console));

@@ -28,11 +28,15 @@ struct runstate : textlayer {
   std::unique_ptr<warnings> warn;
   std::unique_ptr<checker> checks;
 
-  // Checks the run, with its warnings written to err; terminal as for
-  // warnings.
-  void warnto(std::unique_ptr<sink> err, bool terminal = false) {
-    warn = std::make_unique<warnings>(std::move(err), output, terminal);
-    checks = std::make_unique<checker>(*warn, "pedin.dat", input.label);
+  // A complete run that drew a warning exits with status 3 (--strict).
+  bool strict = false;
+
+  // Checks the run, with its warnings written to err (none: counted
+  // only); terminal and typed as for warnings; maxalleles as for checker.
+  void warnto(std::unique_ptr<sink> err, bool terminal = false, bool typed = false,
+              int maxalleles = defaultmaxalleles) {
+    warn = std::make_unique<warnings>(std::move(err), output, terminal, typed);
+    checks = std::make_unique<checker>(*warn, "pedin.dat", input.label, maxalleles);
     checks->foresee = false;
   }
 };
