@@ -42,3 +42,10 @@ add_test(NAME prelink.downstream
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checkprelink.sh $<TARGET_FILE:sibexpand>
                  ${CMAKE_SOURCE_DIR}/examples/study)
 set_tests_properties(prelink.downstream PROPERTIES SKIP_RETURN_CODE 77)
+
+# The report pages of the study and the mistakes example in Debian's
+# headless chromium (skipped where chromium, node or the node modules of
+# tests/browser are missing).
+add_test(NAME browser.report
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checkbrowser.sh $<TARGET_FILE:sibexpand> ${CMAKE_SOURCE_DIR})
+set_tests_properties(browser.report PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
