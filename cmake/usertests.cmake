@@ -53,3 +53,10 @@ add_test(NAME browser.hostile
 add_test(NAME report.full
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checkreportfull.sh $<TARGET_FILE:sibexpand> ${CMAKE_SOURCE_DIR})
 set_tests_properties(browser.hostile report.full PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+
+# The report pages of the study and the mistakes example in Debian's
+# headless chromium (skipped where chromium, node or the node modules of
+# tests/browser are missing).
+add_test(NAME browser.report
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checkbrowser.sh $<TARGET_FILE:sibexpand> ${CMAKE_SOURCE_DIR})
+set_tests_properties(browser.report PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)

@@ -30,6 +30,10 @@
 // number of markers, in its order; and where the run completed, the
 // summary of --check must give the pairs and the size of its pedfile.dat.
 //
+// The report page of the same pedin.dat must have --check's status, one
+// drawing per pedigree and one solid symbol per record, and no markup
+// from the file.
+//
 // Then --check and --fill-links run on the same pedin.dat, with the
 // markers worked out, with the run's number and with one that the bytes
 // choose. Neither may create or change a file. --check exits 0 (no
@@ -66,8 +70,11 @@
 
 #include "check/checker.h"
 #include "check/modes.h"
+#include "page/page.h"
+#include "page/study.h"
 #include "pedigree/readpedigrees.h"
 #include "run/memrun.h"
+#include "wellformed.h"
 
 namespace sibexpand {
 namespace {
@@ -706,6 +713,41 @@ void prelinkpromises(std::string_view pedin, int markers) {
     }
     check(l == texts[r], "--fill-links --pre changed the text after a record", o);
   }
+
+// The report page of pedin, with the markers worked out: --check's status
+// (c), one drawing per pedigree and one solid symbol per record read, no
+// markup from the file, and the whole page.
+void reportpromises(std::string_view pedin, const modeout& c) {
+  memfiles fs;
+  fs.files["pedin.dat"] = std::string(pedin);
+  studyfacts study;
+  modeout o;
+  o.status = readstudy(fs, -1, &study, &o.message);
+  check(o.status == c.status, "--report and --check differ in status", o);
+  if (o.status == 2) return;
+  {
+    outstream out(memsink(&o.out), "report.html", 1 << 16);
+    writepage(study, out);
+  }
+  // Occurrences inside a tag: escaped text holds no "<", so text taken
+  // from the file that reads like an attribute is not counted.
+  auto count = [&](std::string_view what) {
+    std::size_t n = 0;
+    for (std::size_t at = o.out.find(what); at != std::string::npos; at = o.out.find(what, at + 1)) {
+      const std::size_t open = o.out.rfind('<', at), close = o.out.rfind('>', at);
+      n += open != std::string::npos && (close == std::string::npos || open > close || open == at);
+    }
+    return n;
+  };
+  check(count("<svg ") == study.first.size() && count("<section id=p") == study.first.size(),
+        "--report draws other than one drawing per pedigree", o);
+  check(count(" data-line=") == study.recs.size(), "--report draws other than one solid symbol per record", o);
+  check(count("<script") == 0, "--report lets markup through", o);
+  check(o.out.ends_with("</body></html>\n"), "--report page is not whole", o);
+  // No byte of the file outside escaped text, every element but the void
+  // ones closed.
+  std::string why;
+  if (!wellformed(o.out, &why)) broken("--report page not well formed", o.status, why);
 }
 
 }  // namespace
@@ -775,6 +817,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const modeout c = runmode(true, pedin, markers, 1 << 16);
     const std::vector<std::string_view> found = checkpromises(c, pedin, markers);
     tsvpromises(runmode(true, pedin, markers, pedinchunk, std::string::npos, true), c, found);
+    if (t == 0) reportpromises(pedin, c);
     const modeout cb = runmode(true, pedin, markers, pedinchunk);
     check(cb.status == c.status && cb.message == c.message && cb.out == c.out,
           "--check reading pedin.dat in other pieces differs", cb);

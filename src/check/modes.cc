@@ -75,14 +75,10 @@ std::string plural(int64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// Reads pedin.dat to its end for `watch`, opened once, with `markers`
-// markers a record, or as many as its first line tells if markers is -1;
-// pre: in the pre-link layout.
-// False, with *message, where that cannot be worked out; a fault of the
-// file ends it as it ends a run, and so does an allocation that fails, at
-// the line being read.
+}  // namespace
+
 bool readpedin(filesystem& fs, int markers, pedinput& peds, pedwatch& watch,
-               std::string* message, bool pre = false) {
+               std::string* message, bool pre) {
   instream pedfile(&fs);
   openread(pedfile, pedinname);
   try {
@@ -101,7 +97,6 @@ bool readpedin(filesystem& fs, int markers, pedinput& peds, pedwatch& watch,
   return true;
 }
 
-}  // namespace
 
 namespace {
 

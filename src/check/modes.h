@@ -7,6 +7,7 @@
 #include <string>
 
 #include "check/alleles.h"
+#include "pedigree/readpedigrees.h"
 
 #include "run/stream/files.h"
 #include "run/stream/textstream.h"
@@ -65,5 +66,13 @@ int recodealleles(filesystem& fs, outstream& out, int markers, bool fill, bool p
 // to 7 filled as filllinks fills them, 0 in column 9 and the rest in
 // place.
 int fillprelink(filesystem& fs, outstream& out, int markers, std::string* message);
+
+// Reads pedin.dat to its end for `watch`, opened once, with `markers`
+// markers a record, or as many as its first line tells if markers is -1;
+// pre: in the pre-link layout. False, with *message, where that cannot be
+// worked out; a fault of the file ends it as it ends a run, and so does
+// an allocation that fails, at the line being read.
+bool readpedin(filesystem& fs, int markers, pedinput& peds, pedwatch& watch, std::string* message,
+               bool pre = false);
 
 }  // namespace sibexpand

@@ -14,6 +14,7 @@
 #include "handover/cli.h"
 #include "locus/markers.h"
 #include "locus/writedatafile.h"
+#include "page/reportmode.h"
 #include "pedigree/readpedigrees.h"
 
 #ifndef SIBEXPAND_VERSION
@@ -31,6 +32,7 @@ constexpr std::string_view usageline =
     "       sibexpand --help | --version\n";
 
 constexpr std::string_view helptext =
+    "       sibexpand --report FILE [--markers N] [--max-alleles N]\n"
     "       sibexpand --split DIR [--max-pedigrees N] [--max-persons N] [--max-alleles N]\n"
     "                 [--max-loci N]\n"
     "       sibexpand --collect DIR\n"
@@ -69,9 +71,12 @@ constexpr std::string_view helptext =
     "                    marker's alleles numbered 1, 2, ... in ascending order;\n"
     "                    the table of old and new numbers on standard error;\n"
     "                    with --fill-links (and --pre), the links are filled in too\n"
+    "      --report FILE write a page of the study to FILE, to open in a browser:\n"
+    "                    --check's findings, and every pedigree drawn with the\n"
+    "                    persons each finding names marked; exit status as --check\n"
     "      --markers N   the number of markers of a record, for --check,\n"
-    "                    --fill-links and --recode-alleles (0 to 5; by default\n"
-    "                    worked out from the first line of pedin.dat)\n"
+    "                    --fill-links, --recode-alleles and --report (0 to 5; by\n"
+    "                    default worked out from the first line of pedin.dat)\n"
     "      --max-alleles N  the alleles per locus that the linkage programs\n"
     "                    hold (1 to 127, default 25): a marker with a larger\n"
     "                    allele number draws a warning\n"
@@ -168,7 +173,7 @@ int execute(runstate& rs, std::string* message) {
 
 namespace {
 
-enum class mode { run, quiet, help, version, check, filllinks, recode };
+enum class mode { run, quiet, help, version, check, filllinks, recode, report };
 
 // The options that shape a mode or a run without choosing it.
 struct flags {
@@ -176,7 +181,8 @@ struct flags {
   bool tsv = false;     // --tsv, for --check
   bool pre = false;     // --pre, for --fill-links (alone or with --recode-alleles)
   bool fill = false;    // --fill-links with --recode-alleles
-  int maxalleles = defaultmaxalleles;  // --max-alleles, for a run, --check and --recode-alleles
+  int maxalleles = defaultmaxalleles;  // --max-alleles, for a run, --check, --recode-alleles and --report
+  std::string page;     // the file of --report
 };
 
 // What the command line asks for, for --check, --fill-links and
@@ -232,7 +238,14 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, flags* f, std::stri
       said = mode::filllinks;
     else if (arg == "--recode-alleles")
       said = mode::recode;
-    else
+    else if (arg == "--report") {
+      if (*m == mode::report) return *why = "--report is given twice", false;
+      // A name that begins with "-" is taken for an option: ./-name names such a file.
+      if (i + 1 == argc || argv[i + 1][0] == '\0' || argv[i + 1][0] == '-')
+        return *why = "--report needs the name of the file to write", false;
+      said = mode::report;
+      f->page = argv[++i];
+    } else
       return *why = "unknown argument \"" + std::string(arg) + "\"", false;
     // One pass recodes and fills the links.
     if (++words == 2 && ((said == mode::recode && *m == mode::filllinks) ||
@@ -249,10 +262,10 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, flags* f, std::stri
     }
     *m = said;
   }
-  if (given && *m != mode::check && *m != mode::filllinks && *m != mode::recode)
-    return *why = "--markers goes with --check, --fill-links or --recode-alleles", false;
+  if (given && *m != mode::check && *m != mode::filllinks && *m != mode::recode && *m != mode::report)
+    return *why = "--markers goes with --check, --fill-links, --recode-alleles or --report", false;
   if (maxgiven && (*m == mode::filllinks || *m == mode::help || *m == mode::version))
-    return *why = "--max-alleles goes with a run, --check or --recode-alleles", false;
+    return *why = "--max-alleles goes with a run, --check, --recode-alleles or --report", false;
   if (f->strict && *m != mode::run && *m != mode::quiet)
     return *why = "--strict goes only with a run (and -q)", false;
   if (f->tsv && *m != mode::check) return *why = "--tsv goes only with --check", false;
@@ -272,6 +285,11 @@ int launch(mode m, int markers, const flags& f) {
   diskfiles disk;
   std::string message;
   int status;
+  if (m == mode::report) {
+    status = reportstudy(disk, f.page, markers, f.maxalleles, &message);
+    if (status != 0 && !message.empty()) put(stderr, message + "\n");
+    return status;
+  }
   if (m == mode::check || m == mode::filllinks || m == mode::recode) {
     outstream out(fdsink(STDOUT_FILENO, false), "standard output", 1 << 16);
     if (m == mode::recode) {
@@ -329,7 +347,7 @@ int real_main(int argc, char** argv) {
     // opened: nothing is written then.
     std::fputs(nomemory, stderr);
     std::fputs("\n", stderr);
-    return m == mode::check ? 2 : 1;
+    return m == mode::check || m == mode::report ? 2 : 1;
   }
 }
 

@@ -1,0 +1,30 @@
+// The report page of `sibexpand --report FILE`: one self-contained HTML5
+// page of a study (styles inline, drawings as inline SVG, no request to
+// any other file or host, nothing that needs a script), written from what
+// readstudy gathered.
+#pragma once
+
+#include <string_view>
+
+#include "check/finding.h"
+#include "page/study.h"
+#include "run/stream/textstream.h"
+
+namespace sibexpand {
+
+// Writes the page of `study` on `out`, in this order: where a fault of
+// the data ended the reading, its message; the study (what --check's
+// summary says, the findings by kind with what the linkage programs do
+// with each, what a run writes and in how many runs of a linkage program
+// that holds 150 pedigrees and 1000 persons it goes); each marker; each
+// pedigree, most findings first; then every pedigree's drawing in file
+// order (id "p1", "p2", ...), with its pairs and their copies beside it
+// and its findings and the text after its records under it. A failing
+// write ends it as it ends a run.
+void writepage(const studyfacts& study, outstream& out);
+
+// What the linkage programs do with a finding of kind k, in a sentence; ""
+// for a kind without one.
+std::string_view downstream(findingkind k);
+
+}  // namespace sibexpand

@@ -1,0 +1,144 @@
+#include "page/page.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "check/checktesting.h"
+#include "page/study.h"
+#include "run/stream/memfiles.h"
+
+namespace sibexpand {
+namespace {
+
+struct report {
+  int status;
+  std::string page, message;
+  studyfacts study;
+};
+
+report make(const std::string& pedin, int markers = -1) {
+  memfiles fs;
+  fs.files["pedin.dat"] = pedin;
+  report r;
+  r.status = readstudy(fs, markers, &r.study, &r.message);
+  if (r.status != 2) {
+    outstream out(memsink(&r.page), "report.html", 1 << 12);
+    writepage(r.study, out);
+  }
+  return r;
+}
+
+int count(const std::string& text, const std::string& pattern) {
+  const std::regex re(pattern);
+  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+}
+
+TEST(Page, EveryPedigreeDrawnAndEveryRecordOneSolidSymbol) {
+  // Pedigree 7 comes back after 8: a run reads three pedigrees.
+  const report r = make(family(7) + family(8) + family(7));
+  EXPECT_EQ(r.status, 1);  // the Pedigrees finding
+  EXPECT_EQ(count(r.page, "<svg "), 3);
+  EXPECT_EQ(count(r.page, "<section id=p[123]>"), 3);
+  for (int line = 1; line <= 12; ++line)
+    EXPECT_EQ(count(r.page, " data-line=" + std::to_string(line) + "[ />]"), 1) << line;
+  EXPECT_EQ(count(r.page, "data-repeat"), 0);
+  EXPECT_EQ(count(r.page, "data-pedigree=7 data-person=3 data-line=11 "), 1);
+  // The pedigree with a finding comes first in the table of pedigrees.
+  const std::size_t row3 = r.page.find("<a href=#p3>"), row1 = r.page.find("<a href=#p1>");
+  ASSERT_NE(row3, std::string::npos);
+  EXPECT_LT(row3, row1);
+  EXPECT_NE(r.page.find("1 Pedigrees</td></tr>"), std::string::npos);
+  // Each pedigree's pair and its copies, numbered over the study.
+  EXPECT_EQ(count(r.page, "<li>3 and 4: copies (1 to 16|17 to 32|33 to 48)</li>"), 3);
+}
+
+TEST(Page, AbsentParentsAndMarkedPersons) {
+  // Person 3's mother 9 is not in the file (a Parents finding naming 3 and 9).
+  const report r = make(
+      "5 1 0 0 3 0 0 1 0 1  1 2\n"
+      "5 3 1 9 0 0 0 2 0 2  1 3\n");
+  EXPECT_EQ(r.status, 1);
+  // The absent mother: its numbers, no line, grey and dotted.
+  EXPECT_EQ(count(r.page, "<circle class=\"p x[^\"]*\"[^>]* data-pedigree=5 data-person=9[ />]"), 1);
+  EXPECT_EQ(count(r.page, "data-person=9 data-line"), 0);
+  // Every person a finding names is marked with the finding's line.
+  int named = 0;
+  for (const finding& f : r.study.findings) named += static_cast<int>(f.persons.size());
+  EXPECT_GE(named, 2);
+  for (const finding& f : r.study.findings)
+    for (int32_t id : f.persons)
+      EXPECT_EQ(count(r.page, "data-person=" + std::to_string(id) + "[^>]*data-finding=\"[^\"]*\\b" +
+                                  std::to_string(f.line) + "\\b"),
+                1)
+          << f.text;
+}
+
+TEST(Page, NoByteOfTheFileBecomesMarkup) {
+  const report r = make(
+      "5 1 0 0 3 0 0 1 0 1  1 2  <script>alert(1)</script>\n"
+      "5 2 0 0 3 0 0 2 0 1  1 2 \xFF<b>&\n"
+      "5 3 1 2 0 0 0 2 0 2  1 1\n");
+  EXPECT_EQ(r.page.find("<script"), std::string::npos);
+  EXPECT_EQ(r.page.find("<b>"), std::string::npos);
+  EXPECT_NE(r.page.find("<td>&lt;script&gt;alert(1)&lt;/script&gt;</td></tr>"), std::string::npos);
+  EXPECT_NE(r.page.find("<td>\xEF\xBF\xBD&lt;b&gt;&amp;</td></tr>"), std::string::npos);
+  // Self-contained: nothing that would fetch another file or host.
+  EXPECT_EQ(count(r.page, "src=|url\\(|@import|href=[^#]"), 0);
+  EXPECT_NE(r.page.find("Content-Security-Policy content=\"default-src 'none'"), std::string::npos);
+}
+
+TEST(Page, TheTextAfterARecordShownToItsFirst2000Bytes) {
+  const report r = make("5 1 0 0 0 0 0 1 0 1  1 2  " + std::string(5000, 'x') + "\n5 2 0 0 0 0 0 2 0 1  1 2 Ped 5\n");
+  EXPECT_NE(r.page.find("<td>" + std::string(2000, 'x') + "...</tr>"), std::string::npos);
+  EXPECT_EQ(r.page.find(std::string(2001, 'x')), std::string::npos);
+  EXPECT_NE(r.page.find("<td>Ped 5</tr>"), std::string::npos);
+}
+
+TEST(Page, AFaultOfTheDataShowsWhatWasReadAndTheMessageFirst) {
+  const report r = make(family(7) + "8 1 0 0 0 0 0 1 0 1  x 2\n");
+  EXPECT_EQ(r.status, 1);
+  const std::size_t fail = r.page.find("<p class=fail>");
+  ASSERT_NE(fail, std::string::npos);
+  EXPECT_LT(fail, r.page.find("<h2>Study"));
+  EXPECT_NE(r.page.find("pedin.dat:5: expected an integer, found &quot;x&quot;"), std::string::npos);
+  EXPECT_EQ(count(r.page, "<svg "), 1);
+  EXPECT_EQ(r.study.failure, "sibexpand: pedin.dat:5: expected an integer, found \"x\"");
+}
+
+TEST(Page, WhatARunWritesAndTheMarkers) {
+  // Ten pedigrees of 20 records, two affected children each: ten pairs of
+  // 16 copies of 320 persons; a linkage program of 1000 persons takes
+  // three pairs a run, so four runs. The father is typed 1/7, the mother
+  // 0/0 and the children 1/3 at the one marker: alleles 1, 3 and 7 used,
+  // 19 of 20 persons typed.
+  std::string pedin;
+  for (int p = 1; p <= 10; ++p) {
+    const std::string n = std::to_string(p);
+    pedin += n + " 1 0 0 0 0 0 1 0 1  1 7\n" + n + " 2 0 0 0 0 0 2 0 1  0 0\n";
+    for (int c = 3; c <= 20; ++c)
+      pedin += n + " " + std::to_string(c) + " 1 2 0 0 0 1 0 " + (c <= 4 ? "2" : "1") + "  1 3\n";
+  }
+  const report r = make(pedin);
+  EXPECT_NE(r.page.find("A run writes 160 expanded pedigrees"), std::string::npos);
+  EXPECT_NE(r.page.find("takes them in 4 runs,"), std::string::npos);
+  EXPECT_NE(r.page.find("<tr><td>1</td><td>7</td><td>3</td><td>190</td><td>0</td></tr>"), std::string::npos);
+  EXPECT_EQ(count(r.page, "<svg "), 10);
+}
+
+TEST(Page, CannotReportWithoutAStudy) {
+  memfiles fs;
+  studyfacts study;
+  std::string message;
+  EXPECT_EQ(readstudy(fs, -1, &study, &message), 2);
+  EXPECT_EQ(message, "sibexpand: pedin.dat: cannot open for reading: No such file or directory");
+}
+
+TEST(Page, EveryKindSaysWhatTheLinkageProgramsDo) {
+  for (int k = 0; !kindname(static_cast<findingkind>(k)).empty(); ++k)
+    EXPECT_FALSE(downstream(static_cast<findingkind>(k)).empty()) << kindname(static_cast<findingkind>(k));
+}
+
+}  // namespace
+}  // namespace sibexpand
