@@ -713,6 +713,7 @@ void prelinkpromises(std::string_view pedin, int markers) {
     }
     check(l == texts[r], "--fill-links --pre changed the text after a record", o);
   }
+}
 
 // The report page of pedin, with the markers worked out: --check's status
 // (c), one drawing per pedigree and one solid symbol per record read, no

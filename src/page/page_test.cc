@@ -91,9 +91,9 @@ TEST(Page, NoByteOfTheFileBecomesMarkup) {
 
 TEST(Page, TheTextAfterARecordShownToItsFirst2000Bytes) {
   const report r = make("5 1 0 0 0 0 0 1 0 1  1 2  " + std::string(5000, 'x') + "\n5 2 0 0 0 0 0 2 0 1  1 2 Ped 5\n");
-  EXPECT_NE(r.page.find("<td>" + std::string(2000, 'x') + "...</tr>"), std::string::npos);
+  EXPECT_NE(r.page.find("<td>" + std::string(2000, 'x') + "...</td></tr>"), std::string::npos);
   EXPECT_EQ(r.page.find(std::string(2001, 'x')), std::string::npos);
-  EXPECT_NE(r.page.find("<td>Ped 5</tr>"), std::string::npos);
+  EXPECT_NE(r.page.find("<td>Ped 5</td></tr>"), std::string::npos);
 }
 
 TEST(Page, AFaultOfTheDataShowsWhatWasReadAndTheMessageFirst) {
