@@ -43,6 +43,17 @@ add_test(NAME prelink.downstream
                  ${CMAKE_SOURCE_DIR}/examples/study)
 set_tests_properties(prelink.downstream PROPERTIES SKIP_RETURN_CODE 77)
 
+# A report page whose pedin.dat trailers hold markup, quotes and bytes that
+# are not UTF-8 shows them as text and runs none of them, in headless
+# chromium; and --report into a full tmpfs or under a file size limit
+# leaves no FILE. Skipped where the build has no --report, or chromium,
+# node, its modules or mount are missing.
+add_test(NAME browser.hostile
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checkhostile.sh $<TARGET_FILE:sibexpand> ${CMAKE_SOURCE_DIR})
+add_test(NAME report.full
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checkreportfull.sh $<TARGET_FILE:sibexpand> ${CMAKE_SOURCE_DIR})
+set_tests_properties(browser.hostile report.full PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+
 # The report pages of the study and the mistakes example in Debian's
 # headless chromium (skipped where chromium, node or the node modules of
 # tests/browser are missing).

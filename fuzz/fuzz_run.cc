@@ -52,7 +52,11 @@
 // 9 come back from --fill-links --pre the same, but for 0 in column 9. A
 // mode opens pedin.dat once, and what
 // cannot tell the markers reads no further than 4096 bytes into the first
-// line.
+// line. --fill-links --pre on the input itself refuses or writes records
+// whose columns but 5, 6, 7 and 9 are the input's; --recode-alleles
+// refuses or writes every integer of the input, each marker's alleles
+// mapped one to one and in order onto 1, 2, ...
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +74,7 @@
 #include "page/study.h"
 #include "pedigree/readpedigrees.h"
 #include "run/memrun.h"
+#include "wellformed.h"
 
 namespace sibexpand {
 namespace {
@@ -565,6 +570,55 @@ void fillpromises(const modeout& o, std::string_view pedin, int markers) {
         "--recode-alleles --fill-links --pre differs from --recode-alleles on the filled records", prerecoded);
 }
 
+// The integers of --recode-alleles (o) against those of --fill-links (f)
+// on the same input, line by line: every one written, the columns but the
+// alleles those of --fill-links (columns 5 to 7 those of the input without
+// `fill`), the same text after them, and each marker's alleles mapped one
+// to one and in order onto 1, 2, ... (0 staying 0).
+void recodedintegers(const modeout& o, const modeout& f, std::string_view pedin, int markers,
+                     bool fill) {
+  const std::vector<std::string_view> rl = split(o.out), fl = split(f.out);
+  if (fl.empty()) return;
+  const int m = markers >= 0 ? markers : firstlinemarkers(fl[0]);
+  check(m >= 0, "--fill-links wrote a first line that tells no markers", f);
+  const int ncol = 2 * m + 10;
+  collector orig;
+  orig.ncol = ncol;
+  check(pedread(pedin, m, &orig).empty() && orig.recs.size() == rl.size(),
+        "--recode-alleles wrote other than one line per record of the input", o);
+  std::vector<std::map<int64_t, int64_t>> to(static_cast<std::size_t>(m) + 1);
+  for (std::size_t r = 0; r < rl.size(); ++r) {
+    std::string_view a = rl[r], b = fl[r];
+    for (int c = 1; c <= ncol; ++c) {
+      const std::size_t ea = std::min(a.find(' '), a.size()), eb = std::min(b.find(' '), b.size());
+      int64_t va = 0, vb = 0;
+      check(integer(a.substr(0, ea), &va) && integer(b.substr(0, eb), &vb),
+            "--recode-alleles record short of integers", o);
+      if (c <= 10) {
+        const int64_t want = !fill && c >= 5 && c <= 7 ? orig.recs[r][static_cast<std::size_t>(c - 1)] : vb;
+        check(va == want, "--recode-alleles changed a column that is not an allele", o);
+      } else {
+        auto& map = to[static_cast<std::size_t>((c - 11) / 2 + 1)];
+        const auto [it, fresh] = map.emplace(vb, va);
+        check(fresh || it->second == va, "--recode-alleles gave one allele two numbers", o);
+      }
+      a.remove_prefix(std::min(ea + 1, a.size()));
+      b.remove_prefix(std::min(eb + 1, b.size()));
+    }
+    check(a == b, "--recode-alleles changed the text after a record", o);
+  }
+  for (int k = 1; k <= m; ++k) {
+    int64_t next = 1;
+    for (const auto& [old, now] : to[static_cast<std::size_t>(k)]) {
+      if (old == 0) {
+        check(now == 0, "--recode-alleles renumbered allele 0", o);
+        continue;
+      }
+      check(now == next++, "--recode-alleles did not map a marker's alleles in order onto 1, 2, ...", o);
+    }
+  }
+}
+
 // --recode-alleles with and without --fill-links beside --fill-links: it
 // refuses where --fill-links does (and where an allele is below 0), writes
 // as many lines, and its output draws no Alleles finding from the checks
@@ -588,6 +642,7 @@ void recodepromises(const modeout& f, std::string_view pedin, int markers) {
       continue;
     }
     check(f.status == 0 && lines(o.out) == lines(f.out), "--recode-alleles and --fill-links differ in lines", o);
+    recodedintegers(o, f, pedin, markers, fill);
     if (table.find("warning") != std::string::npos) continue;
     kindsink kinds;
     checker checks(kinds, "pedin.dat", "standard input");
@@ -596,6 +651,67 @@ void recodepromises(const modeout& f, std::string_view pedin, int markers) {
     check(m >= 0 && pedread(o.out, m, &checks).empty(),
           "--recode-alleles output faults the checks", o);
     if (kinds.alleles) broken("--recode-alleles output draws an Alleles finding", 0, kinds.firstalleles);
+  }
+}
+
+// --fill-links --pre on the input itself, read as the pre-link layout: it
+// refuses (one message, nothing written) or writes one post-link record a
+// line whose columns other than 5, 6, 7 and 9 are the input's integers in
+// order, 0 in column 9, and then the text that followed the record. The
+// input's records are told here by a reading of its own, of tokens between
+// blanks, which gives way (no check) at a token that is not plainly an
+// integer where a record's next column stands.
+void prelinkpromises(std::string_view pedin, int markers) {
+  const modeout o = runmode(false, pedin, markers, 1 << 16, std::string::npos, false, true);
+  if (o.status != 0) {
+    check(onemessage(o.message) && o.out.empty(), "--fill-links --pre refused without one message, or wrote", o);
+    return;
+  }
+  const std::vector<std::string_view> ls = split(o.out);
+  if (ls.empty()) return;
+  const int m = markers >= 0 ? markers : firstlinemarkers(ls[0]);
+  check(m >= 0, "--fill-links --pre wrote a first line that tells no markers", o);
+  const std::size_t width = static_cast<std::size_t>(2 * m + 6);
+  std::vector<std::vector<int64_t>> recs;
+  std::vector<std::string> texts;
+  std::vector<int64_t> cur;
+  for (std::string_view line = pedin; !line.empty();) {
+    const std::size_t nl = std::min(line.find('\n'), line.size());
+    std::string_view rest = line.substr(0, nl);
+    line.remove_prefix(std::min(nl + 1, line.size()));
+    while (!rest.empty()) {
+      rest = trimmed(rest);
+      if (rest.empty()) break;
+      std::size_t end = 0;
+      while (end < rest.size() && !blankbyte(rest[end])) ++end;
+      const std::string_view token = rest.substr(0, end);
+      const std::size_t digits = token.size() - (token[0] == '-');
+      int64_t v = 0;
+      if (digits == 0 || digits > 9 || !integer(token, &v)) return;  // not plainly an integer
+      cur.push_back(v);
+      rest.remove_prefix(end);
+      if (cur.size() == width) {
+        recs.push_back(cur);
+        texts.emplace_back(trimmed(rest));
+        cur.clear();
+        break;
+      }
+    }
+  }
+  if (!cur.empty()) return;
+  check(recs.size() == ls.size(), "--fill-links --pre wrote not one line per record", o);
+  for (std::size_t r = 0; r < ls.size(); ++r) {
+    std::string_view l = ls[r];
+    for (std::size_t c = 1; c <= width + 4; ++c) {
+      const std::size_t end = std::min(l.find(' '), l.size());
+      int64_t v = 0;
+      check(integer(l.substr(0, end), &v), "--fill-links --pre record short of integers", o);
+      const std::size_t from = c <= 4 ? c : c == 8 ? 5 : c == 10 ? 6 : c > 10 ? c - 4 : 0;
+      check(c == 9 ? v == 0 : from == 0 || v == recs[r][from - 1],
+            "--fill-links --pre changed a column of the input, or wrote column 9 other than 0", o);
+      l.remove_prefix(std::min(end + 1, l.size()));
+    }
+    check(l == texts[r], "--fill-links --pre changed the text after a record", o);
   }
 }
 
@@ -629,6 +745,10 @@ void reportpromises(std::string_view pedin, const modeout& c) {
   check(count(" data-line=") == study.recs.size(), "--report draws other than one solid symbol per record", o);
   check(count("<script") == 0, "--report lets markup through", o);
   check(o.out.ends_with("</body></html>\n"), "--report page is not whole", o);
+  // No byte of the file outside escaped text, every element but the void
+  // ones closed.
+  std::string why;
+  if (!wellformed(o.out, &why)) broken("--report page not well formed", o.status, why);
 }
 
 }  // namespace
@@ -738,6 +858,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const modeout f = runmode(false, pedin, markers, t == 0 ? 1 << 16 : pedinchunk);
     fillpromises(f, pedin, markers);
     recodepromises(f, pedin, markers);
+    prelinkpromises(pedin, markers);
     if (!c.message.empty()) check(f.status != 0, "--fill-links wrote a file that a run refuses", f);
   }
   return 0;

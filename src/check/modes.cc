@@ -229,15 +229,19 @@ int recodealleles(filesystem& fs, outstream& out, int markers, bool fill, bool p
     if (!readpedin(fs, markers, peds, both, message, pre)) return 2;
     const int nmark = peds.nmark;
     const recoding map(scan.use(), nmark);
-    writerecoded(writer.text(), nmark, map, out);
-    out.flush();
-    for (int m = 1; m <= nmark; ++m) *table += map.table(m) + "\n";
+    // The table is worded before a byte is written: memory that runs out
+    // then leaves standard output untouched, not whole beside a failure.
+    std::string said;
+    for (int m = 1; m <= nmark; ++m) said += map.table(m) + "\n";
     for (int m = 1; m <= nmark; ++m)
       if (map.count(m) > maxalleles)
-        *table += "sibexpand: warning: marker " + std::to_string(m) + " uses " + std::to_string(map.count(m)) +
-                  " distinct alleles, more than the " + std::to_string(maxalleles) +
-                  " per locus that the linkage programs hold, renumbered or not: pool rare alleles into "
-                  "fewer, or use a build of the linkage programs with larger limits\n";
+        said += "sibexpand: warning: marker " + std::to_string(m) + " uses " + std::to_string(map.count(m)) +
+                " distinct alleles, more than the " + std::to_string(maxalleles) +
+                " per locus that the linkage programs hold, renumbered or not: pool rare alleles into "
+                "fewer, or use a build of the linkage programs with larger limits\n";
+    writerecoded(writer.text(), nmark, map, out);
+    out.flush();
+    *table = std::move(said);
     return 0;
   } catch (const runfailure& f) {
     *message = f.what();

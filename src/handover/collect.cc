@@ -25,8 +25,16 @@ struct runrow {
   std::vector<evaluation> evals;
   // rowof[e][copy - first]: the row of the copy in table e
   std::vector<std::vector<std::size_t>> rowof;
+  std::size_t nevals = 0;  // its tables, kept once evals is let go
   std::string fault;  // empty: its tables are whole
 };
+
+// Lets go of the tables of r: one run's at a time are held, so that the
+// memory of a collect does not grow with the study.
+void release(runrow& r) {
+  std::vector<evaluation>().swap(r.evals);
+  std::vector<std::vector<std::size_t>>().swap(r.rowof);
+}
 
 std::string slurp(filesystem& fs, const std::string& name) {
   instream s(&fs);
@@ -159,13 +167,15 @@ int collect(filesystem& fs, folders& dirs, const std::string& dir, std::string* 
     std::size_t most = 0;
     for (runrow& r : runs) {
       readrun(fs, dir, r);
-      if (r.fault.empty()) most = std::max(most, r.evals.size());
+      r.nevals = r.evals.size();
+      if (r.fault.empty()) most = std::max(most, r.nevals);
+      release(r);
     }
     // Every run reads the same datafile.dat, so every whole outfile.dat
     // holds as many tables as the others.
     for (runrow& r : runs)
-      if (r.fault.empty() && r.evals.size() < most)
-        r.fault = dir + "/" + r.name + "/outfile.dat: holds " + std::to_string(r.evals.size()) +
+      if (r.fault.empty() && r.nevals < most)
+        r.fault = dir + "/" + r.name + "/outfile.dat: holds " + std::to_string(r.nevals) +
                   " evaluations, other runs " + std::to_string(most);
     std::string faults, bymake, byarray;
     long redo = 0;
@@ -200,7 +210,7 @@ int collect(filesystem& fs, folders& dirs, const std::string& dir, std::string* 
     writetext(table, copieshead);
     writetext(table, "\tevaluation\tln_like\tlog10_like\n");
     std::string line, findings;
-    std::size_t run = 0;
+    std::size_t run = 0, loaded = SIZE_MAX;
     int32_t expect = 1;
     bool head = true;
     while (copies.peek() >= 0) {
@@ -225,6 +235,17 @@ int collect(filesystem& fs, folders& dirs, const std::string& dir, std::string* 
                             (run < runs.size() ? runs[run].name : "no run") +
                             " and its nine columns");
       ++expect;
+      if (run != loaded) {
+        // Read again, as the first reading was let go: a run whose file
+        // changed since (a linkage program still writing it) ends it.
+        if (loaded != SIZE_MAX) release(runs[loaded]);
+        runrow& next = runs[run];
+        readrun(fs, dir, next);
+        if (next.fault.empty() && next.evals.size() != next.nevals)
+          next.fault = dir + "/" + next.name + "/outfile.dat: changed while --collect read it";
+        if (!next.fault.empty()) throw runfailure("sibexpand: " + next.fault);
+        loaded = run;
+      }
       const runrow& r = runs[run];
       for (std::size_t e = 0; e < r.evals.size(); ++e) {
         const likelihood& l = r.evals[e][r.rowof[e][static_cast<std::size_t>(copy - r.first)]];

@@ -209,5 +209,27 @@ TEST(collect, write_failure_leaves_no_table) {
   EXPECT_FALSE(s.wrote());
 }
 
+// The tables are read once to be checked and again, a run at a time, as
+// the rows are written; a run whose outfile.dat changed in between (a
+// linkage program still at work on it) ends the collect with no table.
+TEST(collect, a_run_changed_while_read) {
+  struct changing : memfiles {
+    int opens = 0;
+    std::unique_ptr<source> openread(const std::string& name, std::string* err) override {
+      if (name == "out/run002/outfile.dat" && ++opens == 2) files[name] = table("        3   -30.5   -13.2\n");
+      return memfiles::openread(name, err);
+    }
+  } fs;
+  memfolders dirs(fs);
+  fs.files["out/runs.tsv"] = runs;
+  fs.files["out/copies.tsv"] = copies;
+  fs.files["out/run001/outfile.dat"] = run1;
+  fs.files["out/run002/outfile.dat"] = run2;
+  std::string message;
+  EXPECT_EQ(collect(fs, dirs, "out", &message), 2);
+  EXPECT_EQ(message, "sibexpand: out/run002/outfile.dat: changed while --collect read it");
+  EXPECT_EQ(fs.files.count("out/likelihoods.tsv"), 0u);
+}
+
 }  // namespace
 }  // namespace sibexpand::handover

@@ -285,12 +285,12 @@ void pedigreepage::write(std::size_t p, int64_t* copy, std::span<const std::size
   }
   auto& t = *trailer;
   if (t != s_.trailers.end() && t->first < to) {
-    o << "<table><tr><th>Person<th>Its record's line<th>Text after the record</tr>";
+    o << "<table><tr><th>Person</th><th>Its record's line</th><th>Text after the record</th></tr>";
     for (; t != s_.trailers.end() && t->first < to; ++t) {
       const person& r = s_.recs[t->first];
-      o << "<tr><td>" << int64_t{idof(r)} << "<td>" << int64_t{r.line} << "<td>";
+      o << "<tr><td>" << int64_t{idof(r)} << "</td><td>" << int64_t{r.line} << "</td><td>";
       o.text(t->second);
-      o << "</tr>";
+      o << "</td></tr>";
     }
     o << "</table>";
   }
@@ -376,21 +376,21 @@ void writepage(const studyfacts& s, outstream& out) {
   }
   const studycounts& n = s.counts;
   o << "<h2>Study</h2>\n<table>"
-    << "<tr><th>Pedigrees<td>" << n.pedigrees << "</tr><tr><th>Records<td>" << n.records
-    << "</tr><tr><th>Affected non-founders<td>" << n.affected << "</tr><tr><th>Sib pairs<td>" << n.pairs
-    << "</tr><tr><th>Markers<td>" << int64_t{s.nmark}
+    << "<tr><th>Pedigrees</th><td>" << n.pedigrees << "</td></tr><tr><th>Records</th><td>" << n.records
+    << "</td></tr><tr><th>Affected non-founders</th><td>" << n.affected << "</td></tr><tr><th>Sib pairs</th><td>" << n.pairs
+    << "</td></tr><tr><th>Markers</th><td>" << int64_t{s.nmark}
     << (s.given ? ", as --markers gives" : ", worked out from the first line")
-    << "</tr><tr><th>Findings<td>" << static_cast<int64_t>(s.findings.size()) << "</tr></table>\n";
+    << "</td></tr><tr><th>Findings</th><td>" << static_cast<int64_t>(s.findings.size()) << "</td></tr></table>\n";
   o << "<p>A run writes " << plural(16 * n.pairs, "expanded pedigree", "expanded pedigrees")
     << " (16 copies of its pedigree per pair) to pedfile.dat: " << plural(n.lines, "line", "lines")
     << ", " << plural(n.bytes, "byte", "bytes") << ". A linkage program that holds 150 pedigrees "
     << "and 1000 persons a run takes them in " << plural(runs, "run", "runs")
     << ", each of whole pairs (16 consecutive copies).</p>\n";
-  o << "<h3>Findings by kind</h3>\n<table><tr><th>Kind<th>Findings<th>What the linkage programs do</tr>";
+  o << "<h3>Findings by kind</h3>\n<table><tr><th>Kind</th><th>Findings</th><th>What the linkage programs do</th></tr>";
   for (int k = 0; k < kinds; ++k) {
     const auto kind = static_cast<findingkind>(k);
-    o << "<tr><td>" << kindname(kind) << "<td>" << total[static_cast<std::size_t>(k)] << "<td>"
-      << downstream(kind) << "</tr>";
+    o << "<tr><td>" << kindname(kind) << "</td><td>" << total[static_cast<std::size_t>(k)] << "</td><td>"
+      << downstream(kind) << "</td></tr>";
   }
   o << "</table>\n";
   std::vector<std::size_t> studywide;
@@ -406,17 +406,17 @@ void writepage(const studyfacts& s, outstream& out) {
     o << "</ol>\n";
   }
 
-  o << "<h2>Markers</h2>\n<table><tr><th>Marker<th>Largest allele number<th>Alleles used"
-       "<th>Persons typed<th>Genotypes findings</tr>";
+  o << "<h2>Markers</h2>\n<table><tr><th>Marker</th><th>Largest allele number</th><th>Alleles used"
+       "</th><th>Persons typed</th><th>Genotypes findings</th></tr>";
   for (int m = 1; m <= s.nmark; ++m) {
     const auto i = static_cast<std::size_t>(m);
-    o << "<tr><td>" << int64_t{m} << "<td>" << int64_t{s.markall[i]} << "<td>"
-      << static_cast<int64_t>(used[i].count()) << "<td>" << typed[i] << "<td>" << genotypes[i] << "</tr>";
+    o << "<tr><td>" << int64_t{m} << "</td><td>" << int64_t{s.markall[i]} << "</td><td>"
+      << static_cast<int64_t>(used[i].count()) << "</td><td>" << typed[i] << "</td><td>" << genotypes[i] << "</td></tr>";
   }
   o << "</table>\n";
 
   o << "<h2>Pedigrees</h2>\n<p>Most findings first; each links to its drawing.</p>\n"
-       "<table><tr><th>Pedigree<th>Line<th>Persons<th>Affected non-founders<th>Pairs<th>Findings</tr>\n";
+       "<table><tr><th>Pedigree</th><th>Line</th><th>Persons</th><th>Affected non-founders</th><th>Pairs</th><th>Findings</th></tr>\n";
   std::vector<std::size_t> order(npeds);
   for (std::size_t p = 0; p < npeds; ++p) order[p] = p;
   std::stable_sort(order.begin(), order.end(),
@@ -424,8 +424,8 @@ void writepage(const studyfacts& s, outstream& out) {
   for (std::size_t p : order) {
     const int64_t a = peds[p].affected;
     o << "<tr><td><a href=#p" << static_cast<int64_t>(p + 1) << '>' << int64_t{pednoof(s.recs[s.first[p]])}
-      << "</a><td>" << int64_t{firstline[p]} << "<td>" << static_cast<int64_t>(s.end(p) - s.first[p])
-      << "<td>" << a << "<td>" << a * (a - 1) / 2 << "<td>" << kindlist(p) << "</tr>\n";
+      << "</a></td><td>" << int64_t{firstline[p]} << "</td><td>" << static_cast<int64_t>(s.end(p) - s.first[p])
+      << "</td><td>" << a << "</td><td>" << a * (a - 1) / 2 << "</td><td>" << kindlist(p) << "</td></tr>\n";
     o.spill();
   }
   o << "</table>\n<h2>Drawings</h2>\n";

@@ -49,7 +49,7 @@ TEST(Page, EveryPedigreeDrawnAndEveryRecordOneSolidSymbol) {
   const std::size_t row3 = r.page.find("<a href=#p3>"), row1 = r.page.find("<a href=#p1>");
   ASSERT_NE(row3, std::string::npos);
   EXPECT_LT(row3, row1);
-  EXPECT_NE(r.page.find("1 Pedigrees</tr>"), std::string::npos);
+  EXPECT_NE(r.page.find("1 Pedigrees</td></tr>"), std::string::npos);
   // Each pedigree's pair and its copies, numbered over the study.
   EXPECT_EQ(count(r.page, "<li>3 and 4: copies (1 to 16|17 to 32|33 to 48)</li>"), 3);
 }
@@ -82,8 +82,8 @@ TEST(Page, NoByteOfTheFileBecomesMarkup) {
       "5 3 1 2 0 0 0 2 0 2  1 1\n");
   EXPECT_EQ(r.page.find("<script"), std::string::npos);
   EXPECT_EQ(r.page.find("<b>"), std::string::npos);
-  EXPECT_NE(r.page.find("<td>&lt;script&gt;alert(1)&lt;/script&gt;</tr>"), std::string::npos);
-  EXPECT_NE(r.page.find("<td>\xEF\xBF\xBD&lt;b&gt;&amp;</tr>"), std::string::npos);
+  EXPECT_NE(r.page.find("<td>&lt;script&gt;alert(1)&lt;/script&gt;</td></tr>"), std::string::npos);
+  EXPECT_NE(r.page.find("<td>\xEF\xBF\xBD&lt;b&gt;&amp;</td></tr>"), std::string::npos);
   // Self-contained: nothing that would fetch another file or host.
   EXPECT_EQ(count(r.page, "src=|url\\(|@import|href=[^#]"), 0);
   EXPECT_NE(r.page.find("Content-Security-Policy content=\"default-src 'none'"), std::string::npos);
@@ -91,9 +91,9 @@ TEST(Page, NoByteOfTheFileBecomesMarkup) {
 
 TEST(Page, TheTextAfterARecordShownToItsFirst2000Bytes) {
   const report r = make("5 1 0 0 0 0 0 1 0 1  1 2  " + std::string(5000, 'x') + "\n5 2 0 0 0 0 0 2 0 1  1 2 Ped 5\n");
-  EXPECT_NE(r.page.find("<td>" + std::string(2000, 'x') + "...</tr>"), std::string::npos);
+  EXPECT_NE(r.page.find("<td>" + std::string(2000, 'x') + "...</td></tr>"), std::string::npos);
   EXPECT_EQ(r.page.find(std::string(2001, 'x')), std::string::npos);
-  EXPECT_NE(r.page.find("<td>Ped 5</tr>"), std::string::npos);
+  EXPECT_NE(r.page.find("<td>Ped 5</td></tr>"), std::string::npos);
 }
 
 TEST(Page, AFaultOfTheDataShowsWhatWasReadAndTheMessageFirst) {
@@ -123,7 +123,7 @@ TEST(Page, WhatARunWritesAndTheMarkers) {
   const report r = make(pedin);
   EXPECT_NE(r.page.find("A run writes 160 expanded pedigrees"), std::string::npos);
   EXPECT_NE(r.page.find("takes them in 4 runs,"), std::string::npos);
-  EXPECT_NE(r.page.find("<tr><td>1<td>7<td>3<td>190<td>0</tr>"), std::string::npos);
+  EXPECT_NE(r.page.find("<tr><td>1</td><td>7</td><td>3</td><td>190</td><td>0</td></tr>"), std::string::npos);
   EXPECT_EQ(count(r.page, "<svg "), 10);
 }
 

@@ -1,9 +1,10 @@
 // Memory that runs out: every allocation through operator new, one at a
-// time, made to fail in a run, in --check and in --fill-links. Each ends
-// with "sibexpand: cannot allocate memory" (at the line of pedin.dat being
-// read, where it was being read), status 1 (2 for --check), and the files
-// as a failed write leaves them. A binary of its own, for it replaces the
-// global operator new.
+// time, made to fail in a run, in --check, in --fill-links, in
+// --recode-alleles and in --fill-links --pre. Each ends with "sibexpand:
+// cannot allocate memory" (at the line of pedin.dat being read, where it
+// was being read), status 1 (2 for --check), and the files as a failed
+// write leaves them. A binary of its own, for it replaces the global
+// operator new.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -143,6 +144,90 @@ TEST(nomemory, modes) {
       EXPECT_EQ(fs.files.size(), 1u);
     }
     EXPECT_GT(n, 2);  // the text of --fill-links grows by realloc: see tests/checkpedinstreams.sh
+  }
+}
+
+// --recode-alleles, alone and with --fill-links: at every allocation that
+// fails, a located message, status 1, nothing on standard output, no
+// table of the numbers on standard error, and no file made.
+TEST(nomemory, recode) {
+  for (const bool fill : {false, true}) {
+    long n = 1;
+    for (;; ++n) {
+      memfiles fs;
+      fs.files["pedin.dat"] = std::regex_replace(pedin, std::regex(" 7\n"), "\n");
+      std::string out, table, message;
+      out.reserve(1 << 16);
+      table.reserve(1 << 12);
+      outstream s(memsink(&out), "standard output", 1 << 16);
+      const int status =
+          failingat(n, [&] { return recodealleles(fs, s, 1, fill, false, 25, &table, &message); });
+      if (allocations < n) {
+        EXPECT_EQ(status, 0) << message;
+        EXPECT_EQ(table, "marker 1: 1=1 2=2 3=3 4=4\n");
+        break;
+      }
+      SCOPED_TRACE(std::string(fill ? "--recode-alleles --fill-links" : "--recode-alleles") +
+                   ", allocation " + std::to_string(n));
+      EXPECT_EQ(status, 1);
+      EXPECT_TRUE(std::regex_match(message, nomemory)) << message;
+      EXPECT_EQ(out, "");
+      EXPECT_EQ(table, "");
+      EXPECT_EQ(fs.files.size(), 1u);
+    }
+    EXPECT_GT(n, 2);
+  }
+}
+
+// --fill-links --pre, alone and with --recode-alleles: at every allocation
+// that fails, a located message, status 1, nothing on standard output and
+// no file made.
+TEST(nomemory, prelink) {
+  // Columns 1 to 4, the sex, the affection and one marker; a record over
+  // two lines and a trailer.
+  const std::string prelink =
+      "21 1 0 0 1 1 1 2\n"
+      "21 2 0 0 2 1 3 4\n"
+      "21 3 1 2 1 2 1 3\n"
+      "21 4 1 2 2 2\n 2 4\n"
+      "22 1 0 0 1 1 1 2 Ped: 22\n"
+      "22 2 0 0 2 1 3 4\n"
+      "22 3 1 2 1 2 1 3\n";
+  for (const int markers : {-1, 1, 2}) {
+    long n = 1;
+    for (;; ++n) {
+      memfiles fs;
+      fs.files["pedin.dat"] = prelink;
+      std::string out, message;
+      out.reserve(1 << 16);
+      outstream s(memsink(&out), "standard output", 1 << 16);
+      // 2: with --recode-alleles, the markers given.
+      std::string table;
+      const int status = failingat(n, [&] {
+        return markers == 2 ? recodealleles(fs, s, 1, true, true, 25, &table, &message)
+                            : fillprelink(fs, s, markers, &message);
+      });
+      if (allocations < n) {
+        EXPECT_EQ(status, 0) << message;
+        EXPECT_EQ(out,
+                  "21 1 0 0 3 0 0 1 0 1 1 2\n"
+                  "21 2 0 0 3 0 0 2 0 1 3 4\n"
+                  "21 3 1 2 0 4 4 1 0 2 1 3\n"
+                  "21 4 1 2 0 0 0 2 0 2 2 4\n"
+                  "22 1 0 0 3 0 0 1 0 1 1 2 Ped: 22\n"
+                  "22 2 0 0 3 0 0 2 0 1 3 4\n"
+                  "22 3 1 2 0 0 0 1 0 2 1 3\n");
+        break;
+      }
+      SCOPED_TRACE("--fill-links --pre, markers " + std::to_string(markers) + ", allocation " +
+                   std::to_string(n));
+      EXPECT_EQ(status, 1);
+      EXPECT_TRUE(std::regex_match(message, nomemory)) << message;
+      EXPECT_EQ(out, "");
+      EXPECT_EQ(table, "");
+      EXPECT_EQ(fs.files.size(), 1u);
+    }
+    EXPECT_GT(n, 2);
   }
 }
 
