@@ -36,18 +36,6 @@ void release(runrow& r) {
   std::vector<std::vector<std::size_t>>().swap(r.rowof);
 }
 
-std::string slurp(filesystem& fs, const std::string& name) {
-  instream s(&fs);
-  openread(s, name);
-  std::string text;
-  while (s.peek() >= 0) {
-    const std::string_view w = s.buffered();
-    text.append(w);
-    s.advance(w.size(), 0);
-  }
-  return text;
-}
-
 std::vector<std::string_view> split(std::string_view line, char sep) {
   std::vector<std::string_view> out;
   for (;;) {
@@ -82,7 +70,7 @@ std::string shellword(const std::string& s) {
 }
 
 std::vector<runrow> readruns(filesystem& fs, const std::string& name) {
-  const std::string text = slurp(fs, name);
+  const std::string text = readwhole(fs, name);
   std::vector<runrow> runs;
   long line = 0;
   for (std::string_view l : split(text, '\n')) {
@@ -112,7 +100,7 @@ void readrun(filesystem& fs, const std::string& dir, runrow& r) {
   const std::string name = dir + "/" + r.name + "/outfile.dat";
   std::string text;
   try {
-    text = slurp(fs, name);
+    text = readwhole(fs, name);
   } catch (const runfailure& f) {
     r.fault = std::string(f.what()).substr(std::string_view("sibexpand: ").size());
     if (r.fault.ends_with("No such file or directory"))

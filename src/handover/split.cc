@@ -27,19 +27,6 @@ constexpr std::size_t longestline = 1 << 16;
   throw runfailure("sibexpand: " + where + ": " + what);
 }
 
-// The whole text of a small file.
-std::string slurp(filesystem& fs, const std::string& name) {
-  instream s(&fs);
-  openread(s, name);
-  std::string text;
-  while (s.peek() >= 0) {
-    const std::string_view w = s.buffered();
-    text.append(w);
-    s.advance(w.size(), 0);
-  }
-  return text;
-}
-
 // The next line of s in *line, its line end (if any: *ended) not included,
 // valid until the stream reads again; nothing is taken. False at the end.
 bool nextline(instream& s, std::string_view* line, bool* ended) {
@@ -94,7 +81,7 @@ class splitter {
 
   void run() {
     readlocus();
-    const std::string count = slurp(fs_, "pedcount.dat");
+    const std::string count = readwhole(fs_, "pedcount.dat");
     long pairs = 0;
     if (!readpedcount(count, &pairs))
       refuse("pedcount.dat:1", "expected \"pedcount = \" and the number of pairs");
@@ -176,7 +163,7 @@ class splitter {
   }
 
   void readlocus() {
-    datafile_ = slurp(fs_, "datafile.dat");
+    datafile_ = readwhole(fs_, "datafile.dat");
     locusfile lf;
     std::string why;
     if (!readlocusfile(datafile_, &lf, &why)) throw runfailure("sibexpand: datafile.dat:" + why);

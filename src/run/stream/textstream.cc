@@ -235,6 +235,18 @@ void openread(instream& s, const std::string& file) {
   s.bind(std::move(src), file);
 }
 
+std::string readwhole(filesystem& fs, const std::string& file) {
+  instream s(&fs);
+  openread(s, file);
+  std::string text;
+  while (s.peek() >= 0) {
+    const std::string_view w = s.buffered();
+    text.append(w);
+    s.advance(w.size(), 0);
+  }
+  return text;
+}
+
 void openwrite(outstream& s, const std::string& file) {
   std::string err;
   auto dst = s.files()->openwrite(file, &err);

@@ -213,6 +213,9 @@ inline void setname(outstream&, std::string_view) {}
 
 // Opens the existing file `file` for reading from its start.
 void openread(instream& s, const std::string& file);
+// The whole text of the existing file `file` of fs, for files small
+// enough to hold; fails as openread and reading fail.
+std::string readwhole(filesystem& fs, const std::string& file);
 // Creates `file`, or empties it, for writing.
 void openwrite(outstream& s, const std::string& file);
 // Closes the four file streams; all text written is then in its file.
