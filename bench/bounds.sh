@@ -43,30 +43,8 @@
 # needs about 3 GB free, and is removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
-runs=${1:-5}
-if ! [[ $runs =~ ^[0-9]+$ ]] || [ "$runs" -lt 3 ]; then
-  echo "bench/bounds.sh: RUNS must be a number of at least 3" >&2
-  exit 2
-fi
-cxx=${CXX:-c++}
-work=${BENCH_DIR:-$root/build/bench-bounds}
-mkdir -p "$(dirname "$work")"
-rm -rf "$work"
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-avail_kb=$(df -Pk "$work" | awk 'NR == 2 { print $4 }')
-if [ "$avail_kb" -lt $((3000 * 1024)) ]; then
-  echo "bench/bounds.sh: $work has $((avail_kb / 1024)) MiB free, about 3000 are needed" >&2
-  exit 1
-fi
-
-echo "Building the release preset..."
-if ! { cmake --preset release && cmake --build --preset release; } >"$work/build.log" 2>&1; then
-  cat "$work/build.log" >&2
-  exit 1
-fi
-tool=$root/build/release/sibexpand
+. bench/setup.sh
+benchsetup bounds.sh 3 5 bench-bounds 3000 "$@"
 "$cxx" -O2 -o "$work/measure" bench/measure.cc
 measure=$work/measure
 field() { awk -v n="$2" '{ print $n }' "$1"; }

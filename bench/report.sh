@@ -16,24 +16,8 @@
 # removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
-runs=${1:-7}
-if ! [[ $runs =~ ^[0-9]+$ ]] || [ "$runs" -lt 5 ]; then
-  echo "bench/report.sh: RUNS must be a number of at least 5" >&2
-  exit 2
-fi
-cxx=${CXX:-c++}
-work=${BENCH_DIR:-$root/build/bench-report}
-rm -rf "$work"
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-
-echo "Building the release preset..."
-if ! { cmake --preset release && cmake --build --preset release; } >"$work/build.log" 2>&1; then
-  cat "$work/build.log" >&2
-  exit 1
-fi
-tool=$root/build/release/sibexpand
+. bench/setup.sh
+benchsetup report.sh 5 7 bench-report 0 "$@"
 for prog in measure writelimit; do
   "$cxx" -O2 -o "$work/$prog" "bench/$prog.cc"
 done

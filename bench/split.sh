@@ -22,30 +22,8 @@
 # needs about 2.5 GB free, and is removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
-runs=${1:-7}
-if ! [[ $runs =~ ^[0-9]+$ ]] || [ "$runs" -lt 5 ]; then
-  echo "bench/split.sh: RUNS must be a number of at least 5" >&2
-  exit 2
-fi
-cxx=${CXX:-c++}
-work=${BENCH_DIR:-$root/build/bench-split}
-mkdir -p "$(dirname "$work")"
-rm -rf "$work"
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-avail_kb=$(df -Pk "$work" | awk 'NR == 2 { print $4 }')
-if [ "$avail_kb" -lt $((2500 * 1024)) ]; then
-  echo "bench/split.sh: $work has $((avail_kb / 1024)) MiB free, about 2500 are needed" >&2
-  exit 1
-fi
-
-echo "Building the release preset..."
-if ! { cmake --preset release && cmake --build --preset release; } > "$work/build.log" 2>&1; then
-  cat "$work/build.log" >&2
-  exit 1
-fi
-tool=$root/build/release/sibexpand
+. bench/setup.sh
+benchsetup split.sh 5 7 bench-split 2500 "$@"
 for prog in measure splitlimit; do
   "$cxx" -O2 -o "$work/$prog" "bench/$prog.cc"
 done
