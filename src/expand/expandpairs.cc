@@ -124,6 +124,7 @@ struct pairlayout {
 // widths of pedfile.dat; returns the byte after them. Up to 20 bytes after
 // them may be written too.
 char* formatfixed(const person& r, int nmark, char* at) {
+#pragma GCC unroll 8
   for (int c = column::id; c <= column::proband; ++c) at = putfield(at, r[c], pf::colwidth);
   for (int m = 1; m <= nmark; ++m) {
     at = putfield(at, r.allele(m, 1), pf::allelewidth[0]);
