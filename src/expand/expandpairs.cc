@@ -147,7 +147,7 @@ void layoutpair(const pedrec& rec, int nmark, int32_t first, int32_t second,
   const auto addset = [&add](const settext& set) { add({set.data(), set.size()}); };
   out.npn = out.ngeno = 0;
   for (int n = 1; n <= rec.nmem; ++n) {
-    const person& r = rec.member(n);
+    const person r = rec.member(n);
     const unsigned tests = pf::tests(r, first, second);
     out.pnat[out.npn++] = static_cast<std::size_t>(at - text);
     add(blanks.substr(0, pnwidth));
@@ -186,7 +186,7 @@ void relayout(std::pair<int, int> was, std::pair<int, int> now, pairlayout& layo
 bool distinctids(const pedrec& rec) {
   for (int a = 1; a <= rec.nmem; ++a)
     for (int b = a + 1; b <= rec.nmem; ++b)
-      if (rec.member(a).id() == rec.member(b).id()) return false;
+      if (rec.memberid(a) == rec.memberid(b)) return false;
   return true;
 }
 
@@ -322,7 +322,7 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
     std::array<int, maxaff + 1> member{};  // the member with each affid entry's number
     for (int a = 1; distinct && a <= rec.naff; ++a)
       for (int n = 1; n <= rec.nmem; ++n)
-        if (rec.member(n).id() == rec.affid[a]) member[static_cast<std::size_t>(a)] = n;
+        if (rec.memberid(n) == rec.affid[a]) member[static_cast<std::size_t>(a)] = n;
     std::pair<int, int> was{0, 0};
 
     for (int n1 = 1; n1 <= rec.naff - 1; ++n1) {

@@ -37,7 +37,7 @@ inline void plainexpand(const pedinput& peds, const genotable& geno, outstream& 
         for (int k = 1; k <= pf::copies; ++k) {
           ++pn;
           for (int n = 1; n <= rec.nmem; ++n) {
-            const person& r = rec.member(n);
+            const person r = rec.member(n);
             writeint(newpedfile, pn, pf::pnwidth);
             for (int c = column::id; c <= column::proband; ++c) writeint(newpedfile, r[c], pf::colwidth);
             for (int m = 1; m <= peds.nmark; ++m) {

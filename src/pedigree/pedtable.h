@@ -6,23 +6,61 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "pedigree/record.h"
 
 namespace sibexpand {
 
+// A member row as the table keeps it: columns 2 (the individual number)
+// to the last allele column of a record, in 16 bits each where all of a
+// pedigree's numbers fit there (nearly every study), else in 32 bits over
+// two rows. Column 1 is the pedigree's number, and the record's line is
+// not kept. Half the memory of a whole record is half the pages that a
+// study of many pedigrees with a pair touches, and each first touch of a
+// page cost more than the copy into it.
+struct memberrow {
+  static constexpr int ncols = maxcol - 1;  // columns 2 to maxcol
+  alignas(int32_t) unsigned char bytes[2 * ncols + 2];
+};
+static_assert(2 * sizeof(memberrow) >= memberrow::ncols * sizeof(int32_t));
+
 // One pedigree. Its member rows are its records in input order; they
-// stand in the table's pool of rows, which `rows` points into.
+// stand in the table's pool of rows, which `rows` points into. The rows'
+// bytes are read and written by memcpy alone, as 16-bit or as 32-bit
+// numbers.
 struct pedrec {
   int32_t pedno;
   int32_t naff;
   int8_t nmem;
+  bool wide;  // its rows hold 32 bits a number, two rows a member
   std::array<int32_t, maxaff + 1> affid;  // entries 1 to naff
-  person* rows;  // member rows 1 to nmem; null once they are released
+  memberrow* rows;  // member rows 1 to nmem; null once they are released
 
-  // Member row n (1 to nmem).
-  person& member(int n) { return rows[n - 1]; }
-  const person& member(int n) const { return rows[n - 1]; }
+  // Member n (1 to nmem) as a record, with 0 for its line.
+  person member(int n) const {
+    person r;
+    r[column::pedno] = pedno;
+    if (wide) {
+      std::memcpy(&r.cols[1], rows + 2 * (n - 1), memberrow::ncols * sizeof(int32_t));
+    } else {
+      int16_t narrow[memberrow::ncols];
+      std::memcpy(narrow, rows + (n - 1), sizeof narrow);
+      for (int c = 0; c < memberrow::ncols; ++c) r.cols[static_cast<std::size_t>(c) + 1] = narrow[c];
+    }
+    return r;
+  }
+  // Member n's individual number alone.
+  int32_t memberid(int n) const {
+    if (wide) {
+      int32_t id;
+      std::memcpy(&id, rows + 2 * (n - 1), sizeof id);
+      return id;
+    }
+    int16_t id;
+    std::memcpy(&id, rows + (n - 1), sizeof id);
+    return id;
+  }
 };
 static_assert(maxmem <= INT8_MAX, "nmem counts the records of a pedigree in 8 bits");
 
@@ -50,6 +88,10 @@ class pedtable {
   // rows of entry p-1, whose rows are released first when it has fewer
   // than two affected non-founders. Entry 1 starts the pool.
   void placerows(int p);
+  // Keeps r as member row nmem of entry p, the one opened last (nmem
+  // counts it already). Where a number of r needs more than 16 bits and
+  // the pedigree's rows so far have 16, they are widened first.
+  void keep(int p, const person& r);
   // Releases the rows of entries 1 to n, all of the pool, and gives its
   // memory back to the system: for when no phase is left to read them.
   // The entries keep everything else.
@@ -64,7 +106,7 @@ class pedtable {
   void* map_;
   std::size_t mapsize_;
   pedrec* entries_;
-  person* pool_;  // maxped * maxmem rows
+  memberrow* pool_;  // room for maxped * maxmem members in 32 bits
 };
 
 using markalltable = std::array<int8_t, 8>;  // entries 1 to 7

@@ -1,0 +1,100 @@
+#include "pedigree/pedtable.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+namespace sibexpand {
+namespace {
+
+// A record of pedigree `ped` whose columns 2 on hold base, base+1, ...,
+// and column `at` holds `value`.
+person record(int32_t ped, int32_t base, int at = 0, int32_t value = 0) {
+  person r;
+  r[column::pedno] = ped;
+  for (int c = column::id; c <= maxcol; ++c) r[c] = base + c;
+  if (at != 0) r[at] = value;
+  r.line = 99;
+  return r;
+}
+
+// Opens entry p of `table` for pedigree ped and keeps `records` in it, as
+// the reader does.
+void fill(pedtable& table, int p, int32_t ped, const std::vector<person>& records, int naff) {
+  pedrec& e = table[p];
+  e.pedno = ped;
+  e.nmem = 0;
+  e.naff = naff;
+  table.placerows(p);
+  for (const person& r : records) {
+    ++e.nmem;
+    table.keep(p, r);
+  }
+}
+
+// Every column of every member as it was kept; the line is not.
+void same(const pedrec& e, const std::vector<person>& records) {
+  ASSERT_EQ(e.nmem, static_cast<int>(records.size()));
+  for (int n = 1; n <= e.nmem; ++n) {
+    const person got = e.member(n);
+    const person& want = records[static_cast<std::size_t>(n) - 1];
+    for (int c = 1; c <= maxcol; ++c) EXPECT_EQ(got[c], want[c]) << "member " << n << ", column " << c;
+    EXPECT_EQ(got.line, 0);
+    EXPECT_EQ(e.memberid(n), want.id()) << "member " << n;
+  }
+}
+
+// Numbers in 16 bits keep a row a member; one number outside widens the
+// pedigree's rows, those kept before it too, and the next pedigree's rows
+// start after the two rows a member that it then takes.
+TEST(pedtable, rows_of_16_bits_widened_where_a_number_needs_more) {
+  const struct {
+    const char* what;
+    int at;         // the column that holds `value` in the third record
+    int32_t value;
+    bool wide;
+  } cases[] = {
+      {"all small", column::id, 7, false},
+      {"16-bit edges", column::father, INT16_MIN, false},
+      {"16-bit top", column::allele(5, 2), INT16_MAX, false},
+      {"one past the top", column::allele(5, 2), INT16_MAX + 1, true},
+      {"one below the bottom", column::id, INT16_MIN - 1, true},
+      {"32-bit edges", column::sex, INT32_MIN, true},
+      {"32-bit top", column::affection, INT32_MAX, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pedtable table;
+    const std::vector<person> first = {record(4, -20), record(4, 300), record(4, 1, c.at, c.value),
+                                       record(4, 32000 - maxcol)};
+    fill(table, 1, 4, first, 2);
+    EXPECT_EQ(table[1].wide, c.wide);
+    same(table[1], first);
+    const std::vector<person> next = {record(5, 3), record(5, 4)};
+    fill(table, 2, 5, next, 0);
+    EXPECT_EQ(table[2].rows, table[1].rows + (c.wide ? 8 : 4));
+    EXPECT_FALSE(table[2].wide);
+    same(table[1], first);
+    same(table[2], next);
+  }
+}
+
+// A pedigree with fewer than two affected non-founders gives its rows,
+// narrow or wide, to the next one.
+TEST(pedtable, rows_of_a_pedigree_without_a_pair_taken_over) {
+  pedtable table;
+  fill(table, 1, 1, {record(1, 1), record(1, 2, column::id, 1 << 20)}, 1);
+  ASSERT_TRUE(table[1].wide);
+  const memberrow* const start = table[1].rows;
+  const std::vector<person> second = {record(2, 5), record(2, 6)};
+  fill(table, 2, 2, second, 2);
+  EXPECT_EQ(table[1].rows, nullptr);
+  EXPECT_EQ(table[2].rows, start);
+  EXPECT_FALSE(table[2].wide);
+  same(table[2], second);
+}
+
+}  // namespace
+}  // namespace sibexpand
