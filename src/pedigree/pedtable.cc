@@ -36,10 +36,22 @@ void fence(void* from, std::size_t n, bool on) {
 }
 
 constexpr std::size_t entriessize = maxped * sizeof(pedrec);
-constexpr std::size_t poolsize = std::size_t{maxped} * maxmem * 2 * sizeof(memberrow);
+constexpr std::size_t poolsize = std::size_t{maxped} * maxmem * 4 * sizeof(memberrow);
 
-void putwide(memberrow* at, const person& r) {
-  std::memcpy(at, &r.cols[1], memberrow::ncols * sizeof(int32_t));
+// Writes the numbers of r, columns 2 on, as T at `at`.
+template <class T>
+void narrow(const person& r, memberrow* at) {
+  T v[memberrow::ncols];
+  for (int c = 0; c < memberrow::ncols; ++c) v[c] = static_cast<T>(r.cols[static_cast<std::size_t>(c) + 1]);
+  std::memcpy(at, v, sizeof v);
+}
+void put(const person& r, int width, memberrow* at) {
+  if (width == 1)
+    narrow<int8_t>(r, at);
+  else if (width == 2)
+    narrow<int16_t>(r, at);
+  else
+    narrow<int32_t>(r, at);
 }
 
 }  // namespace
@@ -75,35 +87,34 @@ void pedtable::placerows(int p) {
     pedrec& last = (*this)[p - 1];
     next = last.rows;
     if (keeppairs && last.naff >= 2)
-      next += last.nmem * (last.wide ? 2 : 1);
+      next += last.nmem * last.width;
     else
       last.rows = nullptr;
   }
   (*this)[p].rows = next;
-  (*this)[p].wide = false;
+  (*this)[p].width = 1;
 }
 
 void pedtable::keep(int p, const person& r) {
   pedrec& e = (*this)[p];
-  // The numbers in 16 bits, and whether each fits: v + 2^15 below 2^16.
-  int16_t narrowed[memberrow::ncols];
-  uint32_t outside = 0;
+  // The bytes r's numbers need: v fits in 8 bits where v + 2^7 is below
+  // 2^8, in 16 where v + 2^15 is below 2^16.
+  uint32_t over8 = 0, over16 = 0;
   for (int c = 0; c < memberrow::ncols; ++c) {
-    const int32_t v = r.cols[static_cast<std::size_t>(c) + 1];
-    outside |= (static_cast<uint32_t>(v) + 0x8000u) >> 16;
-    narrowed[c] = static_cast<int16_t>(v);
+    const auto v = static_cast<uint32_t>(r.cols[static_cast<std::size_t>(c) + 1]);
+    over8 |= (v + 0x80u) >> 8;
+    over16 |= (v + 0x8000u) >> 16;
   }
-  if (outside != 0 && !e.wide) {
+  const int8_t need = over16 != 0 ? 4 : over8 != 0 ? 2 : 1;
+  if (need > e.width) {
     // The last pedigree's rows end the pool, so they widen in place: from
-    // the last row back, each into the two rows from twice its place on,
-    // which only the rows already widened held.
-    for (int n = e.nmem - 1; n >= 1; --n) putwide(e.rows + 2 * (n - 1), e.member(n));
-    e.wide = true;
+    // the last member back, each into its rows of the new width, which
+    // start at least one old member's rows later (the width at least
+    // doubles) and so hold only members already widened.
+    for (int n = e.nmem - 1; n >= 1; --n) put(e.member(n), need, e.rows + need * (n - 1));
+    e.width = need;
   }
-  if (e.wide)
-    putwide(e.rows + 2 * (e.nmem - 1), r);
-  else
-    std::memcpy(e.rows + (e.nmem - 1), narrowed, sizeof narrowed);
+  put(r, e.width, e.rows + e.width * (e.nmem - 1));
 }
 
 }  // namespace sibexpand

@@ -13,27 +13,27 @@
 namespace sibexpand {
 
 // A member row as the table keeps it: columns 2 (the individual number)
-// to the last allele column of a record, in 16 bits each where all of a
-// pedigree's numbers fit there (nearly every study), else in 32 bits over
-// two rows. Column 1 is the pedigree's number, and the record's line is
-// not kept. Half the memory of a whole record is half the pages that a
-// study of many pedigrees with a pair touches, and each first touch of a
-// page cost more than the copy into it.
+// to the last allele column of a record, each in as few bytes as all of
+// its pedigree's numbers fit in, 1, 2 or 4, over as many rows. Column 1
+// is the pedigree's number, and the record's line is not kept. In nearly
+// every study every number fits in a byte or two: a fifth or a quarter of
+// the memory of a whole record is as many fewer pages for a study of many
+// pedigrees with a pair to touch, and each first touch of a page cost more
+// than the copy into it.
 struct memberrow {
   static constexpr int ncols = maxcol - 1;  // columns 2 to maxcol
-  alignas(int32_t) unsigned char bytes[2 * ncols + 2];
+  alignas(int32_t) unsigned char bytes[ncols + 1];
 };
-static_assert(2 * sizeof(memberrow) >= memberrow::ncols * sizeof(int32_t));
+static_assert(sizeof(memberrow) >= memberrow::ncols);
 
 // One pedigree. Its member rows are its records in input order; they
 // stand in the table's pool of rows, which `rows` points into. The rows'
-// bytes are read and written by memcpy alone, as 16-bit or as 32-bit
-// numbers.
+// bytes are read and written by memcpy alone, as numbers of `width` bytes.
 struct pedrec {
   int32_t pedno;
   int32_t naff;
   int8_t nmem;
-  bool wide;  // its rows hold 32 bits a number, two rows a member
+  int8_t width;  // bytes a number, and rows a member: 1, 2 or 4
   std::array<int32_t, maxaff + 1> affid;  // entries 1 to naff
   memberrow* rows;  // member rows 1 to nmem; null once they are released
 
@@ -41,25 +41,31 @@ struct pedrec {
   person member(int n) const {
     person r;
     r[column::pedno] = pedno;
-    if (wide) {
-      std::memcpy(&r.cols[1], rows + 2 * (n - 1), memberrow::ncols * sizeof(int32_t));
-    } else {
-      int16_t narrow[memberrow::ncols];
-      std::memcpy(narrow, rows + (n - 1), sizeof narrow);
-      for (int c = 0; c < memberrow::ncols; ++c) r.cols[static_cast<std::size_t>(c) + 1] = narrow[c];
-    }
+    const memberrow* const at = rows + width * (n - 1);
+    if (width == 1)
+      widen<int8_t>(at, r);
+    else if (width == 2)
+      widen<int16_t>(at, r);
+    else
+      widen<int32_t>(at, r);
     return r;
   }
   // Member n's individual number alone.
   int32_t memberid(int n) const {
-    if (wide) {
-      int32_t id;
-      std::memcpy(&id, rows + 2 * (n - 1), sizeof id);
-      return id;
-    }
-    int16_t id;
-    std::memcpy(&id, rows + (n - 1), sizeof id);
-    return id;
+    const memberrow* const at = rows + width * (n - 1);
+    if (width == 1) return static_cast<int8_t>(at->bytes[0]);
+    int16_t id16;
+    int32_t id32;
+    if (width == 2) return std::memcpy(&id16, at, sizeof id16), id16;
+    return std::memcpy(&id32, at, sizeof id32), id32;
+  }
+
+ private:
+  template <class T>
+  static void widen(const memberrow* at, person& r) {
+    T v[memberrow::ncols];
+    std::memcpy(v, at, sizeof v);
+    for (int c = 0; c < memberrow::ncols; ++c) r.cols[static_cast<std::size_t>(c) + 1] = v[c];
   }
 };
 static_assert(maxmem <= INT8_MAX, "nmem counts the records of a pedigree in 8 bits");
@@ -88,9 +94,9 @@ class pedtable {
   // rows of entry p-1, whose rows are released first when it has fewer
   // than two affected non-founders. Entry 1 starts the pool.
   void placerows(int p);
-  // Keeps r as member row nmem of entry p, the one opened last (nmem
-  // counts it already). Where a number of r needs more than 16 bits and
-  // the pedigree's rows so far have 16, they are widened first.
+  // Keeps r as member nmem of entry p, the one opened last (nmem counts
+  // it already). Where a number of r needs more bytes than the pedigree's
+  // rows so far give each, they are widened first.
   void keep(int p, const person& r);
   // Releases the rows of entries 1 to n, all of the pool, and gives its
   // memory back to the system: for when no phase is left to read them.
@@ -106,7 +112,7 @@ class pedtable {
   void* map_;
   std::size_t mapsize_;
   pedrec* entries_;
-  memberrow* pool_;  // room for maxped * maxmem members in 32 bits
+  memberrow* pool_;  // room for maxped * maxmem members of 4 bytes a number
 };
 
 using markalltable = std::array<int8_t, 8>;  // entries 1 to 7

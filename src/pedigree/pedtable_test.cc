@@ -46,39 +46,54 @@ void same(const pedrec& e, const std::vector<person>& records) {
   }
 }
 
-// Numbers in 16 bits keep a row a member; one number outside widens the
-// pedigree's rows, those kept before it too, and the next pedigree's rows
-// start after the two rows a member that it then takes.
-TEST(pedtable, rows_of_16_bits_widened_where_a_number_needs_more) {
+// A pedigree's numbers that fit in a byte keep a row a member; one number
+// outside widens the pedigree's rows, those kept before it too, to 2 or 4
+// bytes a number, and the next pedigree's rows start after the rows that
+// it then takes.
+TEST(pedtable, rows_widened_where_a_number_needs_more) {
   const struct {
     const char* what;
     int at;         // the column that holds `value` in the third record
     int32_t value;
-    bool wide;
+    int width;      // of the pedigree, then; the fourth record is of one byte
   } cases[] = {
-      {"all small", column::id, 7, false},
-      {"16-bit edges", column::father, INT16_MIN, false},
-      {"16-bit top", column::allele(5, 2), INT16_MAX, false},
-      {"one past the top", column::allele(5, 2), INT16_MAX + 1, true},
-      {"one below the bottom", column::id, INT16_MIN - 1, true},
-      {"32-bit edges", column::sex, INT32_MIN, true},
-      {"32-bit top", column::affection, INT32_MAX, true},
+      {"all small", column::id, 7, 1},
+      {"8-bit bottom", column::father, INT8_MIN, 1},
+      {"8-bit top", column::allele(5, 2), INT8_MAX, 1},
+      {"one past the 8-bit top", column::allele(5, 2), INT8_MAX + 1, 2},
+      {"one below the 8-bit bottom", column::id, INT8_MIN - 1, 2},
+      {"16-bit bottom", column::father, INT16_MIN, 2},
+      {"16-bit top", column::allele(5, 2), INT16_MAX, 2},
+      {"one past the 16-bit top", column::allele(5, 2), INT16_MAX + 1, 4},
+      {"one below the 16-bit bottom", column::id, INT16_MIN - 1, 4},
+      {"32-bit bottom", column::sex, INT32_MIN, 4},
+      {"32-bit top", column::affection, INT32_MAX, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     pedtable table;
-    const std::vector<person> first = {record(4, -20), record(4, 300), record(4, 1, c.at, c.value),
-                                       record(4, 32000 - maxcol)};
+    const std::vector<person> first = {record(4, -20), record(4, 100 - maxcol), record(4, 1, c.at, c.value),
+                                       record(4, 7)};
     fill(table, 1, 4, first, 2);
-    EXPECT_EQ(table[1].wide, c.wide);
+    EXPECT_EQ(table[1].width, c.width);
     same(table[1], first);
     const std::vector<person> next = {record(5, 3), record(5, 4)};
     fill(table, 2, 5, next, 0);
-    EXPECT_EQ(table[2].rows, table[1].rows + (c.wide ? 8 : 4));
-    EXPECT_FALSE(table[2].wide);
+    EXPECT_EQ(table[2].rows, table[1].rows + 4 * c.width);
+    EXPECT_EQ(table[2].width, 1);
     same(table[1], first);
     same(table[2], next);
   }
+}
+
+// Widened twice: from 1 byte to 2 by one member, then to 4 by another.
+TEST(pedtable, rows_widened_twice) {
+  pedtable table;
+  const std::vector<person> records = {record(9, 1), record(9, 2), record(9, 1000), record(9, 3),
+                                       record(9, 4, column::mother, -70000), record(9, 5)};
+  fill(table, 1, 9, records, 2);
+  EXPECT_EQ(table[1].width, 4);
+  same(table[1], records);
 }
 
 // A pedigree with fewer than two affected non-founders gives its rows,
@@ -86,13 +101,13 @@ TEST(pedtable, rows_of_16_bits_widened_where_a_number_needs_more) {
 TEST(pedtable, rows_of_a_pedigree_without_a_pair_taken_over) {
   pedtable table;
   fill(table, 1, 1, {record(1, 1), record(1, 2, column::id, 1 << 20)}, 1);
-  ASSERT_TRUE(table[1].wide);
+  ASSERT_EQ(table[1].width, 4);
   const memberrow* const start = table[1].rows;
   const std::vector<person> second = {record(2, 5), record(2, 6)};
   fill(table, 2, 2, second, 2);
   EXPECT_EQ(table[1].rows, nullptr);
   EXPECT_EQ(table[2].rows, start);
-  EXPECT_FALSE(table[2].wide);
+  EXPECT_EQ(table[2].width, 1);
   same(table[2], second);
 }
 
