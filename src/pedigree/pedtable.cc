@@ -38,20 +38,12 @@ void fence(void* from, std::size_t n, bool on) {
 constexpr std::size_t entriessize = maxped * sizeof(pedrec);
 constexpr std::size_t poolsize = std::size_t{maxped} * maxmem * 4 * sizeof(memberrow);
 
-// Writes the numbers of r, columns 2 on, as T at `at`.
+// Writes the numbers v (columns 2 on) as T at `at`.
 template <class T>
-void narrow(const person& r, memberrow* at) {
-  T v[memberrow::ncols];
-  for (int c = 0; c < memberrow::ncols; ++c) v[c] = static_cast<T>(r.cols[static_cast<std::size_t>(c) + 1]);
-  std::memcpy(at, v, sizeof v);
-}
-void put(const person& r, int width, memberrow* at) {
-  if (width == 1)
-    narrow<int8_t>(r, at);
-  else if (width == 2)
-    narrow<int16_t>(r, at);
-  else
-    narrow<int32_t>(r, at);
+void narrow(const int32_t* v, memberrow* at) {
+  T t[memberrow::ncols];
+  for (int c = 0; c < memberrow::ncols; ++c) t[c] = static_cast<T>(v[c]);
+  std::memcpy(at, t, sizeof t);
 }
 
 }  // namespace
@@ -81,40 +73,53 @@ void pedtable::releaserows(int n) {
   ::madvise(pool_, poolsize, MADV_DONTNEED);
 }
 
+// Rewrites the rows of e, all of 4 bytes a number, in as few bytes as all
+// of its numbers fit in: v fits in 8 bits where v + 2^7 is below 2^8, in
+// 16 where v + 2^15 is below 2^16. Each member's new rows start where its
+// old ones do or before, and end before the next member's old ones, so
+// that they are narrowed in place from the first member on.
+void narrowrows(pedrec& e) {
+  uint32_t over8 = 0, over16 = 0;
+  for (int n = 1; n <= e.nmem; ++n) {
+    int32_t v[memberrow::ncols];
+    std::memcpy(v, e.rows + 4 * (n - 1), sizeof v);
+    for (int c = 0; c < memberrow::ncols; ++c) {
+      over8 |= (static_cast<uint32_t>(v[c]) + 0x80u) >> 8;
+      over16 |= (static_cast<uint32_t>(v[c]) + 0x8000u) >> 16;
+    }
+  }
+  const int8_t width = over16 != 0 ? 4 : over8 != 0 ? 2 : 1;
+  if (width == 4) return;
+  for (int n = 1; n <= e.nmem; ++n) {
+    int32_t v[memberrow::ncols];
+    std::memcpy(v, e.rows + 4 * (n - 1), sizeof v);
+    if (width == 1)
+      narrow<int8_t>(v, e.rows + (n - 1));
+    else
+      narrow<int16_t>(v, e.rows + 2 * (n - 1));
+  }
+  e.width = width;
+}
+
 void pedtable::placerows(int p) {
   memberrow* next = pool_;
   if (p > 1) {
     pedrec& last = (*this)[p - 1];
     next = last.rows;
-    if (keeppairs && last.naff >= 2)
+    if (keeppairs && last.naff >= 2) {
+      narrowrows(last);
       next += last.nmem * last.width;
-    else
+    } else {
       last.rows = nullptr;
+    }
   }
   (*this)[p].rows = next;
-  (*this)[p].width = 1;
+  (*this)[p].width = 4;
 }
 
 void pedtable::keep(int p, const person& r) {
   pedrec& e = (*this)[p];
-  // The bytes r's numbers need: v fits in 8 bits where v + 2^7 is below
-  // 2^8, in 16 where v + 2^15 is below 2^16.
-  uint32_t over8 = 0, over16 = 0;
-  for (int c = 0; c < memberrow::ncols; ++c) {
-    const auto v = static_cast<uint32_t>(r.cols[static_cast<std::size_t>(c) + 1]);
-    over8 |= (v + 0x80u) >> 8;
-    over16 |= (v + 0x8000u) >> 16;
-  }
-  const int8_t need = over16 != 0 ? 4 : over8 != 0 ? 2 : 1;
-  if (need > e.width) {
-    // The last pedigree's rows end the pool, so they widen in place: from
-    // the last member back, each into its rows of the new width, which
-    // start at least one old member's rows later (the width at least
-    // doubles) and so hold only members already widened.
-    for (int n = e.nmem - 1; n >= 1; --n) put(e.member(n), need, e.rows + need * (n - 1));
-    e.width = need;
-  }
-  put(r, e.width, e.rows + e.width * (e.nmem - 1));
+  std::memcpy(e.rows + 4 * (e.nmem - 1), &r.cols[1], memberrow::ncols * sizeof(int32_t));
 }
 
 }  // namespace sibexpand

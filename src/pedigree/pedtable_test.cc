@@ -46,16 +46,15 @@ void same(const pedrec& e, const std::vector<person>& records) {
   }
 }
 
-// A pedigree's numbers that fit in a byte keep a row a member; one number
-// outside widens the pedigree's rows, those kept before it too, to 2 or 4
-// bytes a number, and the next pedigree's rows start after the rows that
-// it then takes.
-TEST(pedtable, rows_widened_where_a_number_needs_more) {
+// The pedigree read last keeps 4 bytes a number. Once the next begins, a
+// pedigree with a pair is narrowed to as few bytes as its numbers fit in,
+// and the next one's rows start after those it then takes.
+TEST(pedtable, rows_narrowed_as_their_numbers_fit) {
   const struct {
     const char* what;
     int at;         // the column that holds `value` in the third record
     int32_t value;
-    int width;      // of the pedigree, then; the fourth record is of one byte
+    int width;      // of the pedigree once the next one begins
   } cases[] = {
       {"all small", column::id, 7, 1},
       {"8-bit bottom", column::father, INT8_MIN, 1},
@@ -72,42 +71,35 @@ TEST(pedtable, rows_widened_where_a_number_needs_more) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     pedtable table;
-    const std::vector<person> first = {record(4, -20), record(4, 100 - maxcol), record(4, 1, c.at, c.value),
-                                       record(4, 7)};
+    const std::vector<person> first = {record(4, -20), record(4, 100 - maxcol),
+                                       record(4, 1, c.at, c.value), record(4, 7)};
     fill(table, 1, 4, first, 2);
-    EXPECT_EQ(table[1].width, c.width);
+    EXPECT_EQ(table[1].width, 4);
     same(table[1], first);
     const std::vector<person> next = {record(5, 3), record(5, 4)};
-    fill(table, 2, 5, next, 0);
+    fill(table, 2, 5, next, 2);
+    EXPECT_EQ(table[1].width, c.width);
     EXPECT_EQ(table[2].rows, table[1].rows + 4 * c.width);
+    same(table[1], first);
+    same(table[2], next);
+    fill(table, 3, 6, {record(6, 1)}, 0);
     EXPECT_EQ(table[2].width, 1);
+    EXPECT_EQ(table[3].rows, table[2].rows + 2);
     same(table[1], first);
     same(table[2], next);
   }
 }
 
-// Widened twice: from 1 byte to 2 by one member, then to 4 by another.
-TEST(pedtable, rows_widened_twice) {
-  pedtable table;
-  const std::vector<person> records = {record(9, 1), record(9, 2), record(9, 1000), record(9, 3),
-                                       record(9, 4, column::mother, -70000), record(9, 5)};
-  fill(table, 1, 9, records, 2);
-  EXPECT_EQ(table[1].width, 4);
-  same(table[1], records);
-}
-
-// A pedigree with fewer than two affected non-founders gives its rows,
-// narrow or wide, to the next one.
+// A pedigree with fewer than two affected non-founders gives its rows to
+// the next one.
 TEST(pedtable, rows_of_a_pedigree_without_a_pair_taken_over) {
   pedtable table;
   fill(table, 1, 1, {record(1, 1), record(1, 2, column::id, 1 << 20)}, 1);
-  ASSERT_EQ(table[1].width, 4);
   const memberrow* const start = table[1].rows;
   const std::vector<person> second = {record(2, 5), record(2, 6)};
   fill(table, 2, 2, second, 2);
   EXPECT_EQ(table[1].rows, nullptr);
   EXPECT_EQ(table[2].rows, start);
-  EXPECT_EQ(table[2].width, 1);
   same(table[2], second);
 }
 
