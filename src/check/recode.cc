@@ -1,6 +1,8 @@
 #include "check/recode.h"
 
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -45,6 +47,60 @@ void writerecoded(std::string_view text, int nmark, const recoding& map, outstre
       p = nl + 1;
     }
     at = p;
+  }
+}
+
+void writerawrecoded(std::string_view text, int nmark, const recoding& map, outstream& out) {
+  // The new number of each allele number of each marker, its digits and a
+  // blank, stored as 4 bytes of which `length` count.
+  struct number {
+    std::array<char, 4> text;
+    uint8_t length;
+  };
+  std::array<std::array<number, maxallele + 1>, maxmark + 1> table{};
+  for (int m = 1; m <= nmark; ++m)
+    for (int32_t a = 0; a <= maxallele; ++a) {
+      number& n = table[static_cast<std::size_t>(m)][static_cast<std::size_t>(a)];
+      char* const end = std::to_chars(n.text.data(), n.text.data() + 3, map.map(m, a)).ptr;
+      *end = ' ';
+      n.length = static_cast<uint8_t>(end + 1 - n.text.data());
+    }
+  // The most that a record's numbers take: columns 1 to 10 and the alleles'
+  // stores of 4 bytes. Where the stream's buffer cannot give it, they are
+  // made here and handed on.
+  constexpr std::size_t most = 127 + 4 * 2 * maxmark;
+  char spare[most];
+  const auto* r = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = r + text.size();
+  while (r < end) {
+    const std::size_t head = *r & 0x7f;
+    const bool tail = (*r & 0x80) != 0;
+    ++r;
+    char* const room = out.room(most);
+    char* w = room ? room : spare;
+    char* const start = w;
+    std::memcpy(w, r, head);
+    w += head;
+    r += head;
+    for (int m = 1; m <= nmark; ++m) {
+      const auto& to = table[static_cast<std::size_t>(m)];
+      for (int k = 0; k < 2; ++k) {
+        const number& n = to[*r++ & 0x7f];
+        std::memcpy(w, n.text.data(), 4);
+        w += n.length;
+      }
+    }
+    if (!tail) w[-1] = '\n';  // in place of the last blank
+    const auto length = static_cast<std::size_t>(w - start);
+    if (room)
+      out.commit(length);
+    else
+      out.put(spare, length);
+    if (tail) {
+      const auto* const nl = static_cast<const unsigned char*>(std::memchr(r, '\n', static_cast<std::size_t>(end - r)));
+      out.put(reinterpret_cast<const char*>(r), static_cast<std::size_t>(nl + 1 - r));
+      r = nl + 1;
+    }
   }
 }
 

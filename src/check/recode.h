@@ -54,4 +54,9 @@ class bothwatch : public pedwatch {
 // renumbered by `map`.
 void writerecoded(std::string_view text, int nmark, const recoding& map, outstream& out);
 
+// writerecoded's fast form: the same bytes, from `text` held by a
+// fillwriter with raw alleles (see fillwriter), each allele's new number
+// taken from a table, without a number read back from text.
+void writerawrecoded(std::string_view text, int nmark, const recoding& map, outstream& out);
+
 }  // namespace sibexpand
