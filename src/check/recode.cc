@@ -3,22 +3,52 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace sibexpand {
 
+static_assert((maxallele & (maxallele + 1)) == 0, "an allele number of 0 to maxallele is its own index mask");
+
 void recodescan::record(const pedinput& peds, bool, instream& pedfile) {
   const int nmark = peds.nmark;
+  const int32_t* const a = peds.tmp.from(column::allele(1, 1));
+  // 0 to maxallele where no allele is below 0, for the reader refuses
+  // larger ones; a record with one below 0 is refused before use_ is made.
+  int32_t any = 0;
+  for (int m = 1; m <= nmark; ++m) {
+    const int32_t a1 = a[2 * m - 2], a2 = a[2 * m - 1];
+    any |= a1 | a2;
+    auto& seen = seen_[static_cast<std::size_t>(m)];
+    seen[static_cast<std::size_t>(a1 & maxallele)] = 1;
+    seen[static_cast<std::size_t>(a2 & maxallele)] = 1;
+  }
+  if (any < 0) below0(peds, pedfile);
+}
+
+void recodescan::below0(const pedinput& peds, instream& pedfile) const {
   const person& r = peds.tmp;
-  use_.see(r, nmark);
-  for (int m = 1; m <= nmark; ++m)
+  for (int m = 1; m <= peds.nmark; ++m)
     for (int k = 1; k <= 2; ++k)
       if (r.allele(m, k) < 0)
         pedfile.fail(peds.tmpline[static_cast<std::size_t>(column::allele(m, k))],
                      "pedigree " + std::to_string(r.pedno()) + ", person " + std::to_string(r.id()) + ": allele " +
                          std::to_string(r.allele(m, k)) + " of marker " + std::to_string(m) +
                          " is below 0; the alleles cannot be renumbered");
+  std::abort();  // not reached: `any` was below 0
+}
+
+void recodescan::end(const pedinput& peds) {
+  // One record for each allele number in use, that number twice at its
+  // marker and 0 (no allele) elsewhere.
+  for (int m = 1; m <= peds.nmark; ++m)
+    for (int32_t a = 1; a <= maxallele; ++a)
+      if (seen_[static_cast<std::size_t>(m)][static_cast<std::size_t>(a)] != 0) {
+        person r;
+        r[column::allele(m, 1)] = r[column::allele(m, 2)] = a;
+        use_.see(r, peds.nmark);
+      }
 }
 
 void writerecoded(std::string_view text, int nmark, const recoding& map, outstream& out) {
