@@ -71,20 +71,22 @@ void fillwriter::record(const pedinput& peds, bool begins, instream& pedfile) {
   if (begins) finishpedigree();
   ncol_ = column::count(peds.nmark);
   const auto n = static_cast<std::size_t>(nrec_++);
-  const person& r = recs_[n] = peds.tmp;
+  recs_[n] = peds.tmp;
 
   // Room for the integers, which are known once the pedigree is complete;
   // then the rest of the line, taken into the text as it is read, so that
   // a long one is held once.
   at_[n] = text_.size();
-  tail_[n] = at_[n] + room;
-  if (const std::string_view next = pedfile.buffered(); !next.empty() && next[0] == '\n') {
-    // Nearly always the line ends there.
-    text_.extend(room);
-    tailend_[n] = tail_[n];
-    return;
-  }
+  tail_[n] = tailend_[n] = at_[n] + room;
   text_.extend(room);
+  // Nearly always the line ends there.
+  if (const std::string_view next = pedfile.buffered(); next.empty() || next[0] != '\n') taketail(peds, pedfile, n);
+}
+
+// The text after record n, up to its line end, into text_: apart, so that
+// record() stays short for the records that have none.
+void fillwriter::taketail(const pedinput& peds, instream& pedfile, std::size_t n) {
+  const person& r = recs_[n];
   skipspaces(pedfile);
   for (;;) {
     const std::string_view w = pedfile.buffered();
@@ -146,11 +148,18 @@ void fillwriter::finishpedigree() {
     std::memcpy(p, pedno, sizeof pedno);
     p += pednolength;
     const int32_t* const v = recs[n].from(1);
-    for (int c = column::id; c <= lastnumber; ++c) p = putnumberfast(p, v[c - 1]);
+    // Two numbers a turn: the loop's own instructions are a third of the
+    // work otherwise.
+    int c = column::id;
+    for (; c < lastnumber; c += 2) {
+      p = putnumberfast(p, v[c - 1]);
+      p = putnumberfast(p, v[c]);
+    }
+    if (c == lastnumber) p = putnumberfast(p, v[c - 1]);
     const std::size_t tail = tailend_[n] - tail_[n];
     if (raw_) {
       *head = static_cast<char>(static_cast<std::size_t>(p - head - 1) | (tail > 0 ? 0x80 : 0));
-      for (int c = column::allele(1, 1); c <= ncol; ++c) *p++ = static_cast<char>(v[c - 1]);
+      for (int a = column::allele(1, 1); a <= ncol; ++a) *p++ = static_cast<char>(v[a - 1]);
       if (tail > 0) {
         std::memmove(p, text + tail_[n], tail);
         p += tail;

@@ -58,8 +58,10 @@ struct smallnumber {
 };
 extern const std::array<smallnumber, 100> smallnumbers;
 inline char* putnumberfast(char* p, int32_t v) {
-  if (static_cast<std::uint32_t>(v) >= 100) return putnumber(p, v);
-  const smallnumber& s = smallnumbers[static_cast<std::size_t>(v)];
+  const auto u = static_cast<std::uint32_t>(v);
+  if (u >= 100) [[unlikely]]
+    return putnumber(p, v);
+  const smallnumber& s = smallnumbers[u];
   std::memcpy(p, &s, sizeof s);
   return p + s.length;
 }
@@ -94,7 +96,8 @@ class fillwriter : public pedwatch {
   std::string_view text() const { return {text_.data(), text_.size()}; }
 
  private:
-  void finishpedigree();
+  [[gnu::noinline]] void taketail(const pedinput& peds, instream& pedfile, std::size_t n);
+  [[gnu::noinline]] void finishpedigree();
 
   // The room that a record's integers, their blanks and its line end can
   // take: up to maxcol numbers of up to 11 bytes, each with a blank, and one
