@@ -99,6 +99,7 @@ void writerawrecoded(std::string_view text, int nmark, const recoding& map, outs
   // stores of 4 bytes. Where the stream's buffer cannot give it, they are
   // made here and handed on.
   constexpr std::size_t most = 127 + 4 * 2 * maxmark;
+  static_assert(most >= 32);
   char spare[most];
   const auto* r = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = r + text.size();
@@ -109,7 +110,13 @@ void writerawrecoded(std::string_view text, int nmark, const recoding& map, outs
     char* const room = out.room(most);
     char* w = room ? room : spare;
     char* const start = w;
-    std::memcpy(w, r, head);
+    // Columns 1 to 10 take 20 to 30 bytes in most files: copied in one
+    // piece of 32 where the text holds that many, the bytes past them
+    // written over by the alleles or left out of what is kept.
+    if (head <= 32 && end - r >= 32)
+      std::memcpy(w, r, 32);
+    else
+      std::memcpy(w, r, head);
     w += head;
     r += head;
     for (int m = 1; m <= nmark; ++m) {
