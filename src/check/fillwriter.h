@@ -53,8 +53,8 @@ char* putnumber(char* p, int32_t v);
 // or cuts them off). So p needs room for 12 bytes whatever v is. Agrees
 // with putnumber byte for byte on what it returns (fillwriter_test).
 struct smallnumber {
-  char text[3];            // the digits and the blank, then anything
-  std::uint8_t length;     // 2 or 3; stored too, past the blank
+  char text[3];         // the digits and the blank, then anything
+  std::uint8_t length;  // 2 or 3; stored too, past the blank
 };
 extern const std::array<smallnumber, 100> smallnumbers;
 inline char* putnumberfast(char* p, int32_t v) {
@@ -92,7 +92,8 @@ class fillwriter : public pedwatch {
   void record(const pedinput& peds, bool begins, instream& pedfile) override;
   void end(const pedinput& peds) override;
 
-  // The text of every complete pedigree, which after end() is all of it.
+  // The text of every complete pedigree, which after end() is all of it;
+  // with raw alleles, in the layout above.
   std::string_view text() const { return {text_.data(), text_.size()}; }
 
  private:
