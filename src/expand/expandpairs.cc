@@ -120,15 +120,22 @@ struct pairlayout {
   int npn = 0, ngeno = 0;
 };
 
+// A member's columns 2 (the individual number) on, as the pedigree table
+// gives them, without the whole record.
+struct memberfields {
+  int32_t cols[memberrow::room];
+  int32_t operator[](int c) const { return cols[c - column::id]; }
+};
+
 // Formats the columns id to proband and the alleles of r at `at`, in the
 // widths of pedfile.dat; returns the byte after them. Up to 20 bytes after
 // them may be written too.
-char* formatfixed(const person& r, int nmark, char* at) {
+char* formatfixed(const memberfields& r, int nmark, char* at) {
 #pragma GCC unroll 8
   for (int c = column::id; c <= column::proband; ++c) at = putfield(at, r[c], pf::colwidth);
   for (int m = 1; m <= nmark; ++m) {
-    at = putfield(at, r.allele(m, 1), pf::allelewidth[0]);
-    at = putfield(at, r.allele(m, 2), pf::allelewidth[1]);
+    at = putfield(at, r[column::allele(m, 1)], pf::allelewidth[0]);
+    at = putfield(at, r[column::allele(m, 2)], pf::allelewidth[1]);
   }
   return at;
 }
@@ -147,8 +154,10 @@ void layoutpair(const pedrec& rec, int nmark, int32_t first, int32_t second,
   const auto addset = [&add](const settext& set) { add({set.data(), set.size()}); };
   out.npn = out.ngeno = 0;
   for (int n = 1; n <= rec.nmem; ++n) {
-    const person r = rec.member(n);
-    const unsigned tests = pf::tests(r, first, second);
+    memberfields r;
+    rec.columns(n, r.cols);
+    const int32_t id = r[column::id];
+    const unsigned tests = pf::tests(r[column::father] == 0, r[column::sex], id == first, id == second);
     out.pnat[out.npn++] = static_cast<std::size_t>(at - text);
     add(blanks.substr(0, pnwidth));
     at = formatfixed(r, nmark, at);

@@ -40,9 +40,9 @@ constexpr std::size_t poolsize = std::size_t{maxped} * maxmem * 4 * sizeof(membe
 
 // Writes the numbers v (columns 2 on) as T at `at`.
 template <class T>
-void narrow(const int32_t* v, memberrow* at) {
-  T t[memberrow::ncols];
-  for (int c = 0; c < memberrow::ncols; ++c) t[c] = static_cast<T>(v[c]);
+void narrow(const int32_t (&v)[memberrow::room], memberrow* at) {
+  T t[memberrow::room];
+  for (int c = 0; c < memberrow::room; ++c) t[c] = static_cast<T>(v[c]);
   std::memcpy(at, t, sizeof t);
 }
 
@@ -91,7 +91,7 @@ void narrowrows(pedrec& e) {
   const int8_t width = over16 != 0 ? 4 : over8 != 0 ? 2 : 1;
   if (width == 4) return;
   for (int n = 1; n <= e.nmem; ++n) {
-    int32_t v[memberrow::ncols];
+    int32_t v[memberrow::room];  // the last unused, narrowed into the rows' spare room
     std::memcpy(v, e.rows + 4 * (n - 1), sizeof v);
     if (width == 1)
       narrow<int8_t>(v, e.rows + (n - 1));

@@ -23,9 +23,9 @@ namespace sibexpand {
 // than the copy into it.
 struct memberrow {
   static constexpr int ncols = maxcol - 1;  // columns 2 to maxcol
-  alignas(int32_t) unsigned char bytes[ncols + 1];
+  static constexpr int room = ncols + 1;    // numbers a member's rows hold, the last unused
+  alignas(int32_t) unsigned char bytes[room];
 };
-static_assert(sizeof(memberrow) >= memberrow::ncols);
 
 // One pedigree. Its member rows are its records in input order; they
 // stand in the table's pool of rows, which `rows` points into. The rows'
@@ -40,16 +40,23 @@ struct pedrec {
 
   // Member n (1 to nmem) as a record, with 0 for its line.
   person member(int n) const {
+    int32_t cols[memberrow::room];
+    columns(n, cols);
     person r;
     r[column::pedno] = pedno;
+    std::memcpy(&r.cols[1], cols, memberrow::ncols * sizeof(int32_t));
+    return r;
+  }
+  // Columns 2 to maxcol of member n, into to[0] on, and one number more
+  // that means nothing: a whole number of vectors to widen.
+  void columns(int n, int32_t (&to)[memberrow::room]) const {
     const memberrow* const at = rows + width * (n - 1);
     if (width == 1)
-      widen<int8_t>(at, r);
+      widen<int8_t>(at, to);
     else if (width == 2)
-      widen<int16_t>(at, r);
+      widen<int16_t>(at, to);
     else
-      widen<int32_t>(at, r);
-    return r;
+      std::memcpy(to, at, sizeof to);
   }
   // Member n's individual number alone.
   int32_t memberid(int n) const {
@@ -63,10 +70,10 @@ struct pedrec {
 
  private:
   template <class T>
-  static void widen(const memberrow* at, person& r) {
-    T v[memberrow::ncols];
+  static void widen(const memberrow* at, int32_t (&to)[memberrow::room]) {
+    T v[memberrow::room];
     std::memcpy(v, at, sizeof v);
-    for (int c = 0; c < memberrow::ncols; ++c) r.cols[static_cast<std::size_t>(c) + 1] = v[c];
+    for (int c = 0; c < memberrow::room; ++c) to[c] = v[c];
   }
 };
 static_assert(maxmem <= INT8_MAX, "nmem counts the records of a pedigree in 8 bits");
