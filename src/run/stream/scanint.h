@@ -107,6 +107,7 @@ inline std::size_t scanints(intrun& run, const char* const end, int32_t* v, long
     at[k] = now;
     p = q;
     if (++k == n) break;
+    q += byte(q) == ' ';  // the blank after it, most often one space
   }
   // A number lies in one line: the line at p is that of the last one.
   if (k > 0) run.line = run.last = at[k - 1];
