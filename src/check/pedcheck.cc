@@ -494,6 +494,16 @@ std::array<uint32_t, maxmem> ancestors(const pedview& p) {
   return anc;
 }
 
+// Whether the records that every record's parent columns name come before
+// it, as in nearly every file: then no record is its own ancestor, for
+// each is an ancestor only of records after it, and the ancestors need not
+// be worked out.
+bool parentsfirst(const pedview& p) {
+  bool first = true;
+  for (int i = 0; i < p.n; ++i) first &= (p.fa[i] < i) & (p.mo[i] < i);
+  return first;
+}
+
 // The records on a cycle of parentage with record i, i among them; 0 when
 // i is not its own ancestor.
 uint32_t cycleof(const std::array<uint32_t, maxmem>& anc, int i) {
@@ -518,6 +528,7 @@ std::string cycletext(const pedview& p, int i, uint32_t cycle) {
 
 // Parents: each cycle of parentage, once, at its first record.
 void cycles(const pedview& p, std::vector<finding>* out) {
+  if (parentsfirst(p)) return;
   const auto anc = ancestors(p);
   for (int i = 0; i < p.n; ++i)
     if (const uint32_t c = cycleof(anc, i); c != 0 && std::countr_zero(c) == i) {
@@ -684,6 +695,7 @@ void pairs(const pedview& p, int64_t firstcopy, std::vector<finding>* out) {
 int parentcycle(std::span<const person> recs, std::string* what) {
   pedview p;
   build(p, recs, 0);
+  if (parentsfirst(p)) return -1;
   const auto anc = ancestors(p);
   for (int i = 0; i < p.n; ++i)
     if (const uint32_t c = cycleof(anc, i); c != 0) {
