@@ -141,7 +141,7 @@ void readlayout(instream& pedfile, outstream* output, pedinput& peds, pedwatch* 
     }
 
     if (watch) watch->record(peds, begins, pedfile);
-  } while (nextline(pedfile));
+  } while (skiptonextline(pedfile));
   if (watch) watch->end(peds);
 }
 

@@ -360,6 +360,11 @@ void skipline_search(instream& s) {
   } while (s.peek() >= 0);
 }
 
+bool skiptonextline_slow(instream& s) {
+  skipline(s);
+  return !atend(s);
+}
+
 void writetext(outstream& s, std::string_view text) { s.put(text); }
 
 std::size_t formatint(char* out, int64_t value, int width) {

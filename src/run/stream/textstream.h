@@ -273,16 +273,17 @@ inline void skipline(instream& s) {
 }
 // True when not one byte remains.
 inline bool atend(instream& s) { return s.peek() < 0; }
-// skipline, then whether a byte remains: nearly always the line ends
-// right there and the next one is buffered, which is told here.
-inline bool nextline(instream& s) {
+// skipline, then whether a byte remains. Nearly always the line ends
+// right there and the next one is buffered, which is told here;
+// skiptonextline_slow does the rest.
+[[gnu::noinline]] bool skiptonextline_slow(instream& s);
+[[gnu::always_inline]] inline bool skiptonextline(instream& s) {
   const std::string_view w = s.buffered();
   if (w.size() >= 2 && w[0] == '\n') {
     s.advance(1, 1);
     return true;
   }
-  skipline(s);
-  return !atend(s);
+  return skiptonextline_slow(s);
 }
 // Passes over the blanks before the next field of the current line, but
 // not over its line end.
