@@ -459,9 +459,12 @@ heldsets held(const person& r, int nmark) {
 // and mother hold. The common cases, an untyped genotype and a typed one
 // of alleles below 64 that its parents hold, are decided here; anything
 // else in genotype().
+// The loop over the markers is compiled for each number of markers, which
+// unrolls it: it runs for every record.
+template <int nmark>
 void genotypes(const pedview& p, int i, const heldsets& fh, const heldsets& mh, std::vector<finding>* out) {
   const int32_t* c = p.r[i].from(column::allele(1, 1));
-  for (int m = 0; m < p.nmark; ++m, c += 2) {
+  for (int m = 0; m < nmark; ++m, c += 2) {
     const auto a = static_cast<uint32_t>(c[0]), b = static_cast<uint32_t>(c[1]);
     if ((a | b) < 64 && ((fh[m] >> a & mh[m] >> b) | (fh[m] >> b & mh[m] >> a)) & 1) continue;
     if ((a | b) == 0) continue;
@@ -551,7 +554,16 @@ void records(const pedview& p, std::vector<finding>* out) {
     if ((p.fakids[i] | p.mokids[i]) != 0) sets[i] = held(p.r[i], p.nmark);
   for (int i = 0; i < p.n; ++i) {
     personchecks(p, i, out);
-    genotypes(p, i, sets[p.fa[i] >= 0 ? p.fa[i] : nobody], sets[p.mo[i] >= 0 ? p.mo[i] : nobody], out);
+    const heldsets &fh = sets[p.fa[i] >= 0 ? p.fa[i] : nobody], &mh = sets[p.mo[i] >= 0 ? p.mo[i] : nobody];
+    static_assert(maxmark == 5, "a case for each number of markers");
+    switch (p.nmark) {
+      case 0: break;
+      case 1: genotypes<1>(p, i, fh, mh, out); break;
+      case 2: genotypes<2>(p, i, fh, mh, out); break;
+      case 3: genotypes<3>(p, i, fh, mh, out); break;
+      case 4: genotypes<4>(p, i, fh, mh, out); break;
+      default: genotypes<maxmark>(p, i, fh, mh, out); break;
+    }
   }
   mendelchecks(p.r.first(static_cast<std::size_t>(p.n)), p.fa.data(), p.mo.data(), p.nmark, out);
 }
