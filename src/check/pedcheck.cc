@@ -104,6 +104,20 @@ void append(std::string& s, const Pieces&... pieces) {
   s.append(b.text.data(), b.size);
 }
 
+// "pedigree P, person I: " and the pieces after it, put together in one
+// piece: the whole text of a finding.
+template <typename... Pieces>
+std::string said(const pedview& p, int i, const Pieces&... pieces) {
+  piecebuffer b;
+  b.put("pedigree ");
+  b.put(p.r[i].pedno());
+  b.put(", person ");
+  b.put(p.id(i));
+  b.put(": ");
+  (b.put(pieces), ...);
+  return std::string(b.text.data(), b.size);
+}
+
 // "pedigree P, person I: ", with room for the rest of a finding's text.
 std::string who(const pedview& p, int i) {
   std::string s;
@@ -321,14 +335,14 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
   std::string text;
   int32_t named1 = 0, named2 = 0;  // the persons the text names besides this one
   if (!kids) {
-    append(text = who(p, i), "column 5 is ", c5, ", but the person has no children");
+    text = said(p, i, "column 5 is ", c5, ", but the person has no children", linkstail);
   } else if (c5 == 0) {
     named1 = p.id(std::countr_zero(kids));
-    append(text = who(p, i), "column 5 is 0, but the person has children (first: person ", named1, ")");
+    text = said(p, i, "column 5 is 0, but the person has children (first: person ", named1, ")", linkstail);
   } else if (const int x = p.personof(c5); x < 0) {
-    append(text = who(p, i), "column 5 names ", named1 = c5, ", who is not in the pedigree");
+    text = said(p, i, "column 5 names ", named1 = c5, ", who is not in the pedigree", linkstail);
   } else if (!(kids >> x & 1)) {
-    append(text = who(p, i), "column 5 names ", named1 = c5, ", who is not a child of this person");
+    text = said(p, i, "column 5 names ", named1 = c5, ", who is not a child of this person", linkstail);
   } else {
     uint32_t seen = 0;
     int cur = x;
@@ -354,8 +368,8 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
       cur = y;
     }
     if (why == chainend::whole) return;
+    if (!shows(p, findingkind::links)) return addunworded(p, findingkind::links);
     const int k = bycol6 ? column::nextpaternal : column::nextmaternal;
-    text = who(p, i);
     named1 = p.id(cur);
     // A second record of a child is never reached, for a link names the
     // first: the chain is short of a child only if it misses a first one.
@@ -365,22 +379,22 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
     if (why == chainend::shortend && (kids & ~seen) == again) {
       const int twice = std::countr_zero(again);
       named1 = p.id(twice);
-      append(text, "child ", p.id(twice), " is listed twice (lines ", p.r[p.first[twice]].line, " and ",
-             p.r[twice].line, "), and the chain of children from column 5 can pass it only once");
+      text = said(p, i, "child ", p.id(twice), " is listed twice (lines ", p.r[p.first[twice]].line, " and ",
+                  p.r[twice].line, "), and the chain of children from column 5 can pass it only once", linkstail);
     } else if (why == chainend::shortend) {
       const int miss = std::countr_zero(kids & ~seen & ~again);
       named2 = p.id(miss);
-      append(text, "the chain of children from column 5 ends at child ", p.id(cur), " without reaching child ",
-             named2, " (line ", p.r[miss].line, ")");
+      text = said(p, i, "the chain of children from column 5 ends at child ", p.id(cur), " without reaching child ",
+                  named2, " (line ", p.r[miss].line, ")", linkstail);
     } else {
       named2 = p.r[cur][k];
-      append(text, "column ", k, " of child ", p.id(cur), " names ", named2,
-             why == chainend::nobody     ? ", who is not in the pedigree"
-             : why == chainend::notchild ? ", who is not a child of this person"
-                                         : ", who is already in the chain of children");
+      text = said(p, i, "column ", k, " of child ", p.id(cur), " names ", named2,
+                  why == chainend::nobody     ? ", who is not in the pedigree"
+                  : why == chainend::notchild ? ", who is not a child of this person"
+                                              : ", who is already in the chain of children",
+                  linkstail);
     }
   }
-  text += linkstail;
   add(p, i, findingkind::links, std::move(text), out, 0, {named1, named2});
 }
 
