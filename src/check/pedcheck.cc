@@ -516,9 +516,9 @@ std::array<uint32_t, maxmem> ancestors(const pedview& p) {
 // each is an ancestor only of records after it, and the ancestors need not
 // be worked out.
 bool parentsfirst(const pedview& p) {
-  bool first = true;
-  for (int i = 0; i < p.n; ++i) first &= (p.fa[i] < i) & (p.mo[i] < i);
-  return first;
+  for (int i = 0; i < p.n; ++i)
+    if (p.fa[i] >= i || p.mo[i] >= i) return false;
+  return true;
 }
 
 // The records on a cycle of parentage with record i, i among them; 0 when
