@@ -127,7 +127,8 @@ void readlayout(instream& pedfile, outstream* output, pedinput& peds, pedwatch* 
     // The whole record, in one copy of a size known here; the columns
     // after column ncol are not read. A reading that expands nothing needs
     // none.
-    if (peds.data.keeppairs) rec.member(rec.nmem) = tmp;
+    if (peds.data.keeppairs) [[likely]]
+      rec.member(rec.nmem) = tmp;
 
     for (int m = 1; m <= nmark; ++m) {
       const int32_t high = std::max(tmp.allele(m, 1), tmp.allele(m, 2));
@@ -140,8 +141,7 @@ void readlayout(instream& pedfile, outstream* output, pedinput& peds, pedwatch* 
     }
 
     if (watch) watch->record(peds, begins, pedfile);
-    if (!atend(pedfile)) skipline(pedfile);
-  } while (!atend(pedfile));
+  } while (skiptonextline(pedfile));
   if (watch) watch->end(peds);
 }
 
