@@ -1,14 +1,24 @@
 #include "check/alleles.h"
 
-#include <bit>
-
 namespace sibexpand {
 
-int alleleuse::used(int m) const { return std::popcount(set_[m][0] & ~uint64_t{1}) + std::popcount(set_[m][1]); }
+int alleleuse::used(int m) const {
+  int n = 0;
+  for (int a = 1; a <= maxallele; ++a) n += seen_[m][a];
+  return n;
+}
 
 int alleleuse::largest(int m) const {
-  if (set_[m][1] != 0) return 127 - std::countl_zero(set_[m][1]);
-  return 63 - std::countl_zero(set_[m][0] | 1);
+  int a = maxallele;
+  while (a > 0 && seen_[m][a] == 0) --a;
+  return a;
+}
+
+void alleleuse::overlimit(const person& r, int nmark) {
+  for (int m = 1; m <= nmark; ++m) {
+    const int32_t a = r.allele(m, 1), b = r.allele(m, 2);
+    if ((a > limit_ || b > limit_) && over_[m].line == 0) over_[m] = {r.line, r.pedno(), r.id(), a > b ? a : b};
+  }
 }
 
 void alleleuse::findings(int nmark, std::vector<finding>* out) const {

@@ -3,6 +3,7 @@
 // `sibexpand --recode-alleles`.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -27,23 +28,24 @@ class alleleuse {
   // One record with nmark markers (at most maxmark). Numbers outside 1 to
   // 127 are no allele and are passed over.
   void see(const person& r, int nmark) {
-    // Once per record of a run: the bits of a marker's two alleles are
-    // put together first and stored once, without a branch. Bit 0 (no
-    // allele) is set too and never counted.
+    // Once per record of a run: each allele is one store, without a
+    // branch, to its own byte (a number outside 1 to 127 to byte 0, which
+    // is never counted), and the limit is one test for the record.
+    int32_t high = 0;
     for (int m = 1; m <= nmark; ++m) {
       const int32_t a = r.allele(m, 1), b = r.allele(m, 2);
       const auto ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
-      set_[m][0] |= (ua < 64 ? uint64_t{1} << ua : 0) | (ub < 64 ? uint64_t{1} << ub : 0);
-      set_[m][1] |= (ua - 64 < 64 ? uint64_t{1} << (ua - 64) : 0) | (ub - 64 < 64 ? uint64_t{1} << (ub - 64) : 0);
-      if ((a > limit_ || b > limit_) && over_[m].line == 0) over_[m] = {r.line, r.pedno(), r.id(), a > b ? a : b};
+      seen_[m][ua <= maxallele ? ua : 0] = 1;
+      seen_[m][ub <= maxallele ? ub : 0] = 1;
+      high = std::max(high, std::max(a, b));
     }
+    if (high > limit_) overlimit(r, nmark);
   }
 
   // How many distinct allele numbers marker m uses.
   int used(int m) const;
   // Whether marker m uses allele a (1 to 127).
-  bool uses(int m, int a) const { return a >= 1 && a <= maxallele && (set_[m][a >> 6] >> (a & 63) & 1); }
-  static_assert(maxallele < 128, "two 64-bit words of alleles a marker");
+  bool uses(int m, int a) const { return a >= 1 && a <= maxallele && seen_[m][a] != 0; }
 
   // The largest allele number that marker m uses, 0 for none.
   int largest(int m) const;
@@ -65,8 +67,12 @@ class alleleuse {
     long line = 0;  // 0: none yet
     int32_t pedno = 0, id = 0, allele = 0;
   };
+  // Where a record has an allele above the limit: the first such record
+  // of each marker is kept.
+  [[gnu::noinline]] void overlimit(const person& r, int nmark);
+
   int limit_;
-  std::array<std::array<uint64_t, 2>, maxmark + 1> set_{};  // by marker, bit a for allele a, and bit 0
+  std::array<std::array<uint8_t, maxallele + 1>, maxmark + 1> seen_{};  // by marker, 1 for each allele used, and at 0
   std::array<place, maxmark + 1> over_{};
 };
 

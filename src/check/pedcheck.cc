@@ -104,6 +104,20 @@ void append(std::string& s, const Pieces&... pieces) {
   s.append(b.text.data(), b.size);
 }
 
+// "pedigree P, person I: " and the pieces after it, put together in one
+// piece: the whole text of a finding.
+template <typename... Pieces>
+std::string said(const pedview& p, int i, const Pieces&... pieces) {
+  piecebuffer b;
+  b.put("pedigree ");
+  b.put(p.r[i].pedno());
+  b.put(", person ");
+  b.put(p.id(i));
+  b.put(": ");
+  (b.put(pieces), ...);
+  return std::string(b.text.data(), b.size);
+}
+
 // "pedigree P, person I: ", with room for the rest of a finding's text.
 std::string who(const pedview& p, int i) {
   std::string s;
@@ -321,14 +335,14 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
   std::string text;
   int32_t named1 = 0, named2 = 0;  // the persons the text names besides this one
   if (!kids) {
-    append(text = who(p, i), "column 5 is ", c5, ", but the person has no children");
+    text = said(p, i, "column 5 is ", c5, ", but the person has no children", linkstail);
   } else if (c5 == 0) {
     named1 = p.id(std::countr_zero(kids));
-    append(text = who(p, i), "column 5 is 0, but the person has children (first: person ", named1, ")");
+    text = said(p, i, "column 5 is 0, but the person has children (first: person ", named1, ")", linkstail);
   } else if (const int x = p.personof(c5); x < 0) {
-    append(text = who(p, i), "column 5 names ", named1 = c5, ", who is not in the pedigree");
+    text = said(p, i, "column 5 names ", named1 = c5, ", who is not in the pedigree", linkstail);
   } else if (!(kids >> x & 1)) {
-    append(text = who(p, i), "column 5 names ", named1 = c5, ", who is not a child of this person");
+    text = said(p, i, "column 5 names ", named1 = c5, ", who is not a child of this person", linkstail);
   } else {
     uint32_t seen = 0;
     int cur = x;
@@ -354,8 +368,8 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
       cur = y;
     }
     if (why == chainend::whole) return;
+    if (!shows(p, findingkind::links)) return addunworded(p, findingkind::links);
     const int k = bycol6 ? column::nextpaternal : column::nextmaternal;
-    text = who(p, i);
     named1 = p.id(cur);
     // A second record of a child is never reached, for a link names the
     // first: the chain is short of a child only if it misses a first one.
@@ -365,22 +379,22 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
     if (why == chainend::shortend && (kids & ~seen) == again) {
       const int twice = std::countr_zero(again);
       named1 = p.id(twice);
-      append(text, "child ", p.id(twice), " is listed twice (lines ", p.r[p.first[twice]].line, " and ",
-             p.r[twice].line, "), and the chain of children from column 5 can pass it only once");
+      text = said(p, i, "child ", p.id(twice), " is listed twice (lines ", p.r[p.first[twice]].line, " and ",
+                  p.r[twice].line, "), and the chain of children from column 5 can pass it only once", linkstail);
     } else if (why == chainend::shortend) {
       const int miss = std::countr_zero(kids & ~seen & ~again);
       named2 = p.id(miss);
-      append(text, "the chain of children from column 5 ends at child ", p.id(cur), " without reaching child ",
-             named2, " (line ", p.r[miss].line, ")");
+      text = said(p, i, "the chain of children from column 5 ends at child ", p.id(cur), " without reaching child ",
+                  named2, " (line ", p.r[miss].line, ")", linkstail);
     } else {
       named2 = p.r[cur][k];
-      append(text, "column ", k, " of child ", p.id(cur), " names ", named2,
-             why == chainend::nobody     ? ", who is not in the pedigree"
-             : why == chainend::notchild ? ", who is not a child of this person"
-                                         : ", who is already in the chain of children");
+      text = said(p, i, "column ", k, " of child ", p.id(cur), " names ", named2,
+                  why == chainend::nobody     ? ", who is not in the pedigree"
+                  : why == chainend::notchild ? ", who is not a child of this person"
+                                              : ", who is already in the chain of children",
+                  linkstail);
     }
   }
-  text += linkstail;
   add(p, i, findingkind::links, std::move(text), out, 0, {named1, named2});
 }
 
@@ -459,9 +473,12 @@ heldsets held(const person& r, int nmark) {
 // and mother hold. The common cases, an untyped genotype and a typed one
 // of alleles below 64 that its parents hold, are decided here; anything
 // else in genotype().
+// The loop over the markers is compiled for each number of markers, which
+// unrolls it: it runs for every record.
+template <int nmark>
 void genotypes(const pedview& p, int i, const heldsets& fh, const heldsets& mh, std::vector<finding>* out) {
   const int32_t* c = p.r[i].from(column::allele(1, 1));
-  for (int m = 0; m < p.nmark; ++m, c += 2) {
+  for (int m = 0; m < nmark; ++m, c += 2) {
     const auto a = static_cast<uint32_t>(c[0]), b = static_cast<uint32_t>(c[1]);
     if ((a | b) < 64 && ((fh[m] >> a & mh[m] >> b) | (fh[m] >> b & mh[m] >> a)) & 1) continue;
     if ((a | b) == 0) continue;
@@ -494,6 +511,16 @@ std::array<uint32_t, maxmem> ancestors(const pedview& p) {
   return anc;
 }
 
+// Whether the records that every record's parent columns name come before
+// it, as in nearly every file: then no record is its own ancestor, for
+// each is an ancestor only of records after it, and the ancestors need not
+// be worked out.
+bool parentsfirst(const pedview& p) {
+  for (int i = 0; i < p.n; ++i)
+    if (p.fa[i] >= i || p.mo[i] >= i) return false;
+  return true;
+}
+
 // The records on a cycle of parentage with record i, i among them; 0 when
 // i is not its own ancestor.
 uint32_t cycleof(const std::array<uint32_t, maxmem>& anc, int i) {
@@ -518,6 +545,7 @@ std::string cycletext(const pedview& p, int i, uint32_t cycle) {
 
 // Parents: each cycle of parentage, once, at its first record.
 void cycles(const pedview& p, std::vector<finding>* out) {
+  if (parentsfirst(p)) return;
   const auto anc = ancestors(p);
   for (int i = 0; i < p.n; ++i)
     if (const uint32_t c = cycleof(anc, i); c != 0 && std::countr_zero(c) == i) {
@@ -540,7 +568,16 @@ void records(const pedview& p, std::vector<finding>* out) {
     if ((p.fakids[i] | p.mokids[i]) != 0) sets[i] = held(p.r[i], p.nmark);
   for (int i = 0; i < p.n; ++i) {
     personchecks(p, i, out);
-    genotypes(p, i, sets[p.fa[i] >= 0 ? p.fa[i] : nobody], sets[p.mo[i] >= 0 ? p.mo[i] : nobody], out);
+    const heldsets &fh = sets[p.fa[i] >= 0 ? p.fa[i] : nobody], &mh = sets[p.mo[i] >= 0 ? p.mo[i] : nobody];
+    static_assert(maxmark == 5, "a case for each number of markers");
+    switch (p.nmark) {
+      case 0: break;
+      case 1: genotypes<1>(p, i, fh, mh, out); break;
+      case 2: genotypes<2>(p, i, fh, mh, out); break;
+      case 3: genotypes<3>(p, i, fh, mh, out); break;
+      case 4: genotypes<4>(p, i, fh, mh, out); break;
+      default: genotypes<maxmark>(p, i, fh, mh, out); break;
+    }
   }
   mendelchecks(p.r.first(static_cast<std::size_t>(p.n)), p.fa.data(), p.mo.data(), p.nmark, out);
 }
@@ -684,6 +721,7 @@ void pairs(const pedview& p, int64_t firstcopy, std::vector<finding>* out) {
 int parentcycle(std::span<const person> recs, std::string* what) {
   pedview p;
   build(p, recs, 0);
+  if (parentsfirst(p)) return -1;
   const auto anc = ancestors(p);
   for (int i = 0; i < p.n; ++i)
     if (const uint32_t c = cycleof(anc, i); c != 0) {

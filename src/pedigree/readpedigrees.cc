@@ -126,7 +126,8 @@ void readlayout(instream& pedfile, outstream* output, pedinput& peds, pedwatch* 
 
     // The record, kept as a member row of the table; the columns after
     // column ncol are not read. A reading that expands nothing needs none.
-    if (peds.data.keeppairs) peds.data.keep(peds.ped, tmp);
+    if (peds.data.keeppairs) [[likely]]
+      peds.data.keep(peds.ped, tmp);
 
     for (int m = 1; m <= nmark; ++m) {
       const int32_t high = std::max(tmp.allele(m, 1), tmp.allele(m, 2));
@@ -139,8 +140,7 @@ void readlayout(instream& pedfile, outstream* output, pedinput& peds, pedwatch* 
     }
 
     if (watch) watch->record(peds, begins, pedfile);
-    if (!atend(pedfile)) skipline(pedfile);
-  } while (!atend(pedfile));
+  } while (skiptonextline(pedfile));
   if (watch) watch->end(peds);
 }
 

@@ -46,57 +46,72 @@ struct intrun {
   long last = 0;
 };
 
-// Takes up to n numbers from run.p on, reading nothing at or after end:
-// for each, passes over blanks and line ends, then scans a number that
-// lies whole before end (a byte that is not a digit follows its digits
-// there) and fits 32 bits, and stores it in v[k] and the line where it
-// begins in at[k]. Stops before the blanks of the first number it cannot
-// take so (no number, one beyond 32 bits, or one whose digits run up to
-// end), and returns how many it took; run then stands after the last.
+// Takes up to n numbers from run.p on, reading nothing after end and
+// nothing at end but its byte, which must be neither a digit nor a blank
+// (a NUL, say, as std::string puts there): for each, passes over blanks
+// and line ends, then scans a number that lies whole before end (a byte
+// that is not a digit follows its digits there) and fits 32 bits, and
+// stores it in v[k] and the line where it begins in at[k]. Stops before
+// the blanks of the first number it cannot take so (no number, one beyond
+// 32 bits, or one whose digits run up to end), and returns how many it
+// took; run then stands after the last.
 //
 // Nearly every number of a pedigree file is a few digits after a blank or
-// a line end: those are taken in one pass over the bytes, each byte tested
-// once, so that where a number ends is a branch and not a load that the
-// next number waits for. Anything else (a sign, a byte that is neither a
-// digit nor a blank, ten digits or more, the end of the range inside a
-// number) stops the pass, and scanints_plain, a plain loop of scanint,
-// goes on from the blanks before that number (the k-th) under the same
-// contract.
+// a line end. The byte at end stops the loops over blanks and over digits
+// as any other byte that is neither would, so that neither tests for the
+// end at each byte: a number is a handful of instructions a digit, and
+// the end is looked at once a number. Anything else (a sign, a byte that
+// is neither a digit nor a blank, ten digits or more, the end of the range
+// inside a number) stops the pass, and scanints_plain, a plain loop of
+// scanint, goes on from the blanks before that number (the k-th) under
+// the same contract, reading nothing at or after end.
 std::size_t scanints_plain(intrun& run, const char* end, int32_t* v, long* at, std::size_t k, std::size_t n);
 inline std::size_t scanints(intrun& run, const char* const end, int32_t* v, long* at, std::size_t n) {
   if (n == 0) return 0;
+  const auto byte = [](const char* b) { return static_cast<unsigned>(static_cast<unsigned char>(*b)); };
   const char* p = run.p;  // after the last number taken
-  long line = run.line;   // the line at p
-  long now = line;        // the line of the byte at q
+  const char* q = p;
+  long now = run.line;  // the line of the byte at q
   std::size_t k = 0;
-  uint32_t number = 0;
-  int digits = 0;
-  for (const char* q = p; q < end; ++q) {
-    const auto c = static_cast<unsigned char>(*q);
-    if (const unsigned d = c - '0'; d <= 9) {
-      number = number * 10 + d;
-      ++digits;
+  for (;;) {
+    const unsigned c = byte(q);
+    if (c == ' ') {
+      ++q;
       continue;
     }
-    if (digits > 0) {
-      if (digits > 9) break;
-      v[k] = static_cast<int32_t>(number);
-      at[k] = line = now;
-      p = q;
-      number = 0;
-      digits = 0;
-      if (++k == n) break;
-    }
-    if (c != ' ') {
+    unsigned number = c - '0';
+    if (number > 9) {
       if (c == '\n')
         ++now;
-      else if (!isblankbyte(static_cast<char>(c)))
-        break;
+      else if (c != '\t' && c != '\r')
+        break;  // the byte at end, a sign or any other byte
+      ++q;
+      continue;
     }
+    // A digit is never the last byte before end, so the one after it can
+    // be read.
+    if (unsigned d = byte(q + 1) - '0'; d > 9) {
+      ++q;  // one digit, as most columns have
+    } else {
+      const char* const first = q;
+      q += 2;
+      number = number * 10 + d;
+      while ((d = byte(q) - '0') <= 9) {
+        number = number * 10 + d;
+        ++q;
+      }
+      if (q - first > 9) break;  // ten digits may lie beyond 32 bits, and wrap above
+    }
+    if (q == end) break;
+    v[k] = static_cast<int32_t>(number);
+    at[k] = now;
+    p = q;
+    if (++k == n) break;
+    q += byte(q) == ' ';  // the blank after it, most often one space
   }
-  if (k > 0) run.last = line;
+  // A number lies in one line: the line at p is that of the last one.
+  if (k > 0) run.line = run.last = at[k - 1];
   run.p = p;
-  run.line = line;
   return k == n ? k : scanints_plain(run, end, v, at, k, n);
 }
 

@@ -153,5 +153,48 @@ TEST(scanint, random_bytes) {
   }
 }
 
+// scanints and its plain form, scanints_plain from the first number, on
+// records as a file has them: numbers of one to eleven digits, signs now
+// and then, blanks of every kind and length, a stray byte; on every prefix
+// of each (a NUL at its end, as in the stream's buffer), for counts up to
+// a record of five markers.
+TEST(scanints, agrees_with_the_plain_loop) {
+  std::mt19937 rng(20261220);
+  const char* const blanks[] = {" ", " ", " ", "  ", "\n", "\t", "\r\n", "   ", "\n\n"};
+  for (int trial = 0; trial < 400; ++trial) {
+    std::string text;
+    const int numbers = static_cast<int>(rng() % 24);
+    for (int i = 0; i < numbers; ++i) {
+      const auto kind = rng() % 40;
+      if (kind == 0) text += rng() % 2 ? '-' : '+';
+      if (kind == 1) text += "x";
+      const int digits = kind == 2 ? 9 + static_cast<int>(rng() % 3) : 1 + static_cast<int>(rng() % 3 == 0);
+      for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + rng() % 10);
+      text += blanks[rng() % std::size(blanks)];
+    }
+    for (std::size_t n = 0; n <= text.size(); ++n) {
+      const std::string range = text.substr(0, n);
+      for (const std::size_t want : {std::size_t{1}, std::size_t{4}, std::size_t{20}}) {
+        int32_t v[20], pv[20];
+        long at[20], pat[20];
+        intrun run{range.data(), 1}, plain{range.data(), 1};
+        const std::size_t got = scanints(run, range.data() + n, v, at, want);
+        const std::size_t pgot = scanints_plain(plain, range.data() + n, pv, pat, 0, want);
+        const std::string how = "\"" + range + "\", " + std::to_string(want) + " wanted";
+        ASSERT_EQ(got, pgot) << how;
+        for (std::size_t k = 0; k < got; ++k) {
+          ASSERT_EQ(v[k], pv[k]) << how << ", number " << k + 1;
+          ASSERT_EQ(at[k], pat[k]) << how << ", number " << k + 1;
+        }
+        ASSERT_EQ(run.p, plain.p) << how;
+        ASSERT_EQ(run.line, plain.line) << how;
+        if (got > 0) {
+          ASSERT_EQ(run.last, plain.last) << how;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sibexpand

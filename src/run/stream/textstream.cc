@@ -66,7 +66,8 @@ void instream::bind(std::unique_ptr<source> src, std::string lbl) {
   src_ = std::move(src);
   label = std::move(lbl);
   cap_ = console ? consolebufsize : filebufsize;
-  buf_ = std::make_unique_for_overwrite<char[]>(cap_);
+  buf_ = std::make_unique_for_overwrite<char[]>(cap_ + 1);
+  buf_[0] = '\0';
   pos_ = end_ = 0;
   eof_ = false;
   line = 1;
@@ -96,6 +97,7 @@ bool instream::fill(std::size_t want) {
       }
       end_ += static_cast<std::size_t>(got);
     }
+    buf_[end_] = '\0';
     if (end_ >= want) return true;
   }
   // At the end. Once nothing is left the buffer is given back, so that the
@@ -356,6 +358,11 @@ void skipline_search(instream& s) {
     }
     s.advance(w.size(), 0);
   } while (s.peek() >= 0);
+}
+
+bool skiptonextline_slow(instream& s) {
+  skipline(s);
+  return !atend(s);
 }
 
 void writetext(outstream& s, std::string_view text) { s.put(text); }

@@ -63,6 +63,7 @@ class instream {
   // the numbers taken; tokenline is the line of the last one. Reads
   // nothing from the source.
   std::size_t quickints(int32_t* v, long* at, std::size_t n) {
+    if (pos_ == end_) return 0;  // nothing buffered, or no buffer at all
     const char* const b = buf_.get();
     intrun run{b + pos_, line};
     const std::size_t k = scanints(run, b + end_, v, at, n);
@@ -96,6 +97,8 @@ class instream {
 
   filesystem* fs_ = nullptr;
   std::unique_ptr<source> src_;
+  // cap_ bytes, and one after them: a NUL stands right after the bytes
+  // buffered, where it ends scanints' loops.
   std::unique_ptr<char[]> buf_;
   std::size_t cap_ = 0, pos_ = 0, end_ = 0;
   bool eof_ = false;
@@ -270,6 +273,18 @@ inline void skipline(instream& s) {
 }
 // True when not one byte remains.
 inline bool atend(instream& s) { return s.peek() < 0; }
+// skipline, then whether a byte remains. Nearly always the line ends
+// right there and the next one is buffered, which is told here;
+// skiptonextline_slow does the rest.
+[[gnu::noinline]] bool skiptonextline_slow(instream& s);
+[[gnu::always_inline]] inline bool skiptonextline(instream& s) {
+  const std::string_view w = s.buffered();
+  if (w.size() >= 2 && w[0] == '\n') {
+    s.advance(1, 1);
+    return true;
+  }
+  return skiptonextline_slow(s);
+}
 // Passes over the blanks before the next field of the current line, but
 // not over its line end.
 void skipspaces(instream& s);
