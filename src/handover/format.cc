@@ -32,7 +32,10 @@ bool integer(std::string_view f, int32_t* v) {
 // without a blank in front that digits follow takes them too: a value
 // wider than its field. Moves *pos past the field; false where it is not
 // such a field or its value is beyond 32 bits.
-bool posfield(std::string_view s, std::size_t* pos, int width, bool greedy, int32_t* v) {
+// Inlined into readpedline, which calls it some 24 times a line: the
+// calls cost as much as the fields' reading.
+[[gnu::always_inline]] inline bool posfield(std::string_view s, std::size_t* pos, int width,
+                                            bool greedy, int32_t* v) {
   std::size_t i = *pos;
   const std::size_t end = i + static_cast<std::size_t>(width);
   if (end > s.size()) return false;
