@@ -62,9 +62,13 @@ bool fillsmall(std::span<person> recs, long* line, std::string* why) {
   asmother.fill(-1);
   for (int i = n - 1; i >= 0; --i)
     byid[static_cast<size_t>(recs[static_cast<size_t>(i)].id())] = static_cast<int8_t>(i);
+  // Parents that all stand before their children in the file cannot go
+  // round: the common case needs no search. (byid of 0 is -1.)
+  bool forward = true;
   for (int i = 0; i < n; ++i) {
     const person& r = recs[static_cast<size_t>(i)];
     const int32_t id = r.id(), f = r.father(), m = r.mother();
+    forward &= byid[static_cast<size_t>(f)] < i && byid[static_cast<size_t>(m)] < i;
     if (id <= 0) return refuse(r, "an individual number must be above 0", line, why);
     if (const int j = byid[static_cast<size_t>(id)]; j < i)
       return refuse(
@@ -87,13 +91,6 @@ bool fillsmall(std::span<person> recs, long* line, std::string* why) {
                     line, why);
     if (f != 0 && asfather[static_cast<size_t>(f)] < 0) asfather[static_cast<size_t>(f)] = static_cast<int8_t>(i);
     if (m != 0 && asmother[static_cast<size_t>(m)] < 0) asmother[static_cast<size_t>(m)] = static_cast<int8_t>(i);
-  }
-  // Parents that all stand before their children in the file cannot go
-  // round: the common case needs no search.
-  bool forward = true;
-  for (int i = 0; i < n && forward; ++i) {
-    const person& r = recs[static_cast<size_t>(i)];
-    forward = byid[static_cast<size_t>(r.father())] < i && byid[static_cast<size_t>(r.mother())] < i;
   }
   if (!forward && goesround(recs, line, why)) return false;
   // From the last record back: the next child of each father and mother

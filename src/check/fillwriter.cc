@@ -26,10 +26,31 @@ namespace {
 
 bool isspace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-// Writes v in decimal and a blank at p, and returns the byte after them.
+constexpr std::array<smallnumber, 100> tabulate() {
+  std::array<smallnumber, 100> t{};
+  for (int v = 0; v < 100; ++v) {
+    smallnumber& s = t[static_cast<std::size_t>(v)];
+    if (v < 10) {
+      s.text[0] = static_cast<char>('0' + v);
+      s.text[1] = ' ';
+      s.length = 2;
+    } else {
+      s.text[0] = static_cast<char>('0' + v / 10);
+      s.text[1] = static_cast<char>('0' + v % 10);
+      s.text[2] = ' ';
+      s.length = 3;
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
+const std::array<smallnumber, 100> smallnumbers = tabulate();
+
 // Most numbers of a pedigree file have one or two digits, which are
 // written here by hand.
-char* put(char* p, int32_t v) {
+char* putnumber(char* p, int32_t v) {
   if (v >= 0 && v <= 9) {
     p[0] = static_cast<char>('0' + v);
     p[1] = ' ';
@@ -46,26 +67,26 @@ char* put(char* p, int32_t v) {
   return p + 1;
 }
 
-}  // namespace
-
 void fillwriter::record(const pedinput& peds, bool begins, instream& pedfile) {
   if (begins) finishpedigree();
   ncol_ = column::count(peds.nmark);
   const auto n = static_cast<std::size_t>(nrec_++);
-  const person& r = recs_[n] = peds.tmp;
+  recs_[n] = peds.tmp;
 
   // Room for the integers, which are known once the pedigree is complete;
   // then the rest of the line, taken into the text as it is read, so that
   // a long one is held once.
   at_[n] = text_.size();
-  tail_[n] = at_[n] + room;
-  if (const std::string_view next = pedfile.buffered(); !next.empty() && next[0] == '\n') {
-    // Nearly always the line ends there.
-    text_.extend(room);
-    tailend_[n] = tail_[n];
-    return;
-  }
+  tail_[n] = tailend_[n] = at_[n] + room;
   text_.extend(room);
+  // Nearly always the line ends there.
+  if (const std::string_view next = pedfile.buffered(); next.empty() || next[0] != '\n') taketail(peds, pedfile, n);
+}
+
+// The text after record n, up to its line end, into text_: apart, so that
+// record() stays short for the records that have none.
+void fillwriter::taketail(const pedinput& peds, instream& pedfile, std::size_t n) {
+  const person& r = recs_[n];
   skipspaces(pedfile);
   for (;;) {
     const std::string_view w = pedfile.buffered();
@@ -110,26 +131,47 @@ void fillwriter::finishpedigree() {
   const std::span<person> recs(recs_.data(), static_cast<std::size_t>(nrec_));
   long where = 0;
   std::string why;
-  std::array<person, maxmem> filled;  // where the links are kept as read
-  const std::span<person> into =
-      fill_ ? recs : std::span(filled.data(), recs.size());
-  if (!fill_) std::copy(recs.begin(), recs.end(), filled.begin());
+  const std::span<person> into = fill_ ? recs : std::span(filled_.data(), recs.size());
+  if (!fill_) std::copy(recs.begin(), recs.end(), filled_.begin());
   if (!filllinks(into, &where, &why)) throw runfailure("sibexpand: pedin.dat:" + std::to_string(where) + ": " + why);
   char* const text = text_.data();
-  // Column 1 is the same in every record of the pedigree.
+  // Column 1 is the same in every record of the pedigree; it is copied in
+  // a piece of its buffer's size, which the room takes.
   char pedno[12];
-  const std::size_t pednolength = static_cast<std::size_t>(put(pedno, recs[0].pedno()) - pedno);
+  const std::size_t pednolength = static_cast<std::size_t>(putnumber(pedno, recs[0].pedno()) - pedno);
+  const int ncol = ncol_, lastnumber = raw_ ? column::affection : ncol;
   std::size_t out = at_[0];
   for (std::size_t n = 0; n < recs.size(); ++n) {
     char* p = text + out;
-    std::memcpy(p, pedno, pednolength);
+    char* const head = p;  // with raw alleles, the byte of the length
+    p += raw_;
+    std::memcpy(p, pedno, sizeof pedno);
     p += pednolength;
-    for (int c = column::id; c <= ncol_; ++c) p = put(p, recs[n][c]);
-    if (const std::size_t tail = tailend_[n] - tail_[n]; tail > 0) {
-      std::memmove(p, text + tail_[n], tail);
-      p += tail + 1;
+    const int32_t* const v = recs[n].from(1);
+    // Two numbers a turn: the loop's own instructions are a third of the
+    // work otherwise.
+    int c = column::id;
+    for (; c < lastnumber; c += 2) {
+      p = putnumberfast(p, v[c - 1]);
+      p = putnumberfast(p, v[c]);
     }
-    p[-1] = '\n';  // in place of the blank after the last number or the text
+    if (c == lastnumber) p = putnumberfast(p, v[c - 1]);
+    const std::size_t tail = tailend_[n] - tail_[n];
+    if (raw_) {
+      *head = static_cast<char>(static_cast<std::size_t>(p - head - 1) | (tail > 0 ? 0x80 : 0));
+      for (int a = column::allele(1, 1); a <= ncol; ++a) *p++ = static_cast<char>(v[a - 1]);
+      if (tail > 0) {
+        std::memmove(p, text + tail_[n], tail);
+        p += tail;
+        *p++ = '\n';
+      }
+    } else {
+      if (tail > 0) {
+        std::memmove(p, text + tail_[n], tail);
+        p += tail + 1;
+      }
+      p[-1] = '\n';  // in place of the blank after the last number or the text
+    }
     out = static_cast<std::size_t>(p - text);
   }
   text_.shrink(out);

@@ -221,10 +221,11 @@ int recodealleles(filesystem& fs, outstream& out, int markers, bool fill, bool p
                   std::string* table, std::string* message) {
   try {
     // One reading, for pedin.dat may be a pipe: the text of --fill-links
-    // is held, and written renumbered once the numbers in use are known.
+    // is held, its alleles raw, and written renumbered once the numbers in
+    // use are known.
     pedinput peds;
     recodescan scan;
-    fillwriter writer(fill || pre);
+    fillwriter writer(fill || pre, true);
     bothwatch both(scan, writer);
     if (!readpedin(fs, markers, peds, both, message, pre)) return 2;
     const int nmark = peds.nmark;
@@ -239,7 +240,7 @@ int recodealleles(filesystem& fs, outstream& out, int markers, bool fill, bool p
                 " distinct alleles, more than the " + std::to_string(maxalleles) +
                 " per locus that the linkage programs hold, renumbered or not: pool rare alleles into "
                 "fewer, or use a build of the linkage programs with larger limits\n";
-    writerecoded(writer.text(), nmark, map, out);
+    writerawrecoded(writer.text(), nmark, map, out);
     out.flush();
     *table = std::move(said);
     return 0;

@@ -3,6 +3,8 @@
 // --fill-links written again with them renumbered.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "check/alleles.h"
@@ -18,11 +20,18 @@ class recodescan : public pedwatch {
  public:
   void markers(instream&) override {}
   void record(const pedinput& peds, bool begins, instream& pedfile) override;
-  void end(const pedinput&) override {}
+  void end(const pedinput& peds) override;
 
+  // The alleles of every record, as alleleuse::see of each record would
+  // have them: complete once end() is told.
   const alleleuse& use() const { return use_; }
 
  private:
+  [[noreturn]] void below0(const pedinput& peds, instream& pedfile) const;
+
+  // Which allele numbers each marker uses, a byte each, for a record takes
+  // a store per allele here; use_ is made from it at the end.
+  std::array<std::array<uint8_t, maxallele + 1>, maxmark + 1> seen_{};
   alleleuse use_;
 };
 
@@ -53,5 +62,10 @@ class bothwatch : public pedwatch {
 // if any, and a line end), to `out` with the alleles of each marker
 // renumbered by `map`.
 void writerecoded(std::string_view text, int nmark, const recoding& map, outstream& out);
+
+// writerecoded's fast form: the same bytes, from `text` held by a
+// fillwriter with raw alleles (see fillwriter), each allele's new number
+// taken from a table, without a number read back from text.
+void writerawrecoded(std::string_view text, int nmark, const recoding& map, outstream& out);
 
 }  // namespace sibexpand
