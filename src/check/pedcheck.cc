@@ -96,6 +96,7 @@ struct piecebuffer {
     const char* const end = std::to_chars(digits, digits + sizeof digits, v).ptr;
     put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
   }
+  std::string_view view() const { return {text.data(), size}; }
 };
 template <typename... Pieces>
 void append(std::string& s, const Pieces&... pieces) {
@@ -106,8 +107,10 @@ void append(std::string& s, const Pieces&... pieces) {
 
 // "pedigree P, person I: " and the pieces after it, put together in one
 // piece: the whole text of a finding.
+// It stays on the stack until a finding takes it: one kept for reuse
+// then holds it without an allocation.
 template <typename... Pieces>
-std::string said(const pedview& p, int i, const Pieces&... pieces) {
+piecebuffer said(const pedview& p, int i, const Pieces&... pieces) {
   piecebuffer b;
   b.put("pedigree ");
   b.put(p.r[i].pedno());
@@ -115,7 +118,7 @@ std::string said(const pedview& p, int i, const Pieces&... pieces) {
   b.put(p.id(i));
   b.put(": ");
   (b.put(pieces), ...);
-  return std::string(b.text.data(), b.size);
+  return b;
 }
 
 // "pedigree P, person I: ", with room for the rest of a finding's text.
@@ -135,15 +138,19 @@ std::string genotype(const pedview& p, int i, int m) {
 // some of them of nobody in the pedigree), each once. A finding that
 // comes after those of the records, out of the order of the lines, is
 // worded whatever the room: the shown ones keep their text.
-void addworded(const pedview& p, int i, findingkind k, std::string text, std::vector<finding>* out,
+// Every field is set: a finding taken from room->spare holds another's.
+void addworded(const pedview& p, int i, findingkind k, std::string_view text, std::vector<finding>* out,
                int marker = 0, std::initializer_list<int32_t> others = {}) {
-  finding& f = out->emplace_back();
+  std::vector<finding>* const spare = p.room ? p.room->spare : nullptr;
+  finding& f = spare && !spare->empty() ? out->emplace_back(std::move(spare->back())) : out->emplace_back();
+  if (spare && !spare->empty()) spare->pop_back();
   f.line = p.r[i].line;
   f.kind = k;
-  f.text = std::move(text);
+  f.text.assign(text);
   f.pedigree = p.r[i].pedno();
   f.person = p.id(i);
   f.marker = marker;
+  f.persons.clear();
   f.persons.reserve(1 + others.size());
   f.persons.push_back(p.id(i));
   for (const int32_t x : others)
@@ -154,7 +161,7 @@ void addworded(const pedview& p, int i, findingkind k, std::string text, std::ve
 // counted with an empty text. A check whose text costs more than the
 // test asks shows() first.
 bool shows(const pedview& p, findingkind k) { return !p.room || p.room->left[static_cast<std::size_t>(k)] > 0; }
-void add(const pedview& p, int i, findingkind k, std::string text, std::vector<finding>* out, int marker = 0,
+void add(const pedview& p, int i, findingkind k, std::string_view text, std::vector<finding>* out, int marker = 0,
          std::initializer_list<int32_t> others = {}) {
   if (p.room) {
     const auto x = static_cast<std::size_t>(k);
@@ -164,7 +171,7 @@ void add(const pedview& p, int i, findingkind k, std::string text, std::vector<f
     }
     --p.room->left[x];
   }
-  addworded(p, i, k, std::move(text), out, marker, others);
+  addworded(p, i, k, text, out, marker, others);
 }
 void addunworded(const pedview& p, findingkind k) { ++p.room->unworded[static_cast<std::size_t>(k)]; }
 
@@ -315,7 +322,7 @@ findingkind kindof(fault bit) {
                linkstail);
         break;
     }
-    add(p, i, kindof(bit), std::move(text), out, 0, {named1, named2});
+    add(p, i, kindof(bit), text, out, 0, {named1, named2});
   }
 }
 
@@ -332,7 +339,7 @@ enum class chainend { whole, shortend, nobody, notchild, again };
 void chain(const pedview& p, int i, std::vector<finding>* out) {
   const uint32_t kids = p.fakids[i] | p.mokids[i];
   const int32_t c5 = p.r[i][column::firstoffspring];
-  std::string text;
+  piecebuffer text;
   int32_t named1 = 0, named2 = 0;  // the persons the text names besides this one
   if (!kids) {
     text = said(p, i, "column 5 is ", c5, ", but the person has no children", linkstail);
@@ -395,7 +402,7 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
                   linkstail);
     }
   }
-  add(p, i, findingkind::links, std::move(text), out, 0, {named1, named2});
+  add(p, i, findingkind::links, text.view(), out, 0, {named1, named2});
 }
 
 // Individuals, parents, sexes and links of record i: most records have
@@ -711,7 +718,7 @@ void pairs(const pedview& p, int64_t firstcopy, std::vector<finding>* out) {
       else
         text += "of its copies " + range + ", these cannot be inherited: " + numberlist(bad, nbad) +
                 "; the linkage programs reject those and compute the rest as though the two were full sibs";
-      add(p, s2, findingkind::pairs, std::move(text), out, 0, {p.id(s1), why.named1, why.named2});
+      add(p, s2, findingkind::pairs, text, out, 0, {p.id(s1), why.named1, why.named2});
     }
   }
 }
