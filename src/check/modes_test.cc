@@ -158,6 +158,48 @@ TEST(checkstudy, values_for_scripts) {
   EXPECT_EQ(o.out, "");
 }
 
+// The listing writes a line straight into the stream's buffer where it has
+// room, else piece by piece: either way the line warningline() words, in
+// a buffer that takes every line whole, one that takes none, and one that
+// fills partway through them.
+TEST(listing, lines_whole_or_in_pieces) {
+  struct row {
+    const char* file;
+    long line;
+    std::string text;
+  };
+  const row rows[] = {
+      {"pedin.dat", 1, "pedigree 1, person 1: x"},
+      {"pedin.dat", 9999999999L, std::string(300, 'a')},
+      {"standard input", 3, "an answer"},
+      {"pedin.dat", 42, "back to pedin.dat\tafter the answers"},
+      {"pedin.dat", 1000000, std::string(5000, 'b') + "c"},
+  };
+  std::string expected;
+  for (const row& r : rows) {
+    finding f{};
+    f.line = r.line;
+    f.text = r.text;
+    expected += warningline(r.file, f) + "\n";
+  }
+  for (const std::size_t bufsize : {std::size_t{1} << 16, std::size_t{8}, std::size_t{400}}) {
+    std::string out;
+    {
+      outstream s(memsink(&out), "standard output", bufsize);
+      listing l(s);
+      for (const row& r : rows) {
+        finding f{};
+        f.line = r.line;
+        f.kind = findingkind::links;
+        f.text = r.text;
+        l.take(r.file, f);
+      }
+      s.flush();
+    }
+    EXPECT_EQ(out, expected) << bufsize;
+  }
+}
+
 TEST(tsvfield, keeps_a_row_of_six_fields) {
   EXPECT_EQ(tsvfield("a\tb\nc\\d e"), "a\\tb\\nc\\\\d e");
   EXPECT_EQ(tsvfield(""), "");

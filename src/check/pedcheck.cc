@@ -91,8 +91,24 @@ struct piecebuffer {
     std::memcpy(text.data() + size, piece.data(), n);
     size += n;
   }
+  // A literal, or a constant array that holds its text whole: its length
+  // is known here, and the copy is compiled to a few moves.
+  template <std::size_t N>
+  void put(const char (&piece)[N]) {
+    if (N - 1 <= text.size() - size) {
+      std::memcpy(text.data() + size, piece, N - 1);
+      size += N - 1;
+    } else {
+      put(std::string_view(piece, N - 1));
+    }
+  }
   void put(int64_t v) {  // to_chars inline: a call to formatint per number costs here
-    char digits[24];
+    if (const auto [end, fault] = std::to_chars(text.data() + size, text.data() + text.size(), v);
+        fault == std::errc{}) {
+      size = static_cast<std::size_t>(end - text.data());
+      return;
+    }
+    char digits[24];  // the end of the room: what fits of the number
     const char* const end = std::to_chars(digits, digits + sizeof digits, v).ptr;
     put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
   }
@@ -107,18 +123,17 @@ void append(std::string& s, const Pieces&... pieces) {
 
 // "pedigree P, person I: " and the pieces after it, put together in one
 // piece: the whole text of a finding.
-// It stays on the stack until a finding takes it: one kept for reuse
-// then holds it without an allocation.
+// Worded into b, on the caller's stack, until a finding takes it: one kept
+// for reuse then holds it without an allocation.
 template <typename... Pieces>
-piecebuffer said(const pedview& p, int i, const Pieces&... pieces) {
-  piecebuffer b;
+void said(piecebuffer& b, const pedview& p, int i, const Pieces&... pieces) {
+  b.size = 0;
   b.put("pedigree ");
   b.put(p.r[i].pedno());
   b.put(", person ");
   b.put(p.id(i));
   b.put(": ");
   (b.put(pieces), ...);
-  return b;
 }
 
 // "pedigree P, person I: ", with room for the rest of a finding's text.
@@ -175,8 +190,8 @@ void add(const pedview& p, int i, findingkind k, std::string_view text, std::vec
 }
 void addunworded(const pedview& p, findingkind k) { ++p.room->unworded[static_cast<std::size_t>(k)]; }
 
-constexpr const char* refuse = "; the linkage programs will refuse the pedigree";
-constexpr const char* linkstail = "; the linkage programs follow these links and will crash or misread the pedigree";
+constexpr char refuse[] = "; the linkage programs will refuse the pedigree";
+constexpr char linkstail[] = "; the linkage programs follow these links and will crash or misread the pedigree";
 
 // The faults of record i that its columns show, given the pedigree's
 // tables, a bit each: individuals, parents, sexes, and its links as a
@@ -342,14 +357,14 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
   piecebuffer text;
   int32_t named1 = 0, named2 = 0;  // the persons the text names besides this one
   if (!kids) {
-    text = said(p, i, "column 5 is ", c5, ", but the person has no children", linkstail);
+    said(text, p, i, "column 5 is ", c5, ", but the person has no children", linkstail);
   } else if (c5 == 0) {
     named1 = p.id(std::countr_zero(kids));
-    text = said(p, i, "column 5 is 0, but the person has children (first: person ", named1, ")", linkstail);
+    said(text, p, i, "column 5 is 0, but the person has children (first: person ", named1, ")", linkstail);
   } else if (const int x = p.personof(c5); x < 0) {
-    text = said(p, i, "column 5 names ", named1 = c5, ", who is not in the pedigree", linkstail);
+    said(text, p, i, "column 5 names ", named1 = c5, ", who is not in the pedigree", linkstail);
   } else if (!(kids >> x & 1)) {
-    text = said(p, i, "column 5 names ", named1 = c5, ", who is not a child of this person", linkstail);
+    said(text, p, i, "column 5 names ", named1 = c5, ", who is not a child of this person", linkstail);
   } else {
     uint32_t seen = 0;
     int cur = x;
@@ -386,16 +401,16 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
     if (why == chainend::shortend && (kids & ~seen) == again) {
       const int twice = std::countr_zero(again);
       named1 = p.id(twice);
-      text = said(p, i, "child ", p.id(twice), " is listed twice (lines ", p.r[p.first[twice]].line, " and ",
+      said(text, p, i, "child ", p.id(twice), " is listed twice (lines ", p.r[p.first[twice]].line, " and ",
                   p.r[twice].line, "), and the chain of children from column 5 can pass it only once", linkstail);
     } else if (why == chainend::shortend) {
       const int miss = std::countr_zero(kids & ~seen & ~again);
       named2 = p.id(miss);
-      text = said(p, i, "the chain of children from column 5 ends at child ", p.id(cur), " without reaching child ",
+      said(text, p, i, "the chain of children from column 5 ends at child ", p.id(cur), " without reaching child ",
                   named2, " (line ", p.r[miss].line, ")", linkstail);
     } else {
       named2 = p.r[cur][k];
-      text = said(p, i, "column ", k, " of child ", p.id(cur), " names ", named2,
+      said(text, p, i, "column ", k, " of child ", p.id(cur), " names ", named2,
                   why == chainend::nobody     ? ", who is not in the pedigree"
                   : why == chainend::notchild ? ", who is not a child of this person"
                                               : ", who is already in the chain of children",
