@@ -8,8 +8,13 @@
 # own) is timed against two yardsticks, in runs that take turns with it:
 #   cp      `cp pedfile.dat DIR/`: the same bytes into one file
 #   layout  bench/splitlimit.cc: the same folders and files with the same
-#           bytes, made with mkdir, open and write and nothing else, the
-#           least any program could do for that layout
+#           bytes, made with mkdir, open and one write each from the mapped
+#           pedfile.dat and nothing else, the least any program could do
+#           for that layout
+#   folders `splitlimit --empty`: the same folders and files left empty,
+#           what the layout costs before a byte is written; where it takes
+#           longer than 1.3 times cp, no split into a folder per run meets
+#           the target
 # Before each timed run DIR is removed and the disk synced. The table
 # gives the medians and the median of the per-run ratios with their
 # interquartile range; the target is --split within 1.3 times cp.
@@ -48,7 +53,8 @@ nruns=$(($(wc -l < warm/runs.tsv) - 1))
 echo "--split --max-loci 7: $nruns runs"
 
 clean() { rm -rf D; sync; }
-: > split.times; : > cp.times; : > layout.times; : > cp.ratios; : > layout.ratios; : > split.rss
+: > split.times; : > cp.times; : > layout.times; : > folders.times; : > cp.ratios; : > layout.ratios
+: > folders.ratios; : > split.rss
 for ((i = 1; i <= runs; i++)); do
   clean
   "$measure" s$i "$tool" --split D --max-loci 7
@@ -58,17 +64,22 @@ for ((i = 1; i <= runs; i++)); do
   clean
   # shellcheck disable=SC2086
   "$measure" l$i "$work/splitlimit" pedfile.dat datafile.dat D $sizes
-  s=$(field s$i 1); c=$(field c$i 1); l=$(field l$i 1)
-  echo "$s" >> split.times; echo "$c" >> cp.times; echo "$l" >> layout.times
+  clean
+  # shellcheck disable=SC2086
+  "$measure" f$i "$work/splitlimit" --empty pedfile.dat datafile.dat D $sizes
+  s=$(field s$i 1); c=$(field c$i 1); l=$(field l$i 1); f=$(field f$i 1)
+  echo "$s" >> split.times; echo "$c" >> cp.times; echo "$l" >> layout.times; echo "$f" >> folders.times
   field s$i 4 >> split.rss
   awk -v s="$s" -v c="$c" 'BEGIN { print s / c }' >> cp.ratios
   awk -v s="$s" -v l="$l" 'BEGIN { print s / l }' >> layout.ratios
+  awk -v f="$f" -v c="$c" 'BEGIN { print f / c }' >> folders.ratios
 done
 clean
 each() { awk -v f="$2" '{ printf " " f, $1 }' "$1"; }
 echo "  --split:$(each split.times %.3f)"
 echo "  cp:     $(each cp.times %.3f)"
 echo "  layout: $(each layout.times %.3f)"
+echo "  folders:$(each folders.times %.3f)"
 
 # --collect: made-up tables, one per evaluation, for every copy of each run.
 tables() {
@@ -113,6 +124,9 @@ printf '%-22s %8s   ratio %.2f (%.2f-%.2f), target <= 1.3 %s\n' "cp pedfile.dat 
 printf '%-22s %8s   ratio %.2f (%.2f-%.2f)\n' "layout (splitlimit)" \
   "$(printf %.3f "$(quantile 0.5 < layout.times)")" "$(quantile 0.5 < layout.ratios)" \
   "$(quantile 0.25 < layout.ratios)" "$(quantile 0.75 < layout.ratios)"
+printf '%-22s %8s   %.2f (%.2f-%.2f) times cp\n' "folders, empty files" \
+  "$(printf %.3f "$(quantile 0.5 < folders.times)")" "$(quantile 0.5 < folders.ratios)" \
+  "$(quantile 0.25 < folders.ratios)" "$(quantile 0.75 < folders.ratios)"
 printf '%-22s %8s MB\n' "--split peak RSS" "$(awk -v k="$(sort -n split.rss | tail -1)" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }')"
 c1=$(quantile 0.5 < collect1.times); c4=$(quantile 0.5 < collect4.times)
 printf '%-22s %8.3f   %d rows\n' "--collect, 1 table" "$c1" "${rows[1]}"

@@ -32,7 +32,10 @@ bool integer(std::string_view f, int32_t* v) {
 // without a blank in front that digits follow takes them too: a value
 // wider than its field. Moves *pos past the field; false where it is not
 // such a field or its value is beyond 32 bits.
-bool posfield(std::string_view s, std::size_t* pos, int width, bool greedy, int32_t* v) {
+// Inlined into readpedline, which calls it some 24 times a line: the
+// calls cost as much as the fields' reading.
+[[gnu::always_inline]] inline bool posfield(std::string_view s, std::size_t* pos, int width,
+                                            bool greedy, int32_t* v) {
   std::size_t i = *pos;
   const std::size_t end = i + static_cast<std::size_t>(width);
   if (end > s.size()) return false;
@@ -79,6 +82,23 @@ std::vector<std::string_view> fields(std::string_view line) {
 
 }  // namespace
 
+std::size_t findlabel(std::string_view line) {
+  // The label begins with blanks, as most of the line does, so a search
+  // for it whole stops at nearly every place. Its rest, from its first
+  // letter, is sought instead (that letter stands only there on a line
+  // the tool writes), and each place where it stands is taken where the
+  // blanks come before it.
+  constexpr std::string_view label = pedformat::label;
+  constexpr std::size_t lead = label.find_first_not_of(' ');
+  static_assert(lead != std::string_view::npos && lead > 0);
+  for (std::size_t from = lead;;) {
+    const std::size_t k = line.find(label.substr(lead), from);
+    if (k == std::string_view::npos) return k;
+    if (line.substr(k - lead, lead) == label.substr(0, lead)) return k - lead;
+    from = k + 1;
+  }
+}
+
 bool leadingcopy(std::string_view line, int32_t* copy) {
   // A run writes at most 7.2 million copies (10000 pedigrees of 45 pairs):
   // the number always fits its 8 places.
@@ -89,7 +109,7 @@ bool leadingcopy(std::string_view line, int32_t* copy) {
 bool readpedline(std::string_view line, int nmark, pedline* out, std::string* why) {
   namespace pf = pedformat;
   constexpr std::string_view label = pf::label;
-  const std::size_t at = line.find(label);
+  const std::size_t at = findlabel(line);
   if (at == std::string_view::npos) return *why = "no \"Original ped no.\" on the line", false;
   const std::string_view head = line.substr(0, at);
   // Each field right-justified in its width, unless a wider value pushed

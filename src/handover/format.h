@@ -20,6 +20,10 @@ namespace sibexpand::handover {
 // do not hold a positive integer.
 bool leadingcopy(std::string_view line, int32_t* copy);
 
+// Where the first "  Original ped no. " begins on the line, as
+// line.find(label) says, or npos; found faster.
+std::size_t findlabel(std::string_view line);
+
 // One line of pedfile.dat, read whole.
 struct pedline {
   int32_t copy = 0;       // pn, column 1

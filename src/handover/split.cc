@@ -1,7 +1,6 @@
 #include "handover/split.h"
 
 #include <charconv>
-#include <cstdio>
 #include <new>
 #include <cstring>
 #include <string_view>
@@ -257,20 +256,26 @@ class splitter {
     runpersons_ += persons;
 
     // copy run pair pedigree first_sib second_sib configuration ibd_gene1 ibd_gene2
-    std::string rows;
+    // The columns from run to second_sib are the pair's, the same in its
+    // 16 rows.
+    std::string& pairs = pairrow_;
+    pairs.clear();
+    pairs += '\t';
+    pairs += runname_;
+    pairs += '\t';
+    putnumber(pairs, q);
+    pairs += '\t';
+    putnumber(pairs, any.pedigree);
+    pairs += '\t';
+    putnumber(pairs, sib1.individual);
+    pairs += '\t';
+    putnumber(pairs, sib2.individual);
+    pairs += '\t';
+    std::string& rows = rows_;
+    rows.clear();
     for (int k = 1; k <= pf::copies; ++k) {
       putnumber(rows, first + k - 1);
-      rows += '\t';
-      rows += runname_;
-      rows += '\t';
-      putnumber(rows, q);
-      rows += '\t';
-      putnumber(rows, any.pedigree);
-      rows += '\t';
-      putnumber(rows, sib1.individual);
-      rows += '\t';
-      putnumber(rows, sib2.individual);
-      rows += '\t';
+      rows += pairs;
       putnumber(rows, k);
       // The second sib shares the first sib's allele from a side where row
       // k gives it 1 (the sex-1 founder's) or 3 (the sex-2 founder's).
@@ -299,8 +304,8 @@ class splitter {
       const char* p = start;
       long lines = 0;
       // The first 8 places of every line of copy c, as the tool writes them.
-      char want[16];
-      std::snprintf(want, sizeof want, "%8d", c);
+      char want[24];
+      formatint(want, c, 8);
       for (const char* nl; c <= first + pf::copies - 1 && (nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); p = nl + 1) {
         int32_t copy = c;
         const std::string_view line(p, static_cast<std::size_t>(nl - p));
@@ -314,7 +319,7 @@ class splitter {
         if (++n > members) {
           n = 1;
           ++c;
-          std::snprintf(want, sizeof want, "%8d", c);
+          formatint(want, c, 8);
         }
       }
       runped_.put(start, static_cast<std::size_t>(p - start));
@@ -392,6 +397,7 @@ class splitter {
   std::vector<std::string> made_;  // files of DIR made besides the runs and copies.tsv
 
   std::string held_;
+  std::string pairrow_, rows_;  // the pair's rows of copies.tsv, kept for their room
   long runs_ = 0;
   std::string runname_;
   int32_t runfirst_ = 0, runlast_ = 0;
