@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "check/checktesting.h"
 #include "check/report.h"
@@ -204,6 +206,29 @@ TEST(tsvfield, keeps_a_row_of_six_fields) {
   EXPECT_EQ(tsvfield("a\tb\nc\\d e"), "a\\tb\\nc\\\\d e");
   EXPECT_EQ(tsvfield(""), "");
   EXPECT_EQ(tsvfield("\\t"), "\\\\t");
+}
+
+// The field written as tsvfield() words it, with each of the three bytes
+// anywhere in it or not at all.
+TEST(tsvfield, written_as_worded) {
+  std::vector<std::string> texts = {"", "plain text", "\t", "\n", "\\", "a\tb", "end\\", "\nstart",
+                                    "\t\n\\", std::string(300, 'x') + "\t", "\\" + std::string(300, 'y')};
+  std::mt19937 rng(7);
+  for (int n = 0; n < 200; ++n) {
+    std::string t;
+    for (int k = std::uniform_int_distribution<int>(0, 40)(rng); k > 0; --k)
+      t += "ab\t\n\\ "[std::uniform_int_distribution<int>(0, 5)(rng)];
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    std::string out;
+    {
+      outstream s(memsink(&out), "standard output", 16);
+      writetsvfield(s, t);
+      s.flush();
+    }
+    EXPECT_EQ(out, tsvfield(t)) << t;
+  }
 }
 
 TEST(checkstudy, cannot_check) {

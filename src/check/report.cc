@@ -111,6 +111,17 @@ std::string tsvfield(std::string_view text) {
   return out;
 }
 
+void writetsvfield(outstream& out, std::string_view text) {
+  // Nearly every text holds none of the three bytes, and memchr tells
+  // that at several bytes an instruction: the text is then written whole.
+  const auto holds = [text](char c) { return !text.empty() && std::memchr(text.data(), c, text.size()) != nullptr; };
+  if (!holds('\t') && !holds('\n') && !holds('\\')) {
+    writetext(out, text);
+    return;
+  }
+  writetext(out, tsvfield(text));
+}
+
 void listing::header() {
   if (!tsv_ || headed_) return;
   headed_ = true;
@@ -165,7 +176,7 @@ void listing::take(std::string_view file, const finding& f) {
     field(f.pedigree);
     field(f.person);
     field(f.marker > 0 ? std::optional<int32_t>(f.marker) : std::nullopt);
-    writetext(out_, tsvfield(f.text));
+    writetsvfield(out_, f.text);
     endline(out_);
     return;
   }
