@@ -121,10 +121,10 @@ void append(std::string& s, const Pieces&... pieces) {
   s.append(b.text.data(), b.size);
 }
 
-// "pedigree P, person I: " and the pieces after it, put together in one
-// piece: the whole text of a finding.
-// Worded into b, on the caller's stack, until a finding takes it: one kept
-// for reuse then holds it without an allocation.
+// "pedigree P, person I: " and the pieces after it, put together in b in
+// one piece: the whole text of a finding. It stays on the caller's stack
+// until a finding takes it, and one kept for reuse holds it without an
+// allocation.
 template <typename... Pieces>
 void said(piecebuffer& b, const pedview& p, int i, const Pieces&... pieces) {
   b.size = 0;
@@ -402,19 +402,19 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
       const int twice = std::countr_zero(again);
       named1 = p.id(twice);
       said(text, p, i, "child ", p.id(twice), " is listed twice (lines ", p.r[p.first[twice]].line, " and ",
-                  p.r[twice].line, "), and the chain of children from column 5 can pass it only once", linkstail);
+           p.r[twice].line, "), and the chain of children from column 5 can pass it only once", linkstail);
     } else if (why == chainend::shortend) {
       const int miss = std::countr_zero(kids & ~seen & ~again);
       named2 = p.id(miss);
       said(text, p, i, "the chain of children from column 5 ends at child ", p.id(cur), " without reaching child ",
-                  named2, " (line ", p.r[miss].line, ")", linkstail);
+           named2, " (line ", p.r[miss].line, ")", linkstail);
     } else {
       named2 = p.r[cur][k];
       said(text, p, i, "column ", k, " of child ", p.id(cur), " names ", named2,
-                  why == chainend::nobody     ? ", who is not in the pedigree"
-                  : why == chainend::notchild ? ", who is not a child of this person"
-                                              : ", who is already in the chain of children",
-                  linkstail);
+           why == chainend::nobody     ? ", who is not in the pedigree"
+           : why == chainend::notchild ? ", who is not a child of this person"
+                                       : ", who is already in the chain of children",
+           linkstail);
     }
   }
   add(p, i, findingkind::links, text.view(), out, 0, {named1, named2});
