@@ -33,7 +33,7 @@ constexpr std::size_t maxline = pnwidth + (column::proband - column::id + 1 + 2 
 constexpr std::string_view blanks = "              ";
 static_assert(blanks.size() == setwidth && pnwidth <= setwidth);
 
-// A dummy set as appendset writes it, for the sets that are the same in
+// A dummy set as it stands in a line, for the sets that are the same in
 // every copy; each of their alleles is one digit.
 using settext = std::array<char, setwidth>;
 constexpr settext textof(pf::dummyset set) {
@@ -52,16 +52,20 @@ constexpr settext motherset = textof(pf::motherset);
 constexpr settext firstset = textof(pf::firstsibset);
 constexpr settext otherset = textof(pf::otherset);
 
-void appendint(std::string& out, int64_t value, int width) {
-  char buf[64];
-  out.append(buf, formatint(buf, value, width));
-}
+// The second sib's set of copy k as it stands in the line, and the two
+// blanks that begin the label after it: the last set of a line is always
+// the second sib's where the line has one, so the set goes in with one
+// store of 16 bytes.
+static_assert(pf::label.substr(0, 2) == "  ");
+constexpr std::size_t genowidth = 16;
+using genotext = std::array<char, genowidth>;
 
-void appendset(std::string& out, int a1, int a2, int b1, int b2) {
-  appendint(out, a1, pf::setwidths[0]);
-  appendint(out, a2, pf::setwidths[1]);
-  appendint(out, b1, pf::setwidths[2]);
-  appendint(out, b2, pf::setwidths[3]);
+genotext genotextof(const std::array<int32_t, 5>& row) {
+  const settext set = textof({row[1], row[2], row[3], row[4]});
+  genotext text{};
+  std::memcpy(text.data(), set.data(), setwidth);
+  text[setwidth] = text[setwidth + 1] = ' ';
+  return text;
 }
 
 // pn's field as one word, its bytes in the order they are written: the
@@ -116,14 +120,22 @@ struct pairlayout {
   int npn = 0, ngeno = 0;
 };
 
+// A member's columns 2 (the individual number) on, as the pedigree table
+// gives them, without the whole record.
+struct memberfields {
+  int32_t cols[memberrow::room];
+  int32_t operator[](int c) const { return cols[c - column::id]; }
+};
+
 // Formats the columns id to proband and the alleles of r at `at`, in the
 // widths of pedfile.dat; returns the byte after them. Up to 20 bytes after
 // them may be written too.
-char* formatfixed(const person& r, int nmark, char* at) {
+char* formatfixed(const memberfields& r, int nmark, char* at) {
+#pragma GCC unroll 8
   for (int c = column::id; c <= column::proband; ++c) at = putfield(at, r[c], pf::colwidth);
   for (int m = 1; m <= nmark; ++m) {
-    at = putfield(at, r.allele(m, 1), pf::allelewidth[0]);
-    at = putfield(at, r.allele(m, 2), pf::allelewidth[1]);
+    at = putfield(at, r[column::allele(m, 1)], pf::allelewidth[0]);
+    at = putfield(at, r[column::allele(m, 2)], pf::allelewidth[1]);
   }
   return at;
 }
@@ -142,8 +154,10 @@ void layoutpair(const pedrec& rec, int nmark, int32_t first, int32_t second,
   const auto addset = [&add](const settext& set) { add({set.data(), set.size()}); };
   out.npn = out.ngeno = 0;
   for (int n = 1; n <= rec.nmem; ++n) {
-    const person& r = rec.member(n);
-    const unsigned tests = pf::tests(r, first, second);
+    memberfields r;
+    rec.columns(n, r.cols);
+    const int32_t id = r[column::id];
+    const unsigned tests = pf::tests(r[column::father] == 0, r[column::sex], id == first, id == second);
     out.pnat[out.npn++] = static_cast<std::size_t>(at - text);
     add(blanks.substr(0, pnwidth));
     at = formatfixed(r, nmark, at);
@@ -181,7 +195,7 @@ void relayout(std::pair<int, int> was, std::pair<int, int> now, pairlayout& layo
 bool distinctids(const pedrec& rec) {
   for (int a = 1; a <= rec.nmem; ++a)
     for (int b = a + 1; b <= rec.nmem; ++b)
-      if (rec.member(a).id() == rec.member(b).id()) return false;
+      if (rec.memberid(a) == rec.memberid(b)) return false;
   return true;
 }
 
@@ -190,17 +204,84 @@ bool distinctids(const pedrec& rec) {
 // buffer: patched in the layout, the copy would read bytes just stored and
 // wait on them. Only a copy that the buffer's end cuts is patched in the
 // layout.
-void writecopy(pairlayout& layout, pnfield pn, const std::string& set, outstream& newpedfile) {
+void writecopy(pairlayout& layout, pnfield pn, const genotext& set, outstream& newpedfile) {
   char* const room = newpedfile.room(layout.size);
   if (room) std::memcpy(room, layout.text.data(), layout.size);
   char* const text = room ? room : layout.text.data();
   const int npn = layout.npn, ngeno = layout.ngeno;  // not reloaded after each store to text
   for (int i = 0; i < npn; ++i) std::memcpy(text + layout.pnat[i], &pn, pnwidth);
-  for (int i = 0; i < ngeno; ++i) std::memcpy(text + layout.genoat[i], set.data(), setwidth);
+  for (int i = 0; i < ngeno; ++i) std::memcpy(text + layout.genoat[i], set.data(), genowidth);
   if (room)
     newpedfile.commit(layout.size);
   else
     newpedfile.put(text, layout.size);
+}
+
+// The sixteen copies of a pair, as writecopy writes them one by one, where
+// all of them fit in the buffer: its room is asked for once, and the
+// layout's offsets are read where nothing stored to the buffer can change
+// them. Returns pn counted up by 16, or `none` (newpedfile untouched)
+// where they do not fit.
+constexpr pnfield none = 0;
+pnfield writecopies(const pairlayout& layout, pnfield pn,
+                    const std::array<genotext, pf::copies + 1>& sets, outstream& newpedfile) {
+  const std::size_t size = layout.size;
+  char* at = newpedfile.room(pf::copies * size);
+  if (!at) return none;
+  const char* const text = layout.text.data();
+  const std::size_t* const pnat = layout.pnat.data();
+  const std::size_t* const genoat = layout.genoat.data();
+  const int npn = layout.npn, ngeno = layout.ngeno;
+  for (int k = 1; k <= pf::copies; ++k) {
+    std::memcpy(at, text, size);
+    pn = countup(pn);
+#pragma GCC unroll 4
+    for (int i = 0; i < npn; ++i) std::memcpy(at + pnat[i], &pn, pnwidth);
+    const char* const set = sets[static_cast<std::size_t>(k)].data();
+    for (int i = 0; i < ngeno; ++i) std::memcpy(at + genoat[i], set, genowidth);
+    at += size;
+  }
+  newpedfile.commit(pf::copies * size);
+  return pn;
+}
+
+// The console's line for a pedigree, "Processing pedigree number" and the
+// pedigree number in a field of 8, then "with" and the number of affected
+// non-founders in a field of 2, as the plain writes below put it; laid
+// over a copy of the line's text in one piece where the pedigree number
+// has 8 digits or fewer and the line fits in the console's buffer.
+// `field` is the pedigree number's field of 8 where it has, else null.
+constexpr std::string_view processing =
+    "Processing pedigree number          with    affected sibs\n";
+constexpr std::size_t pednoat = 27, naffat = 41;
+static_assert(processing.substr(pednoat - 1, 1) == " " && processing.substr(naffat - 6, 6) == " with " &&
+              maxaff < 100);
+
+void processingline(const pedrec& rec, const char* field, outstream& output) {
+  char* const room = field ? output.room(processing.size()) : nullptr;
+  if (room) {
+    std::memcpy(room, processing.data(), processing.size());
+    std::memcpy(room + pednoat, field, 8);
+    std::memcpy(room + naffat, smallfield.text.data() + 4 * rec.naff + 2, 2);
+    output.commit(processing.size());
+    return;
+  }
+  writetext(output, "Processing pedigree number ");
+  writeint(output, rec.pedno, 8);
+  writetext(output, " with ");
+  writeint(output, rec.naff, 2);
+  writetext(output, " affected sibs");
+  endline(output);
+}
+
+// The field of 8 of value, from 0 to 99999999, right-justified by blanks.
+void field8(int32_t value, char* out) {
+  std::memset(out, ' ', 8);
+  int at = 8;
+  do {
+    out[--at] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
 }
 
 }  // namespace
@@ -212,39 +293,45 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
   pnfield pntext = pnword(pn);  // pn as its field shows it, counted along with pn
 
   // The sixteen sets of the second sib, formatted once.
-  std::array<std::string, pf::copies + 1> genoset;
-  for (int k = 1; k <= pf::copies; ++k) {
-    const auto& g = geno[k];
-    appendset(genoset[k], g[1], g[2], g[3], g[4]);
-  }
+  std::array<genotext, pf::copies + 1> genoset{};
+  for (int k = 1; k <= pf::copies; ++k) genoset[static_cast<std::size_t>(k)] = genotextof(geno[k]);
 
   tailtext tail;
   pairlayout layout;
 
   for (int p = 1; p <= peds.ped; ++p) {
     const pedrec& rec = peds.data[p];
-    writetext(output, "Processing pedigree number ");
-    writeint(output, rec.pedno, 8);
-    writetext(output, " with ");
-    writeint(output, rec.naff, 2);
-    writetext(output, " affected sibs");
-    endline(output);
+    // The pedigree number formatted once, for the console and the lines.
+    char field[8];
+    const bool short8 = rec.pedno >= 0 && rec.pedno <= 99999999;
+    if (short8) field8(rec.pedno, field);
+    processingline(rec, short8 ? field : nullptr, output);
     if (rec.naff < 2) continue;
 
-    char number[24];
-    const std::size_t digits = formatint(number, rec.pedno, pf::pednowidth);
     std::memcpy(tail.text.data(), pf::label.data(), pf::label.size());
-    std::memcpy(tail.text.data() + pf::label.size(), number, digits);
+    char* const number = tail.text.data() + pf::label.size();
+    std::size_t digits;
+    if (short8) {
+      // The field of 6 is the last 6 bytes of the field of 8, or the digits
+      // where there are more.
+      const std::size_t from = rec.pedno <= 999999 ? 8 - pf::pednowidth
+                                                   : rec.pedno <= 9999999 ? 1 : 0;
+      digits = 8 - from;
+      std::memcpy(number, field + from, digits);
+    } else {
+      digits = formatint(number, rec.pedno, pf::pednowidth);
+    }
     tail.size = pf::label.size() + digits;
     tail.text[tail.size++] = '\n';
 
     // Where the members' numbers are distinct, each pair's layout is made
-    // from the last one's; otherwise each is laid out from its lines.
-    const bool distinct = distinctids(rec);
+    // from the last one's; otherwise each is laid out from its lines. One
+    // pair is always laid out.
+    const bool distinct = rec.naff > 2 && distinctids(rec);
     std::array<int, maxaff + 1> member{};  // the member with each affid entry's number
     for (int a = 1; distinct && a <= rec.naff; ++a)
       for (int n = 1; n <= rec.nmem; ++n)
-        if (rec.member(n).id() == rec.affid[a]) member[static_cast<std::size_t>(a)] = n;
+        if (rec.memberid(n) == rec.affid[a]) member[static_cast<std::size_t>(a)] = n;
     std::pair<int, int> was{0, 0};
 
     for (int n1 = 1; n1 <= rec.naff - 1; ++n1) {
@@ -256,10 +343,14 @@ void expandpairs(const pedinput& peds, const genotable& geno, outstream& output,
         else
           layoutpair(rec, nmark, rec.affid[n1], rec.affid[n2], tail, layout);
         was = now;
+        pn += pf::copies;
+        if (const pnfield next = writecopies(layout, pntext, genoset, newpedfile); next != none) {
+          pntext = next;
+          continue;
+        }
         for (int k = 1; k <= pf::copies; ++k) {
-          ++pn;
           pntext = countup(pntext);
-          writecopy(layout, pntext, genoset[k], newpedfile);
+          writecopy(layout, pntext, genoset[static_cast<std::size_t>(k)], newpedfile);
         }
       }
     }

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "expand/initgeno.h"
+#include "expand/plainexpand.h"
 #include "expand/testsharing.h"
 #include "pedigree/testrun.h"
 
@@ -228,6 +232,130 @@ TEST(expandpairs, longest_lines_whole) {
                               alleles + "   1  3   1  3" + set(table[k]) + tail;
     EXPECT_EQ(lines[(k - 1) * maxmem], founder) << k;
     EXPECT_EQ(lines[k * maxmem - 1], child) << k;
+  }
+}
+
+
+// What one writer of the expansion put on the console and in pedfile.dat,
+// through streams of the given buffer sizes: the smaller ones cut copies
+// and console lines at the buffer's end, and take copies longer than the
+// whole buffer.
+struct written {
+  std::string console, pedfile;
+  int32_t pn = -1;
+};
+template <class Writer>
+written writeout(Writer write, const pedinput& peds, std::size_t pedbuf, std::size_t consolebuf) {
+  written w;
+  genotable geno{};
+  initgeno(geno);
+  outstream output(memsink(&w.console), "standard output", consolebuf);
+  outstream newpedfile(memsink(&w.pedfile), "pedfile.dat", pedbuf, true);
+  write(peds, geno, output, newpedfile, w.pn);
+  output.close();
+  newpedfile.close();
+  return w;
+}
+
+// Where two texts part, with a few lines of each from there; empty when
+// they are the same (a whole pedfile.dat is too long to show).
+std::string parting(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  std::size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  const std::size_t from = at - std::min<std::size_t>(at, 80);
+  return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", apart at byte " +
+         std::to_string(at) + ":\n" + a.substr(from, 240) + "\n----\n" + b.substr(from, 240);
+}
+
+// expandpairs against its plain form on the pedigrees of pedin.dat text
+// (nmark markers), through buffers of every size from roomy to one byte.
+using buffers = std::vector<std::pair<std::size_t, std::size_t>>;  // pedfile.dat's, the console's
+const buffers everysize = {{textlayer::newpedfilebuf, 1 << 16}, {4096, 100}, {700, 58}, {61, 57}, {1, 1}};
+void agree(int nmark, const std::string& pedin, const std::string& what, const buffers& sizes = everysize) {
+  pedrun m(std::to_string(nmark) + "\n");
+  m.read(pedin);
+  for (const auto& [pedbuf, consolebuf] : sizes) {
+    const written fast = writeout(expandpairs, m.peds, pedbuf, consolebuf);
+    const written plain = writeout(plainexpand, m.peds, pedbuf, consolebuf);
+    ASSERT_EQ(parting(fast.console, plain.console), "") << what << ", buffers " << pedbuf << ", " << consolebuf;
+    ASSERT_EQ(parting(fast.pedfile, plain.pedfile), "") << what << ", buffers " << pedbuf << ", " << consolebuf;
+    ASSERT_EQ(fast.pn, plain.pn) << what;
+  }
+}
+
+TEST(expandpairs, agrees_with_the_plain_form) {
+  std::vector<std::pair<int, int>> ten;
+  for (int id = 3; id <= 12; ++id) ten.push_back({id, 2});
+  const struct {
+    const char* what;
+    int nmark;
+    std::string pedin;
+  } cases[] = {
+      {"one pair", 1,
+       "102 1 0 0 0 0 0 1 0 1 5 6\n102 2 0 0 0 0 0 2 0 1 7 8\n"
+       "102 3 1 2 0 0 0 1 1 2 5 7\n102 4 1 2 0 0 0 2 0 2 6 8\n"},
+      {"pedigrees of none, one and several pairs", 0,
+       family(7, {{3, 2}}) + family(8, {{3, 2}, {4, 1}, {5, 2}, {6, 2}}) + family(9, {}) +
+           family(10, {{3, 2}, {4, 2}})},
+      {"ten affected children, pn past 1000", 0, family(7, ten) + family(8, ten) + family(9, ten)},
+      {"numbers shared and a founder with the second sib's", 0,
+       "3 1 0 0 0 0 0 3 0 1\n3 5 0 0 0 0 0 2 0 1\n3 4 1 5 0 0 0 1 0 2\n"
+       "3 4 1 5 0 0 0 1 0 2\n3 5 1 5 0 0 0 2 0 2\n"},
+      {"wide and negative numbers", 2,
+       "123456 1000 0 0 0 0 0 1 0 1 -3 127 0 0\n123456 2 0 0 0 0 0 2 0 1 1 2 3 4\n"
+       "123456 3 1000 2 -12 0 0 1 0 2 99 100 -1000 5\n123456 4 1000 2 0 0 0 2 0 2 1 1 1 1\n"},
+      {"pedigree numbers about the widths of their fields", 0,
+       family(999999, {{3, 2}, {4, 2}}) + family(1000000, {{3, 2}, {4, 2}}) +
+           family(9999999, {{3, 2}, {4, 2}}) + family(10000000, {{3, 2}, {4, 2}}) +
+           family(99999999, {{3, 2}, {4, 2}}) + family(100000000, {{3, 2}, {4, 2}}) +
+           family(2147483647, {{3, 2}, {4, 2}}) + family(-1, {{3, 2}, {4, 2}}) +
+           family(-2147483647 - 1, {{3, 2}, {4, 2}}) + family(0, {{3, 2}, {4, 2}})},
+  };
+  for (const auto& c : cases) agree(c.nmark, c.pedin, c.what);
+}
+
+// Random studies: pedigrees of 1 to 20 records with numbers of every
+// width, repeated individual numbers, founders of any sex, and 0 to 10
+// affected non-founders.
+TEST(expandpairs, agrees_with_the_plain_form_on_random_studies) {
+  std::mt19937 rng(26);
+  const auto pick = [&rng](int32_t lo, int32_t hi) {
+    return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+  };
+  const auto number = [&](int32_t small) {
+    switch (pick(0, 9)) {
+      case 0: return pick(INT32_MIN, INT32_MAX);
+      case 1: return pick(-999, 99999);
+      default: return pick(0, small);
+    }
+  };
+  for (int study = 1; study <= 150; ++study) {
+    const int nmark = pick(0, maxmark);
+    std::string pedin;
+    int32_t pedno = number(5000);
+    for (int p = pick(1, 12); p > 0; --p) {
+      pedno = pedno == INT32_MAX ? 1 : pedno + pick(1, 3);
+      const int nmem = pick(1, maxmem);
+      int naff = 0;
+      for (int n = 1; n <= nmem; ++n) {
+        const int32_t father = pick(0, 2) == 0 ? 0 : number(20);
+        int32_t affection = pick(0, 2);
+        if (affection == 2 && father != 0 && naff++ == maxaff) {
+          affection = 1;  // the reader holds no more
+          --naff;
+        }
+        std::string line = std::to_string(pedno) + " " + std::to_string(number(pick(0, 1) ? 8 : 25));
+        line += " " + std::to_string(father) + " " + std::to_string(number(20));
+        for (int c = 0; c < 3; ++c) line += " " + std::to_string(number(20));
+        line += " " + std::to_string(pick(0, 3)) + " " + std::to_string(number(1)) + " " +
+                std::to_string(affection);
+        for (int a = 0; a < 2 * nmark; ++a) line += " " + std::to_string(pick(-2, 127));
+        pedin += line + "\n";
+      }
+    }
+    agree(nmark, pedin, "random study " + std::to_string(study),
+          {{textlayer::newpedfilebuf, 1 << 16}, {700, 58}});
   }
 }
 

@@ -65,10 +65,13 @@ enum test : unsigned {
 
 // The tests that hold for r where it has (isfirst) or has not the first
 // sib's individual number, and likewise the second sib's.
+inline unsigned tests(bool founder, int32_t sex, bool isfirst, bool issecond) {
+  return (founder && sex == 1 ? fatherfounder : 0u) | (founder && sex == 2 ? motherfounder : 0u) |
+         (isfirst ? firstsib : 0u) | (issecond ? secondsib : 0u) |
+         (!founder && !isfirst && !issecond ? othermember : 0u);
+}
 inline unsigned tests(const person& r, bool isfirst, bool issecond) {
-  return (r.founder() && r.sex() == 1 ? fatherfounder : 0u) |
-         (r.founder() && r.sex() == 2 ? motherfounder : 0u) | (isfirst ? firstsib : 0u) |
-         (issecond ? secondsib : 0u) | (!r.founder() && !isfirst && !issecond ? othermember : 0u);
+  return tests(r.founder(), r.sex(), isfirst, issecond);
 }
 // The tests that hold for r in the copies of the pair whose sibs have the
 // individual numbers first and second.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -35,7 +36,15 @@ void fence(void* from, std::size_t n, bool on) {
 }
 
 constexpr std::size_t entriessize = maxped * sizeof(pedrec);
-constexpr std::size_t poolsize = std::size_t{maxped} * maxmem * sizeof(person);
+constexpr std::size_t poolsize = std::size_t{maxped} * maxmem * 4 * sizeof(memberrow);
+
+// Writes the numbers v (columns 2 on) as T at `at`.
+template <class T>
+void narrow(const int32_t (&v)[memberrow::room], memberrow* at) {
+  T t[memberrow::room];
+  for (int c = 0; c < memberrow::room; ++c) t[c] = static_cast<T>(v[c]);
+  std::memcpy(at, t, sizeof t);
+}
 
 }  // namespace
 
@@ -49,7 +58,7 @@ pedtable::pedtable() {
   if (map_ == MAP_FAILED) throw std::bad_alloc();
   char* const base = static_cast<char*>(map_);
   entries_ = reinterpret_cast<pedrec*>(base);
-  pool_ = reinterpret_cast<person*>(base + poolat);
+  pool_ = reinterpret_cast<memberrow*>(base + poolat);
   fence(base + entriessize, poolat - entriessize, true);
   fence(base + poolat + poolsize, mapsize_ - poolat - poolsize, true);
 }
@@ -64,17 +73,53 @@ void pedtable::releaserows(int n) {
   ::madvise(pool_, poolsize, MADV_DONTNEED);
 }
 
+// Rewrites the rows of e, all of 4 bytes a number, in as few bytes as all
+// of its numbers fit in: v fits in 8 bits where v + 2^7 is below 2^8, in
+// 16 where v + 2^15 is below 2^16. Each member's new rows start where its
+// old ones do or before, and end before the next member's old ones, so
+// that they are narrowed in place from the first member on.
+void narrowrows(pedrec& e) {
+  uint32_t over8 = 0, over16 = 0;
+  for (int n = 1; n <= e.nmem; ++n) {
+    int32_t v[memberrow::ncols];
+    std::memcpy(v, e.rows + 4 * (n - 1), sizeof v);
+    for (int c = 0; c < memberrow::ncols; ++c) {
+      over8 |= (static_cast<uint32_t>(v[c]) + 0x80u) >> 8;
+      over16 |= (static_cast<uint32_t>(v[c]) + 0x8000u) >> 16;
+    }
+  }
+  const int8_t width = over16 != 0 ? 4 : over8 != 0 ? 2 : 1;
+  if (width == 4) return;
+  for (int n = 1; n <= e.nmem; ++n) {
+    int32_t v[memberrow::room];  // the last unused, narrowed into the rows' spare room
+    std::memcpy(v, e.rows + 4 * (n - 1), sizeof v);
+    if (width == 1)
+      narrow<int8_t>(v, e.rows + (n - 1));
+    else
+      narrow<int16_t>(v, e.rows + 2 * (n - 1));
+  }
+  e.width = width;
+}
+
 void pedtable::placerows(int p) {
-  person* next = pool_;
+  memberrow* next = pool_;
   if (p > 1) {
     pedrec& last = (*this)[p - 1];
     next = last.rows;
-    if (keeppairs && last.naff >= 2)
-      next += last.nmem;
-    else
+    if (keeppairs && last.naff >= 2) {
+      narrowrows(last);
+      next += last.nmem * last.width;
+    } else {
       last.rows = nullptr;
+    }
   }
   (*this)[p].rows = next;
+  (*this)[p].width = 4;
+}
+
+void pedtable::keep(int p, const person& r) {
+  pedrec& e = (*this)[p];
+  std::memcpy(e.rows + 4 * (e.nmem - 1), &r.cols[1], memberrow::ncols * sizeof(int32_t));
 }
 
 }  // namespace sibexpand

@@ -124,11 +124,10 @@ void readlayout(instream& pedfile, outstream* output, pedinput& peds, pedwatch* 
       rec.affid[rec.naff] = tmp.id();
     }
 
-    // The whole record, in one copy of a size known here; the columns
-    // after column ncol are not read. A reading that expands nothing needs
-    // none.
+    // The record, kept as a member row of the table; the columns after
+    // column ncol are not read. A reading that expands nothing needs none.
     if (peds.data.keeppairs) [[likely]]
-      rec.member(rec.nmem) = tmp;
+      peds.data.keep(peds.ped, tmp);
 
     for (int m = 1; m <= nmark; ++m) {
       const int32_t high = std::max(tmp.allele(m, 1), tmp.allele(m, 2));
