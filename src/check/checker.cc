@@ -204,10 +204,15 @@ void checker::overlong(const person& r, const std::string& number) {
 void checker::finishpedigree(bool whole) {
   if (nrec_ == 0) return;
   const std::span<const person> recs(recs_.data(), static_cast<std::size_t>(nrec_));
+  // The findings handed on are kept, their text and persons written over
+  // by the next pedigree's: a study whose every pedigree has a finding
+  // then allocates for the largest pedigree's findings alone.
+  for (finding& f : found_) spare_.push_back(std::move(f));
   found_.clear();
   // Findings past what the sink shows are counted, not worded: a file
   // whose every record is at fault costs little more than a clean one.
   findingroom room;
+  room.spare = &spare_;
   for (int k = 0; k < nkinds; ++k) room.left[static_cast<std::size_t>(k)] = out_.room(static_cast<findingkind>(k));
   checkpedigree(recs, nmark_, pedformat::copies * counts_.pairs + 1, &found_, whole, &room);
 

@@ -70,6 +70,7 @@ class checker : public pedwatch, public answerwatch {
   std::array<person, maxmem> recs_{};
   int nrec_ = 0;
   std::vector<finding> found_, own_;  // of the pedigree being read
+  std::vector<finding> spare_;  // of the pedigrees before: their memory is reused for found_
   std::array<int64_t, nkinds> ownunworded_{};  // findings of the reader's past the room, not in own_
   struct begun {
     int32_t pedno;

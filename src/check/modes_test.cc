@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "check/checktesting.h"
 #include "check/report.h"
@@ -158,10 +160,75 @@ TEST(checkstudy, values_for_scripts) {
   EXPECT_EQ(o.out, "");
 }
 
+// The listing writes a line straight into the stream's buffer where it has
+// room, else piece by piece: either way the line warningline() words, in
+// a buffer that takes every line whole, one that takes none, and one that
+// fills partway through them.
+TEST(listing, lines_whole_or_in_pieces) {
+  struct row {
+    const char* file;
+    long line;
+    std::string text;
+  };
+  const row rows[] = {
+      {"pedin.dat", 1, "pedigree 1, person 1: x"},
+      {"pedin.dat", 9999999999L, std::string(300, 'a')},
+      {"standard input", 3, "an answer"},
+      {"pedin.dat", 42, "back to pedin.dat\tafter the answers"},
+      {"pedin.dat", 1000000, std::string(5000, 'b') + "c"},
+  };
+  std::string expected;
+  for (const row& r : rows) {
+    finding f{};
+    f.line = r.line;
+    f.text = r.text;
+    expected += warningline(r.file, f) + "\n";
+  }
+  for (const std::size_t bufsize : {std::size_t{1} << 16, std::size_t{8}, std::size_t{400}}) {
+    std::string out;
+    {
+      outstream s(memsink(&out), "standard output", bufsize);
+      listing l(s);
+      for (const row& r : rows) {
+        finding f{};
+        f.line = r.line;
+        f.kind = findingkind::links;
+        f.text = r.text;
+        l.take(r.file, f);
+      }
+      s.flush();
+    }
+    EXPECT_EQ(out, expected) << bufsize;
+  }
+}
+
 TEST(tsvfield, keeps_a_row_of_six_fields) {
   EXPECT_EQ(tsvfield("a\tb\nc\\d e"), "a\\tb\\nc\\\\d e");
   EXPECT_EQ(tsvfield(""), "");
   EXPECT_EQ(tsvfield("\\t"), "\\\\t");
+}
+
+// The field written as tsvfield() words it, with each of the three bytes
+// anywhere in it or not at all.
+TEST(tsvfield, written_as_worded) {
+  std::vector<std::string> texts = {"", "plain text", "\t", "\n", "\\", "a\tb", "end\\", "\nstart",
+                                    "\t\n\\", std::string(300, 'x') + "\t", "\\" + std::string(300, 'y')};
+  std::mt19937 rng(7);
+  for (int n = 0; n < 200; ++n) {
+    std::string t;
+    for (int k = std::uniform_int_distribution<int>(0, 40)(rng); k > 0; --k)
+      t += "ab\t\n\\ "[std::uniform_int_distribution<int>(0, 5)(rng)];
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    std::string out;
+    {
+      outstream s(memsink(&out), "standard output", 16);
+      writetsvfield(s, t);
+      s.flush();
+    }
+    EXPECT_EQ(out, tsvfield(t)) << t;
+  }
 }
 
 TEST(checkstudy, cannot_check) {

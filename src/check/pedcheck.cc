@@ -91,11 +91,28 @@ struct piecebuffer {
     std::memcpy(text.data() + size, piece.data(), n);
     size += n;
   }
+  // A literal, or a constant array that holds its text whole: its length
+  // is known here, and the copy is compiled to a few moves.
+  template <std::size_t N>
+  void put(const char (&piece)[N]) {
+    if (N - 1 <= text.size() - size) {
+      std::memcpy(text.data() + size, piece, N - 1);
+      size += N - 1;
+    } else {
+      put(std::string_view(piece, N - 1));
+    }
+  }
   void put(int64_t v) {  // to_chars inline: a call to formatint per number costs here
-    char digits[24];
+    if (const auto [end, fault] = std::to_chars(text.data() + size, text.data() + text.size(), v);
+        fault == std::errc{}) {
+      size = static_cast<std::size_t>(end - text.data());
+      return;
+    }
+    char digits[24];  // the end of the room: what fits of the number
     const char* const end = std::to_chars(digits, digits + sizeof digits, v).ptr;
     put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
   }
+  std::string_view view() const { return {text.data(), size}; }
 };
 template <typename... Pieces>
 void append(std::string& s, const Pieces&... pieces) {
@@ -104,18 +121,19 @@ void append(std::string& s, const Pieces&... pieces) {
   s.append(b.text.data(), b.size);
 }
 
-// "pedigree P, person I: " and the pieces after it, put together in one
-// piece: the whole text of a finding.
+// "pedigree P, person I: " and the pieces after it, put together in b in
+// one piece: the whole text of a finding. It stays on the caller's stack
+// until a finding takes it, and one kept for reuse holds it without an
+// allocation.
 template <typename... Pieces>
-std::string said(const pedview& p, int i, const Pieces&... pieces) {
-  piecebuffer b;
+void said(piecebuffer& b, const pedview& p, int i, const Pieces&... pieces) {
+  b.size = 0;
   b.put("pedigree ");
   b.put(p.r[i].pedno());
   b.put(", person ");
   b.put(p.id(i));
   b.put(": ");
   (b.put(pieces), ...);
-  return std::string(b.text.data(), b.size);
 }
 
 // "pedigree P, person I: ", with room for the rest of a finding's text.
@@ -135,15 +153,19 @@ std::string genotype(const pedview& p, int i, int m) {
 // some of them of nobody in the pedigree), each once. A finding that
 // comes after those of the records, out of the order of the lines, is
 // worded whatever the room: the shown ones keep their text.
-void addworded(const pedview& p, int i, findingkind k, std::string text, std::vector<finding>* out,
+// Every field is set: a finding taken from room->spare holds another's.
+void addworded(const pedview& p, int i, findingkind k, std::string_view text, std::vector<finding>* out,
                int marker = 0, std::initializer_list<int32_t> others = {}) {
-  finding& f = out->emplace_back();
+  std::vector<finding>* const spare = p.room ? p.room->spare : nullptr;
+  finding& f = spare && !spare->empty() ? out->emplace_back(std::move(spare->back())) : out->emplace_back();
+  if (spare && !spare->empty()) spare->pop_back();
   f.line = p.r[i].line;
   f.kind = k;
-  f.text = std::move(text);
+  f.text.assign(text);
   f.pedigree = p.r[i].pedno();
   f.person = p.id(i);
   f.marker = marker;
+  f.persons.clear();
   f.persons.reserve(1 + others.size());
   f.persons.push_back(p.id(i));
   for (const int32_t x : others)
@@ -154,7 +176,7 @@ void addworded(const pedview& p, int i, findingkind k, std::string text, std::ve
 // counted with an empty text. A check whose text costs more than the
 // test asks shows() first.
 bool shows(const pedview& p, findingkind k) { return !p.room || p.room->left[static_cast<std::size_t>(k)] > 0; }
-void add(const pedview& p, int i, findingkind k, std::string text, std::vector<finding>* out, int marker = 0,
+void add(const pedview& p, int i, findingkind k, std::string_view text, std::vector<finding>* out, int marker = 0,
          std::initializer_list<int32_t> others = {}) {
   if (p.room) {
     const auto x = static_cast<std::size_t>(k);
@@ -164,12 +186,12 @@ void add(const pedview& p, int i, findingkind k, std::string text, std::vector<f
     }
     --p.room->left[x];
   }
-  addworded(p, i, k, std::move(text), out, marker, others);
+  addworded(p, i, k, text, out, marker, others);
 }
 void addunworded(const pedview& p, findingkind k) { ++p.room->unworded[static_cast<std::size_t>(k)]; }
 
-constexpr const char* refuse = "; the linkage programs will refuse the pedigree";
-constexpr const char* linkstail = "; the linkage programs follow these links and will crash or misread the pedigree";
+constexpr char refuse[] = "; the linkage programs will refuse the pedigree";
+constexpr char linkstail[] = "; the linkage programs follow these links and will crash or misread the pedigree";
 
 // The faults of record i that its columns show, given the pedigree's
 // tables, a bit each: individuals, parents, sexes, and its links as a
@@ -315,7 +337,7 @@ findingkind kindof(fault bit) {
                linkstail);
         break;
     }
-    add(p, i, kindof(bit), std::move(text), out, 0, {named1, named2});
+    add(p, i, kindof(bit), text, out, 0, {named1, named2});
   }
 }
 
@@ -332,17 +354,17 @@ enum class chainend { whole, shortend, nobody, notchild, again };
 void chain(const pedview& p, int i, std::vector<finding>* out) {
   const uint32_t kids = p.fakids[i] | p.mokids[i];
   const int32_t c5 = p.r[i][column::firstoffspring];
-  std::string text;
+  piecebuffer text;
   int32_t named1 = 0, named2 = 0;  // the persons the text names besides this one
   if (!kids) {
-    text = said(p, i, "column 5 is ", c5, ", but the person has no children", linkstail);
+    said(text, p, i, "column 5 is ", c5, ", but the person has no children", linkstail);
   } else if (c5 == 0) {
     named1 = p.id(std::countr_zero(kids));
-    text = said(p, i, "column 5 is 0, but the person has children (first: person ", named1, ")", linkstail);
+    said(text, p, i, "column 5 is 0, but the person has children (first: person ", named1, ")", linkstail);
   } else if (const int x = p.personof(c5); x < 0) {
-    text = said(p, i, "column 5 names ", named1 = c5, ", who is not in the pedigree", linkstail);
+    said(text, p, i, "column 5 names ", named1 = c5, ", who is not in the pedigree", linkstail);
   } else if (!(kids >> x & 1)) {
-    text = said(p, i, "column 5 names ", named1 = c5, ", who is not a child of this person", linkstail);
+    said(text, p, i, "column 5 names ", named1 = c5, ", who is not a child of this person", linkstail);
   } else {
     uint32_t seen = 0;
     int cur = x;
@@ -379,23 +401,23 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
     if (why == chainend::shortend && (kids & ~seen) == again) {
       const int twice = std::countr_zero(again);
       named1 = p.id(twice);
-      text = said(p, i, "child ", p.id(twice), " is listed twice (lines ", p.r[p.first[twice]].line, " and ",
-                  p.r[twice].line, "), and the chain of children from column 5 can pass it only once", linkstail);
+      said(text, p, i, "child ", p.id(twice), " is listed twice (lines ", p.r[p.first[twice]].line, " and ",
+           p.r[twice].line, "), and the chain of children from column 5 can pass it only once", linkstail);
     } else if (why == chainend::shortend) {
       const int miss = std::countr_zero(kids & ~seen & ~again);
       named2 = p.id(miss);
-      text = said(p, i, "the chain of children from column 5 ends at child ", p.id(cur), " without reaching child ",
-                  named2, " (line ", p.r[miss].line, ")", linkstail);
+      said(text, p, i, "the chain of children from column 5 ends at child ", p.id(cur), " without reaching child ",
+           named2, " (line ", p.r[miss].line, ")", linkstail);
     } else {
       named2 = p.r[cur][k];
-      text = said(p, i, "column ", k, " of child ", p.id(cur), " names ", named2,
-                  why == chainend::nobody     ? ", who is not in the pedigree"
-                  : why == chainend::notchild ? ", who is not a child of this person"
-                                              : ", who is already in the chain of children",
-                  linkstail);
+      said(text, p, i, "column ", k, " of child ", p.id(cur), " names ", named2,
+           why == chainend::nobody     ? ", who is not in the pedigree"
+           : why == chainend::notchild ? ", who is not a child of this person"
+                                       : ", who is already in the chain of children",
+           linkstail);
     }
   }
-  add(p, i, findingkind::links, std::move(text), out, 0, {named1, named2});
+  add(p, i, findingkind::links, text.view(), out, 0, {named1, named2});
 }
 
 // Individuals, parents, sexes and links of record i: most records have
@@ -711,7 +733,7 @@ void pairs(const pedview& p, int64_t firstcopy, std::vector<finding>* out) {
       else
         text += "of its copies " + range + ", these cannot be inherited: " + numberlist(bad, nbad) +
                 "; the linkage programs reject those and compute the rest as though the two were full sibs";
-      add(p, s2, findingkind::pairs, std::move(text), out, 0, {p.id(s1), why.named1, why.named2});
+      add(p, s2, findingkind::pairs, text, out, 0, {p.id(s1), why.named1, why.named2});
     }
   }
 }

@@ -32,8 +32,13 @@ namespace sibexpand {
 // the findings past that are not worded nor appended, only counted in
 // room->unworded, and room->left is counted down by those appended. The
 // first left[k] of kind k in the order of the findings are all appended.
+// spare, if given, holds findings handed on before: those appended are
+// taken from its back where it has some, so that their text and persons
+// are written into memory that they hold already. What is appended is the
+// same with and without it.
 struct findingroom {
   std::array<int64_t, nkinds> left{}, unworded{};
+  std::vector<finding>* spare = nullptr;
 };
 void checkpedigree(std::span<const person> recs, int nmark, int64_t firstcopy,
                    std::vector<finding>* out, bool whole = true, findingroom* room = nullptr);

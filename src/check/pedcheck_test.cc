@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -528,6 +529,58 @@ TEST(pairs, a_person_written_twice_pairs_with_itself) {
   EXPECT_EQ(pairtexts, (std::vector<std::string>{want("3 and 3", "1 to 16"), want("3 and 4", "17 to 32"),
                                                  want("3 and 4", "33 to 48")}))
       << show(out);
+}
+
+// Findings written into ones kept from earlier pedigrees, as a checker
+// reuses them, are those written anew, field by field: the fixtures of
+// the faults above and random pedigrees of every fault, one after another
+// with one spare store, so that each finding is written over another's.
+TEST(checkpedigree, reused_findings_are_new_ones) {
+  std::vector<std::string> peds = {
+      family,
+      editlines(family, {{3, "7 3 1 2 0 9 5 1 0 1  1 3"}}),
+      editlines(family, {{1, "7 1 0 0 0 0 0 1 0 1  1 2"}, {5, "7 5 1 2 0 0 0 2 0 2  7 9"}}),
+      editlines(family, {{2, "7 2 5 3 3 0 0 2 0 1  3 4"}, {4, "7 3 0 0 0 0 0 3 0 1  -5 6"}}),
+      editlines(family, {{3, "7 3 1 2 0 5 5 1 0 2  1 3"}, {5, "7 5 1 2 0 3 0 2 0 2  2 4"}}),
+  };
+  std::mt19937 rng(26);
+  const auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int n = 0; n < 300; ++n) {
+    std::string text;
+    const int nrec = pick(1, 12);
+    for (int i = 1; i <= nrec; ++i) {
+      text += "4 " + std::to_string(pick(0, 10) == 0 ? pick(-1, 3) : i);
+      for (int c = 3; c <= 7; ++c) text += " " + std::to_string(pick(0, 3) == 0 ? pick(-1, nrec + 2) : 0);
+      text += " " + std::to_string(pick(0, 3)) + " 0 " + std::to_string(pick(0, 3));
+      for (int a = 0; a < 4; ++a) text += " " + std::to_string(pick(0, 6) == 0 ? pick(-1, 70) : pick(0, 3));
+      text += "\n";
+    }
+    peds.push_back(text);
+  }
+  std::vector<finding> spare, reused;
+  for (const std::string& text : peds) {
+    const std::vector<person> recs = parserecs(text);
+    std::vector<finding> fresh;
+    checkpedigree(recs, 2, 1, &fresh);
+    for (finding& f : reused) spare.push_back(std::move(f));
+    reused.clear();
+    findingroom room;
+    room.left.fill(INT64_MAX);
+    room.spare = &spare;
+    checkpedigree(recs, 2, 1, &reused, true, &room);
+    ASSERT_EQ(reused.size(), fresh.size()) << text;
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+      const finding &a = fresh[k], &b = reused[k];
+      EXPECT_EQ(a.line, b.line) << text;
+      EXPECT_EQ(a.kind, b.kind) << text;
+      EXPECT_EQ(a.text, b.text) << text;
+      EXPECT_EQ(a.pedigree, b.pedigree) << text;
+      EXPECT_EQ(a.person, b.person) << text;
+      EXPECT_EQ(a.marker, b.marker) << text;
+      EXPECT_EQ(a.persons, b.persons) << text;
+    }
+  }
+  EXPECT_FALSE(spare.empty());  // findings were reused
 }
 
 TEST(kindname, every_kind) {

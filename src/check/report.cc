@@ -1,6 +1,8 @@
 #include "check/report.h"
 
 #include <cassert>
+#include <charconv>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <utility>
@@ -109,6 +111,17 @@ std::string tsvfield(std::string_view text) {
   return out;
 }
 
+void writetsvfield(outstream& out, std::string_view text) {
+  // Nearly every text holds none of the three bytes, and memchr tells
+  // that at several bytes an instruction: the text is then written whole.
+  const auto holds = [text](char c) { return !text.empty() && std::memchr(text.data(), c, text.size()) != nullptr; };
+  if (!holds('\t') && !holds('\n') && !holds('\\')) {
+    writetext(out, text);
+    return;
+  }
+  writetext(out, tsvfield(text));
+}
+
 void listing::header() {
   if (!tsv_ || headed_) return;
   headed_ = true;
@@ -163,14 +176,29 @@ void listing::take(std::string_view file, const finding& f) {
     field(f.pedigree);
     field(f.person);
     field(f.marker > 0 ? std::optional<int32_t>(f.marker) : std::nullopt);
-    writetext(out_, tsvfield(f.text));
+    writetsvfield(out_, f.text);
     endline(out_);
     return;
   }
-  // As warningline() words it, written piece by piece.
+  // As warningline() words it: straight into the stream's buffer where it
+  // has room for the longest such line, else piece by piece. --check on a
+  // study whose every pedigree has findings writes tens of thousands.
   if (head_.empty() || file != file_) {
     file_ = file;
     head_ = head(file);
+  }
+  constexpr std::size_t linedigits = 20;  // of any long
+  if (char* const w = out_.room(head_.size() + linedigits + mark.size() + f.text.size() + 1)) {
+    char* at = w;
+    std::memcpy(at, head_.data(), head_.size());
+    at = std::to_chars(at + head_.size(), at + head_.size() + linedigits, f.line).ptr;
+    std::memcpy(at, mark.data(), mark.size());
+    at += mark.size();
+    std::memcpy(at, f.text.data(), f.text.size());
+    at += f.text.size();
+    *at++ = '\n';
+    out_.commit(static_cast<std::size_t>(at - w));
+    return;
   }
   writetext(out_, head_);
   writeint(out_, f.line, 0);

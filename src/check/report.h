@@ -107,6 +107,9 @@ class listing : public findingsink {
 // text as a field of tab-separated values: a tab, a line end and a
 // backslash are written "\t", "\n" and "\\", so that a row keeps its fields.
 std::string tsvfield(std::string_view text);
+// Writes tsvfield(text) on `out`, without a copy where the text needs no
+// escape.
+void writetsvfield(outstream& out, std::string_view text);
 
 // "sibexpand: FILE:LINE: warning: TEXT", without a line end.
 std::string warningline(std::string_view file, const finding& f);
