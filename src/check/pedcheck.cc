@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "check/elimination.h"
+#include "check/heldalleles.h"
 #include "check/inherit.h"
 #include "expand/pedformat.h"
 
@@ -502,7 +503,9 @@ void genotypes(const pedview& p, int i, const heldsets& fh, const heldsets& mh, 
   const int32_t* c = p.r[i].from(column::allele(1, 1));
   for (int m = 0; m < nmark; ++m, c += 2) {
     const auto a = static_cast<uint32_t>(c[0]), b = static_cast<uint32_t>(c[1]);
-    if ((a | b) < 64 && ((fh[m] >> a & mh[m] >> b) | (fh[m] >> b & mh[m] >> a)) & 1) continue;
+    if ((a | b) < 32 ? fromparentspacked(packsets(fh[m], mh[m]), a, b)
+                     : (a | b) < 64 && fromparents(fh[m], mh[m], a, b))
+      continue;
     if ((a | b) == 0) continue;
     // Alleles below 64 that fail the test above make one finding: a 0
     // beside an allele, or a genotype that the parents cannot give.
