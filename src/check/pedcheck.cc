@@ -481,13 +481,17 @@ using alleleset = uint64_t;
 using heldsets = std::array<alleleset, maxmark>;
 constexpr alleleset everyallele = ~alleleset{1};
 
-heldsets held(const person& r, int nmark) {
+// *untyped is set where the parent is untyped at some marker.
+heldsets held(const person& r, int nmark, bool* untyped) {
   heldsets h;
   h.fill(everyallele);
   const auto bit = [](int32_t x) { return x < 64 ? alleleset{1} << x : 0; };
   for (int m = 1; m <= nmark; ++m) {
     const int32_t x = r.allele(m, 1), y = r.allele(m, 2);
-    if ((x > 0) & (y > 0)) h[m - 1] = bit(x) | bit(y);
+    if ((x > 0) & (y > 0))
+      h[m - 1] = bit(x) | bit(y);
+    else
+      *untyped = true;
   }
   return h;
 }
@@ -589,8 +593,9 @@ void records(const pedview& p, std::vector<finding>* out) {
   std::array<heldsets, maxmem + 1> sets;  // by record, for parents; the last for nobody
   constexpr int nobody = maxmem;
   sets[nobody].fill(everyallele);
+  bool untypedparent = false;
   for (int i = 0; i < p.n; ++i)
-    if ((p.fakids[i] | p.mokids[i]) != 0) sets[i] = held(p.r[i], p.nmark);
+    if ((p.fakids[i] | p.mokids[i]) != 0) sets[i] = held(p.r[i], p.nmark, &untypedparent);
   for (int i = 0; i < p.n; ++i) {
     personchecks(p, i, out);
     const heldsets &fh = sets[p.fa[i] >= 0 ? p.fa[i] : nobody], &mh = sets[p.mo[i] >= 0 ? p.mo[i] : nobody];
@@ -604,7 +609,10 @@ void records(const pedview& p, std::vector<finding>* out) {
       default: genotypes<maxmark>(p, i, fh, mh, out); break;
     }
   }
-  mendelchecks(p.r.first(static_cast<std::size_t>(p.n)), p.fa.data(), p.mo.data(), p.nmark, out);
+  // The elimination finds nothing where every parent is typed at every
+  // marker, which it tests first itself: the parents' sets have told it
+  // already.
+  if (untypedparent) mendelchecks(p.r.first(static_cast<std::size_t>(p.n)), p.fa.data(), p.mo.data(), p.nmark, out);
 }
 
 // Numbers in ascending order as a list, runs of three or more as ranges:
