@@ -61,11 +61,14 @@ void build(pedview& p, std::span<const person> recs, int nmark, bool whole = tru
   p.byid.fill(-1);
   for (int i = 0; i < p.n; ++i) {
     const int32_t x = p.id(i);
-    const bool small = x >= 1 && x < pedview::smallids;
-    if (small && p.byid[x] < 0) p.byid[x] = static_cast<int8_t>(i);
-    int f = small ? p.byid[x] : 0;
-    while (p.id(f) != x) ++f;
-    p.first[i] = static_cast<int8_t>(f);
+    if (x >= 1 && x < pedview::smallids) {  // the table says it, whether i is the first or not
+      if (p.byid[x] < 0) p.byid[x] = static_cast<int8_t>(i);
+      p.first[i] = p.byid[x];
+    } else {
+      int f = 0;
+      while (p.id(f) != x) ++f;
+      p.first[i] = static_cast<int8_t>(f);
+    }
   }
   for (int i = 0; i < p.n; ++i) {
     p.fa[i] = static_cast<int8_t>(p.personof(p.r[i].father()));
