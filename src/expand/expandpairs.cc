@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "expand/fields.h"
+#include "expand/plainexpand.h"
 
 namespace sibexpand {
 namespace {
@@ -266,12 +267,7 @@ void processingline(const pedrec& rec, const char* field, outstream& output) {
     output.commit(processing.size());
     return;
   }
-  writetext(output, "Processing pedigree number ");
-  writeint(output, rec.pedno, 8);
-  writetext(output, " with ");
-  writeint(output, rec.naff, 2);
-  writetext(output, " affected sibs");
-  endline(output);
+  writeprocessing(rec, output);
 }
 
 // The field of 8 of value, from 0 to 99999999, right-justified by blanks.

@@ -14,6 +14,16 @@
 
 namespace sibexpand {
 
+// The console's line for a pedigree whose pairs are expanded.
+inline void writeprocessing(const pedrec& rec, outstream& output) {
+  writetext(output, "Processing pedigree number ");
+  writeint(output, rec.pedno, 8);
+  writetext(output, " with ");
+  writeint(output, rec.naff, 2);
+  writetext(output, " affected sibs");
+  endline(output);
+}
+
 inline void plainexpand(const pedinput& peds, const genotable& geno, outstream& output,
                         outstream& newpedfile, int32_t& pn) {
   namespace pf = pedformat;
@@ -26,12 +36,7 @@ inline void plainexpand(const pedinput& peds, const genotable& geno, outstream& 
   pn = 0;
   for (int p = 1; p <= peds.ped; ++p) {
     const pedrec& rec = peds.data[p];
-    writetext(output, "Processing pedigree number ");
-    writeint(output, rec.pedno, 8);
-    writetext(output, " with ");
-    writeint(output, rec.naff, 2);
-    writetext(output, " affected sibs");
-    endline(output);
+    writeprocessing(rec, output);
     for (int n1 = 1; n1 < rec.naff; ++n1) {
       for (int n2 = n1 + 1; n2 <= rec.naff; ++n2) {
         for (int k = 1; k <= pf::copies; ++k) {
