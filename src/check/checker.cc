@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <span>
+#include <string_view>
 #include <utility>
 
 #include "check/trailer.h"
@@ -139,9 +140,15 @@ void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
   const long last = peds.tmpline[column::count(nmark_)];
   if (last != r.line) {
     overlines(r, last);
-  } else if (std::string shown; integerfollows(pedfile, &shown)) {
-    overlong(r, shown);
+  } else if (const std::string_view w = pedfile.buffered(); w.empty() || w[0] != '\n') {
+    // Nearly always the line ends right after the record: the rest is
+    // looked at out of line, which keeps its string off this path.
+    trailing(r, pedfile);
   }
+}
+
+void checker::trailing(const person& r, instream& pedfile) {
+  if (std::string shown; integerfollows(pedfile, &shown)) overlong(r, shown);
 }
 
 // Called once per record, record() keeps to the copy and the tests; what

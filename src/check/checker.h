@@ -54,6 +54,8 @@ class checker : public pedwatch, public answerwatch {
   [[gnu::noinline]] void beginpedigree(const person& first);
   [[gnu::noinline]] void overlines(const person& r, long last);
   [[gnu::noinline]] void overlong(const person& r, const std::string& number);
+  // What follows record r on its line, where its line does not end there.
+  [[gnu::noinline]] void trailing(const person& r, instream& pedfile);
   // whole false: records of the pedigree may follow those read.
   void finishpedigree(bool whole = true);
   void finishpedin(bool whole = true);

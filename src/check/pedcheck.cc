@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "check/elimination.h"
+#include "check/heldalleles.h"
 #include "check/inherit.h"
 #include "expand/pedformat.h"
 
@@ -60,11 +61,14 @@ void build(pedview& p, std::span<const person> recs, int nmark, bool whole = tru
   p.byid.fill(-1);
   for (int i = 0; i < p.n; ++i) {
     const int32_t x = p.id(i);
-    const bool small = x >= 1 && x < pedview::smallids;
-    if (small && p.byid[x] < 0) p.byid[x] = static_cast<int8_t>(i);
-    int f = small ? p.byid[x] : 0;
-    while (p.id(f) != x) ++f;
-    p.first[i] = static_cast<int8_t>(f);
+    if (x >= 1 && x < pedview::smallids) {  // the table says it, whether i is the first or not
+      if (p.byid[x] < 0) p.byid[x] = static_cast<int8_t>(i);
+      p.first[i] = p.byid[x];
+    } else {
+      int f = 0;
+      while (p.id(f) != x) ++f;
+      p.first[i] = static_cast<int8_t>(f);
+    }
   }
   for (int i = 0; i < p.n; ++i) {
     p.fa[i] = static_cast<int8_t>(p.personof(p.r[i].father()));
@@ -480,13 +484,17 @@ using alleleset = uint64_t;
 using heldsets = std::array<alleleset, maxmark>;
 constexpr alleleset everyallele = ~alleleset{1};
 
-heldsets held(const person& r, int nmark) {
+// *untyped is set where the parent is untyped at some marker.
+heldsets held(const person& r, int nmark, bool* untyped) {
   heldsets h;
   h.fill(everyallele);
   const auto bit = [](int32_t x) { return x < 64 ? alleleset{1} << x : 0; };
   for (int m = 1; m <= nmark; ++m) {
     const int32_t x = r.allele(m, 1), y = r.allele(m, 2);
-    if ((x > 0) & (y > 0)) h[m - 1] = bit(x) | bit(y);
+    if ((x > 0) & (y > 0))
+      h[m - 1] = bit(x) | bit(y);
+    else
+      *untyped = true;
   }
   return h;
 }
@@ -502,7 +510,9 @@ void genotypes(const pedview& p, int i, const heldsets& fh, const heldsets& mh, 
   const int32_t* c = p.r[i].from(column::allele(1, 1));
   for (int m = 0; m < nmark; ++m, c += 2) {
     const auto a = static_cast<uint32_t>(c[0]), b = static_cast<uint32_t>(c[1]);
-    if ((a | b) < 64 && ((fh[m] >> a & mh[m] >> b) | (fh[m] >> b & mh[m] >> a)) & 1) continue;
+    if ((a | b) < 32 ? fromparentspacked(packsets(fh[m], mh[m]), a, b)
+                     : (a | b) < 64 && fromparents(fh[m], mh[m], a, b))
+      continue;
     if ((a | b) == 0) continue;
     // Alleles below 64 that fail the test above make one finding: a 0
     // beside an allele, or a genotype that the parents cannot give.
@@ -586,8 +596,9 @@ void records(const pedview& p, std::vector<finding>* out) {
   std::array<heldsets, maxmem + 1> sets;  // by record, for parents; the last for nobody
   constexpr int nobody = maxmem;
   sets[nobody].fill(everyallele);
+  bool untypedparent = false;
   for (int i = 0; i < p.n; ++i)
-    if ((p.fakids[i] | p.mokids[i]) != 0) sets[i] = held(p.r[i], p.nmark);
+    if ((p.fakids[i] | p.mokids[i]) != 0) sets[i] = held(p.r[i], p.nmark, &untypedparent);
   for (int i = 0; i < p.n; ++i) {
     personchecks(p, i, out);
     const heldsets &fh = sets[p.fa[i] >= 0 ? p.fa[i] : nobody], &mh = sets[p.mo[i] >= 0 ? p.mo[i] : nobody];
@@ -601,7 +612,10 @@ void records(const pedview& p, std::vector<finding>* out) {
       default: genotypes<maxmark>(p, i, fh, mh, out); break;
     }
   }
-  mendelchecks(p.r.first(static_cast<std::size_t>(p.n)), p.fa.data(), p.mo.data(), p.nmark, out);
+  // The elimination finds nothing where every parent is typed at every
+  // marker, which it tests first itself: the parents' sets have told it
+  // already.
+  if (untypedparent) mendelchecks(p.r.first(static_cast<std::size_t>(p.n)), p.fa.data(), p.mo.data(), p.nmark, out);
 }
 
 // Numbers in ascending order as a list, runs of three or more as ranges:
