@@ -69,24 +69,6 @@ for part in whole half; do
   (cd "$work/wide/$part" && "$tool" -q <answers >/dev/null)
 done
 
-# made-up tables of EVALS evaluations in every run of split DIR.
-tables() {
-  awk -F'\t' -v evals="$1" -v out="$2" '
-    function flush() {
-      if (run == "") return
-      f = out "/" run "/outfile.dat"
-      for (e = 1; e <= evals; e++) {
-        printf "-----------------------------------\nMALE THETAS    0.100\nFEMALE THETAS  0.150\n" > f
-        printf "-----------------------------------\nPEDIGREE |  LN LIKE  | LOG 10 LIKE\n-----------------------------------\n" > f
-        printf "%s", rows > f
-        printf "-----------------------------------\nTOTALS     -1.0  -0.4\n" > f
-      }
-      close(f); rows = ""
-    }
-    NR > 1 { if ($2 != run) { flush(); run = $2 } rows = rows sprintf("%9d   %10.6f   %10.6f\n", $1, -20 - $1 % 97 / 7, (-20 - $1 % 97 / 7) / 2.302585) }
-    END { flush() }' "$2/copies.tsv"
-}
-
 # One mode: NAME BOUND-MB CASE STATUS OPTION... run in CASE's directory,
 # RUNS times on each part; NAME's figures into $work/NAME.*. The output
 # goes to out.txt, removed with the mode's other outputs before each run.
@@ -146,7 +128,7 @@ if has --report; then mode "--report FILE" 40:held 2 loops 1 --report page.html;
 mode "--split DIR" 20 5 wide 0 --split D --max-loci 7
 # --collect reads a split that stays: made once per part, with its tables.
 for part in half whole; do
-  (cd "$work/wide/$part" && "$tool" --split S --max-loci 7 && tables 4 S)
+  (cd "$work/wide/$part" && "$tool" --split S --max-loci 7 && awk -v dir=S -v evals=4 -f "$root/bench/tables.awk" S/runs.tsv)
 done
 mode "--collect DIR" 20 5 wide 0 --collect S
 

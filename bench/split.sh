@@ -81,25 +81,9 @@ echo "  cp:     $(each cp.times %.3f)"
 echo "  layout: $(each layout.times %.3f)"
 echo "  folders:$(each folders.times %.3f)"
 
-# --collect: made-up tables, one per evaluation, for every copy of each run.
-tables() {
-  awk -F'\t' -v evals="$1" -v out=warm '
-    function flush() {
-      if (run == "") return
-      f = out "/" run "/outfile.dat"
-      for (e = 1; e <= evals; e++) {
-        printf "-----------------------------------\nMALE THETAS    0.100\nFEMALE THETAS  0.150\n" > f
-        printf "-----------------------------------\nPEDIGREE |  LN LIKE  | LOG 10 LIKE\n-----------------------------------\n" > f
-        printf "%s", rows > f
-        printf "-----------------------------------\nTOTALS     -1.0  -0.4\n" > f
-      }
-      close(f); rows = ""
-    }
-    NR > 1 { if ($2 != run) { flush(); run = $2 } rows = rows sprintf("%9d   %10.6f   %10.6f\n", $1, -20 - $1 % 97 / 7, (-20 - $1 % 97 / 7) / 2.302585) }
-    END { flush() }' warm/copies.tsv
-}
+# --collect: made-up tables of 1 and of 4 evaluations in every run.
 for evals in 1 4; do
-  tables $evals
+  awk -v dir=warm -v evals="$evals" -f "$root/bench/tables.awk" warm/runs.tsv
   : > collect$evals.times
   for ((i = 1; i <= runs; i++)); do
     rm -f warm/likelihoods.tsv
