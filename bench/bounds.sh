@@ -45,9 +45,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/setup.sh
 benchsetup bounds.sh 3 5 bench-bounds 3000 "$@"
-"$cxx" -O2 -o "$work/measure" bench/measure.cc
-measure=$work/measure
-field() { awk -v n="$2" '{ print $n }' "$1"; }
+benchprogs measure
 has() { "$tool" --help 2>&1 | grep -q -w -e "$1"; }
 
 # The inputs: each case whole (DIR/CASE/whole) and its first half (DIR/CASE/half).

@@ -18,17 +18,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/setup.sh
 benchsetup report.sh 5 7 bench-report 0 "$@"
-for prog in measure writelimit; do
-  "$cxx" -O2 -o "$work/$prog" "bench/$prog.cc"
-done
-measure=$work/measure
+benchprogs measure writelimit
 dir=$work/many
 mkdir -p "$dir"
 awk -v case=many -v dir="$dir" -f bench/gen.awk
 echo "Case many: $(wc -l <"$dir/pedin.dat") records in pedin.dat, $runs runs..."
 
-field() { awk -v n="$2" '{ print $n }' "$1"; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() { quantile 0.5; }
 clean() { rm -f "$dir/report.html" "$dir/limit.bin" "$dir/out.txt"; sync; }
 
 (cd "$dir" && "$tool" --report report.html)

@@ -100,24 +100,13 @@ else
   fi
   tool=$root/build/release/sibexpand
 fi
-for prog in measure writelimit readlimit; do
-  "$cxx" -O2 -o "$work/$prog" "bench/$prog.cc"
-done
-measure=$work/measure
+# The helpers that the benchmark scripts share (not their start: this
+# script can time a given binary).
+. bench/setup.sh
+benchprogs measure writelimit readlimit
 help=$("$tool" --help)
 # True when the build's --help names option $1.
 hasmode() { grep -q -e "$1\b" <<<"$help"; }
-
-# measure.cc leaves "wall user sys maxrss-KiB status" in the file it is given.
-field() { awk -v n="$2" '{ print $n }' "$1"; }
-
-# The P-quantile (0 to 1) of the numbers on standard input, interpolated
-# between the two nearest of them: 0.5 gives the median, 0.25 and 0.75 the
-# quartiles.
-quantile() {
-  sort -g | awk -v p="$1" '{ v[NR] = $1 }
-    END { h = (NR - 1) * p + 1; k = int(h); print k < NR ? v[k] + (h - k) * (v[k + 1] - v[k]) : v[k] }'
-}
 
 # The outputs of the tool and of the limits in directory $1 are removed
 # and the disk synced: the files of a run, unless the slot reads them

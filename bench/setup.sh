@@ -1,5 +1,6 @@
-# The start that the benchmark scripts of the modes share; sourced, after
-# `cd` to the project's root, as
+# What the benchmark scripts share, sourced after `cd` to the project's
+# root: the start of the modes' scripts, benchsetup, and the helpers that
+# bench/run.sh uses too (benchprogs, field, quantile, below). It is called
 #
 #   benchsetup NAME MINRUNS DEFAULTRUNS SCRATCH NEEDMB [RUNS]
 #
@@ -35,4 +36,26 @@ benchsetup() {
     exit 1
   fi
   tool=$root/build/release/sibexpand
+}
+
+# Builds bench/PROG.cc -O2 into $work/PROG for each PROG named, and sets
+# $measure to the build of bench/measure.cc.
+benchprogs() {
+  local prog
+  for prog; do
+    "$cxx" -O2 -o "$work/$prog" "bench/$prog.cc"
+  done
+  measure=$work/measure
+}
+
+# measure.cc leaves "wall user sys maxrss-KiB status" in the file it is
+# given: field FILE N prints the N-th.
+field() { awk -v n="$2" '{ print $n }' "$1"; }
+
+# The P-quantile (0 to 1) of the numbers on standard input, interpolated
+# between the two nearest of them: 0.5 gives the median, 0.25 and 0.75 the
+# quartiles.
+quantile() {
+  sort -g | awk -v p="$1" '{ v[NR] = $1 }
+    END { h = (NR - 1) * p + 1; k = int(h); print k < NR ? v[k] + (h - k) * (v[k + 1] - v[k]) : v[k] }'
 }

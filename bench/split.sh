@@ -29,15 +29,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/setup.sh
 benchsetup split.sh 5 7 bench-split 2500 "$@"
-for prog in measure splitlimit; do
-  "$cxx" -O2 -o "$work/$prog" "bench/$prog.cc"
-done
-measure=$work/measure
-field() { awk -v n="$2" '{ print $n }' "$1"; }
-quantile() {
-  sort -g | awk -v p="$1" '{ v[NR] = $1 }
-    END { h = (NR - 1) * p + 1; k = int(h); print k < NR ? v[k] + (h - k) * (v[k + 1] - v[k]) : v[k] }'
-}
+benchprogs measure splitlimit
 
 dir=$work/wide
 mkdir -p "$dir"
