@@ -6,6 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#include <emmintrin.h>
+#define SIBEXPAND_SCANBLOCKS 1
+#else
+#define SIBEXPAND_SCANBLOCKS 0
+#endif
 
 namespace sibexpand {
 
@@ -46,6 +54,124 @@ struct intrun {
   long last = 0;
 };
 
+#if SIBEXPAND_SCANBLOCKS
+// The first part of scanints where 72 bytes or more lie before end: the
+// numbers of 64 bytes at a time, told from bit masks of the bytes that are
+// digits, blanks and line ends, and numbers of one or two digits valued
+// for every byte at once, so that the loop has no branch on how many digits
+// a number has or how many blanks come between (which a file's numbers mix
+// at random, and which cost the byte loop most of its time). A number that
+// the block's end cuts begins the next block. Takes numbers from q on into
+// v[k], from k = 0, as scanints does, and stops at the first that it
+// leaves to the byte loop: one of more than 8 digits, one after a byte
+// that is neither a digit nor a blank, or one less than 72 bytes from end
+// (a block reads 65 bytes, and a word of 8 from any number in it). Leaves
+// p after the last number taken, q and now (the line of the byte at q)
+// where the byte loop goes on, and returns how many it took.
+inline std::size_t scanblocks(const char*& pref, const char*& qref, long& nowref, const char* const end,
+                              int32_t* const v, long* const at, const std::size_t n) {
+  const auto ctz = [](uint64_t m) { return m == 0 ? 64u : static_cast<unsigned>(__builtin_ctzll(m)); };
+  // Locals, written back once: through the references every store to v
+  // or at would have to be taken as one that may change them.
+  const char* p = pref;
+  const char* q = qref;
+  long now = nowref;
+  std::size_t k = 0;
+  while (end - q >= 72) {
+    // For each byte: whether it is a digit, a blank, a line end; and the
+    // value of a number of one or two digits that began there.
+    uint64_t digits = 0, blanks = 0, ends = 0;
+    alignas(16) unsigned char small[64];
+    for (int i = 0; i < 4; ++i) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i + 1));
+      const __m128i nine = _mm_set1_epi8(9);
+      const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
+      const __m128i isdigit = _mm_cmpeq_epi8(_mm_min_epu8(d, nine), d);
+      const __m128i e = _mm_sub_epi8(next, _mm_set1_epi8('0'));
+      const __m128i nextdigit = _mm_cmpeq_epi8(_mm_min_epu8(e, nine), e);
+      const __m128i twice = _mm_add_epi8(d, d);
+      const __m128i eight = _mm_add_epi8(_mm_add_epi8(twice, twice), _mm_add_epi8(twice, twice));
+      const __m128i two = _mm_add_epi8(_mm_add_epi8(eight, twice), e);
+      _mm_store_si128(reinterpret_cast<__m128i*>(small + 16 * i),
+                      _mm_or_si128(_mm_and_si128(nextdigit, two), _mm_andnot_si128(nextdigit, d)));
+      const __m128i isend = _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'));
+      const __m128i isblank =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')), isend),
+                       _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\r'))));
+      digits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(isdigit))} << 16 * i;
+      blanks |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(isblank))} << 16 * i;
+      ends |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(isend))} << 16 * i;
+    }
+    // A number begins at a digit after a byte that is not one; q stands
+    // after a number or among blanks, so a digit at q begins one too.
+    uint64_t starts = digits & ~(digits << 1);
+    // Those of three digits or more, which the table does not hold.
+    const uint64_t longer = starts & digits >> 1 & digits >> 2;
+    // The numbers taken here lie before the first byte that is neither a
+    // digit nor a blank, and before one that the block's end cuts, which
+    // the next block begins with.
+    const unsigned stop = ctz(~(digits | blanks));
+    if (stop < 64) starts &= (uint64_t{1} << stop) - 1;
+    unsigned cut = 64;
+    if (stop == 64 && digits >> 63) {
+      cut = 63 - static_cast<unsigned>(__builtin_clzll(starts));
+      starts &= ~(uint64_t{1} << cut);
+    }
+    const char* const from = q;
+    const std::size_t first = k;
+    uint64_t uncounted = ends;  // the line ends not yet counted into now
+    unsigned nextend = ctz(uncounted);
+    unsigned last = 64;  // where the last number taken here begins
+    bool more = cut > 0;  // the next block follows: every number here was taken
+    for (; starts != 0; starts &= starts - 1) {
+      const auto s = static_cast<unsigned>(__builtin_ctzll(starts));
+      if (longer >> s & 1) {
+        const auto len = ctz(~(digits >> s));
+        if (len > 8) {
+          more = false;
+          break;
+        }
+        // The digits at the top of a word, zeros below them, in value.
+        uint64_t w;
+        std::memcpy(&w, from + s, 8);
+        w = (w << (8 * (8 - len)) & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
+        w = (w & 0x00FF00FF00FF00FF) * 6553601 >> 16;
+        w = (w & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
+        v[k] = static_cast<int32_t>(w);
+      } else {
+        v[k] = small[s];
+      }
+      while (s > nextend) {
+        ++now;
+        uncounted &= uncounted - 1;
+        nextend = ctz(uncounted);
+      }
+      at[k] = now;
+      last = s;
+      if (++k == n) break;
+    }
+    if (k > first) p = from + last + ctz(~(digits >> last));
+    if (k == n || stop < 64 || !more) {
+      // The byte loop goes on after the last number taken, or at the
+      // block's start when it took none.
+      if (k > first) {
+        q = p;
+        now = at[k - 1];  // a number lies in one line
+      }
+      break;
+    }
+    // The next block: at the number cut, or after this one.
+    for (; uncounted & ((cut == 64 ? 0 : uint64_t{1} << cut) - 1); uncounted &= uncounted - 1) ++now;
+    q = from + cut;
+  }
+  pref = p;
+  qref = q;
+  nowref = now;
+  return k;
+}
+#endif
+
 // Takes up to n numbers from run.p on, reading nothing after end and
 // nothing at end but its byte, which must be neither a digit nor a blank
 // (a NUL, say, as std::string puts there): for each, passes over blanks
@@ -60,7 +186,8 @@ struct intrun {
 // a line end. The byte at end stops the loops over blanks and over digits
 // as any other byte that is neither would, so that neither tests for the
 // end at each byte: a number is a handful of instructions a digit, and
-// the end is looked at once a number. Anything else (a sign, a byte that
+// the end is looked at once a number; where a block of 64 bytes and more
+// lies before end, scanblocks (above) takes the numbers first. Anything else (a sign, a byte that
 // is neither a digit nor a blank, ten digits or more, the end of the range
 // inside a number) stops the pass, and scanints_plain, a plain loop of
 // scanint, goes on from the blanks before that number (the k-th) under
@@ -73,6 +200,14 @@ inline std::size_t scanints(intrun& run, const char* const end, int32_t* v, long
   const char* q = p;
   long now = run.line;  // the line of the byte at q
   std::size_t k = 0;
+#if SIBEXPAND_SCANBLOCKS
+  k = scanblocks(p, q, now, end, v, at, n);
+  if (k == n) {
+    run.line = run.last = at[k - 1];
+    run.p = p;
+    return k;
+  }
+#endif
   for (;;) {
     const unsigned c = byte(q);
     if (c == ' ') {

@@ -196,5 +196,59 @@ TEST(scanints, agrees_with_the_plain_loop) {
   }
 }
 
+// The same on records long enough to be read 64 bytes at a time: numbers
+// of every length from one digit to eleven, blanks of every kind, now and
+// then a byte that stops the pass (a sign, a form feed, a NUL, a byte above
+// 127) or a run of blanks longer than a block, so that numbers, line ends
+// and stops fall at every place in a block and across its end.
+TEST(scanints, blocks_agree_with_the_plain_loop) {
+  std::mt19937 rng(20261221);
+  const char* const blanks[] = {" ", " ", " ", " ", "  ", "\n", "\t", "\r\n", "   ", "\n\n"};
+  const std::string stops[] = {"-", "+", "\f", std::string(1, '\0'), "\xb0", "x"};
+  constexpr std::size_t most = 160;
+  for (int trial = 0; trial < 300; ++trial) {
+    std::string text;
+    const int numbers = 20 + static_cast<int>(rng() % 140);
+    for (int i = 0; i < numbers; ++i) {
+      const auto kind = rng() % 60;
+      if (kind == 0) text += stops[rng() % std::size(stops)];
+      if (kind == 1) text += std::string(60 + rng() % 80, rng() % 2 ? ' ' : '\n');
+      int digits = 1 + static_cast<int>(rng() % 3 == 0);
+      if (kind >= 2 && kind < 8) digits = 3 + static_cast<int>(rng() % 6);
+      if (kind == 8) digits = 9 + static_cast<int>(rng() % 3);
+      for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + rng() % 10);
+      text += blanks[rng() % std::size(blanks)];
+    }
+    // Every prefix of the last 100 bytes, and the text from every place
+    // in the first 64, so that blocks begin at every offset.
+    for (std::size_t from = 0; from <= 64 && from < text.size(); ++from) {
+      for (std::size_t n = from; n <= text.size(); ++n) {
+        if (from > 0 && n < text.size()) continue;
+        if (from == 0 && n + 100 < text.size() && n % 17 != 0) continue;
+        const std::string range = text.substr(0, n);
+        for (const std::size_t want : {std::size_t{1}, std::size_t{7}, std::size_t{20}, most}) {
+          int32_t v[most], pv[most];
+          long at[most], pat[most];
+          intrun run{range.data() + from, 3}, plain{range.data() + from, 3};
+          const std::size_t got = scanints(run, range.data() + n, v, at, want);
+          const std::size_t pgot = scanints_plain(plain, range.data() + n, pv, pat, 0, want);
+          const std::string how = "text of trial " + std::to_string(trial) + " from " + std::to_string(from) +
+                                  " to " + std::to_string(n) + ", " + std::to_string(want) + " wanted";
+          ASSERT_EQ(got, pgot) << how;
+          for (std::size_t k = 0; k < got; ++k) {
+            ASSERT_EQ(v[k], pv[k]) << how << ", number " << k + 1;
+            ASSERT_EQ(at[k], pat[k]) << how << ", number " << k + 1;
+          }
+          ASSERT_EQ(run.p, plain.p) << how;
+          ASSERT_EQ(run.line, plain.line) << how;
+          if (got > 0) {
+            ASSERT_EQ(run.last, plain.last) << how;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sibexpand
