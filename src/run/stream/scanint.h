@@ -55,6 +55,27 @@ struct intrun {
 };
 
 #if SIBEXPAND_SCANBLOCKS
+// The number of bits set in m, without the instruction that counts them,
+// which the machines this is built for may lack.
+inline unsigned countbits(uint64_t m) {
+  m -= m >> 1 & 0x5555555555555555;
+  m = (m & 0x3333333333333333) + (m >> 2 & 0x3333333333333333);
+  m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<unsigned>(m * 0x0101010101010101 >> 56);
+}
+
+// The value of the len digits (1 to 8) at p, whose word of 8 bytes is
+// read: the digits at the top of the word, zeros below them, summed in
+// pairs, fours and eights.
+inline int32_t valueof(const char* p, unsigned len) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  w = (w << (8 * (8 - len)) & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
+  w = (w & 0x00FF00FF00FF00FF) * 6553601 >> 16;
+  w = (w & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
+  return static_cast<int32_t>(w);
+}
+
 // The first part of scanints where 72 bytes or more lie before end: the
 // numbers of 64 bytes at a time, told from bit masks of the bytes that are
 // digits, blanks and line ends, and numbers of one or two digits valued
@@ -120,6 +141,29 @@ inline std::size_t scanblocks(const char*& pref, const char*& qref, long& nowref
     }
     const char* const from = q;
     const std::size_t first = k;
+    // The common case: the numbers still wanted are all those of the
+    // first line that has one, up to its end, each of 8 digits or fewer,
+    // as in a file of one record a line. They lie in one line, so no line
+    // end is sought between them, and their count is known before the
+    // first is taken, so the loop tests neither; the few longer than the
+    // table holds are valued after.
+    const uint64_t before = (starts & (0 - starts)) - 1;  // the bytes before the first number
+    if (const uint64_t after = ends & ~before; after != 0 && stop > ctz(after)) {
+      const uint64_t below = (after & (0 - after)) - 1;
+      const uint64_t taken = starts & below;
+      const uint64_t two = digits & digits >> 1, four = two & two >> 2, eight = four & four >> 4;
+      if (countbits(taken) == n - k && (taken & eight & digits >> 8) == 0) {
+        for (uint64_t m = taken; m != 0; m &= m - 1) v[k++] = small[__builtin_ctzll(m)];
+        for (uint64_t m = taken & longer; m != 0; m &= m - 1) {
+          const auto s = static_cast<unsigned>(__builtin_ctzll(m));
+          v[first + countbits(taken & ((uint64_t{1} << s) - 1))] = valueof(from + s, ctz(~(digits >> s)));
+        }
+        for (uint64_t m = ends & before; m != 0; m &= m - 1) ++now;
+        for (std::size_t j = first; j < n; ++j) at[j] = now;
+        p = q = from + 64 - __builtin_clzll(digits & below);
+        break;
+      }
+    }
     uint64_t uncounted = ends;  // the line ends not yet counted into now
     unsigned nextend = ctz(uncounted);
     unsigned last = 64;  // where the last number taken here begins
@@ -132,13 +176,7 @@ inline std::size_t scanblocks(const char*& pref, const char*& qref, long& nowref
           more = false;
           break;
         }
-        // The digits at the top of a word, zeros below them, in value.
-        uint64_t w;
-        std::memcpy(&w, from + s, 8);
-        w = (w << (8 * (8 - len)) & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
-        w = (w & 0x00FF00FF00FF00FF) * 6553601 >> 16;
-        w = (w & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
-        v[k] = static_cast<int32_t>(w);
+        v[k] = valueof(from + s, len);
       } else {
         v[k] = small[s];
       }

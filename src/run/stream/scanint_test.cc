@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -246,6 +247,65 @@ TEST(scanints, blocks_agree_with_the_plain_loop) {
           }
         }
       }
+    }
+  }
+}
+
+// The same read as the pedigree reader reads: a record of `want` numbers,
+// then the rest of its line passed over, record after record. The lines
+// hold mostly the numbers of one record, now and then more or fewer,
+// after blank lines or with blanks after the last, numbers of one to
+// eleven digits at any column, and now and then a byte that stops the
+// pass in the line or in the next; their lengths vary, so that line ends
+// fall at every place in a block.
+TEST(scanints, records_agree_with_the_plain_loop) {
+  std::mt19937 rng(20261222);
+  const char* const blanks[] = {" ", " ", " ", " ", " ", "  ", "\t", "   "};
+  const char* const ends[] = {"\n", "\n", "\n", "\n", "\r\n", " \n", "  \r\n", "\n\n", "\t\n"};
+  const std::string stops[] = {"-", "+", "\f", "x", "\xb0"};
+  for (int trial = 0; trial < 200; ++trial) {
+    const std::size_t want = 1 + rng() % 24;
+    std::string text;
+    for (int line = 0; line < 40; ++line) {
+      std::size_t count = want;
+      if (rng() % 8 == 0) count = rng() % (want + 3);
+      for (std::size_t i = 0; i < count; ++i) {
+        const auto kind = rng() % 50;
+        if (kind == 0) text += stops[rng() % std::size(stops)];
+        int digits = 1 + static_cast<int>(rng() % 3 == 0);
+        if (kind >= 1 && kind < 6) digits = 3 + static_cast<int>(rng() % 6);
+        if (kind == 6) digits = 9 + static_cast<int>(rng() % 3);
+        for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + rng() % 10);
+        text += i + 1 < count ? blanks[rng() % std::size(blanks)] : "";
+      }
+      if (rng() % 30 == 0) text += stops[rng() % std::size(stops)];
+      text += ends[rng() % std::size(ends)];
+    }
+    const char* const end = text.data() + text.size();  // the NUL of the string stands there
+    intrun run{text.data(), 1}, plain{text.data(), 1};
+    for (int record = 0; run.p < end; ++record) {
+      int32_t v[24], pv[24];
+      long at[24], pat[24];
+      const std::size_t got = scanints(run, end, v, at, want);
+      const std::size_t pgot = scanints_plain(plain, end, pv, pat, 0, want);
+      const std::string how = "record " + std::to_string(record) + " of trial " + std::to_string(trial) +
+                              ", " + std::to_string(want) + " wanted";
+      ASSERT_EQ(got, pgot) << how;
+      for (std::size_t k = 0; k < got; ++k) {
+        ASSERT_EQ(v[k], pv[k]) << how << ", number " << k + 1;
+        ASSERT_EQ(at[k], pat[k]) << how << ", number " << k + 1;
+      }
+      ASSERT_EQ(run.p, plain.p) << how;
+      ASSERT_EQ(run.line, plain.line) << how;
+      if (got > 0) {
+        ASSERT_EQ(run.last, plain.last) << how;
+      }
+      // The rest of the line, or the byte that stopped the pass.
+      const char* next = static_cast<const char*>(std::memchr(run.p, '\n', static_cast<std::size_t>(end - run.p)));
+      next = next ? next + 1 : end;
+      run.line += next[-1] == '\n';
+      run.p = plain.p = next;
+      plain.line = run.line;
     }
   }
 }
