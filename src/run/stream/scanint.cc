@@ -23,6 +23,38 @@ const char* scanint(const char* p, const char* end, intscan& scan) {
   return p;
 }
 
+#if SIBEXPAND_SCANBLOCKS
+std::size_t scanblocks_base(const char*& p, const char*& q, long& now, const char* end, int32_t* v, long* at,
+                            std::size_t n) {
+  return scanblocks(p, q, now, end, v, at, n);
+}
+
+[[gnu::target("avx2,bmi,bmi2,popcnt")]] std::size_t scanblocks_avx2(const char*& p, const char*& q, long& now,
+                                                                    const char* end, int32_t* v, long* at,
+                                                                    std::size_t n) {
+  return scanblocks(p, q, now, end, v, at, n);
+}
+
+bool runsavx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+         __builtin_cpu_supports("popcnt");
+}
+
+namespace {
+
+// The first call: chooses, then hands over.
+std::size_t choose(const char*& p, const char*& q, long& now, const char* end, int32_t* v, long* at,
+                   std::size_t n) {
+  blockscanner = runsavx2() ? scanblocks_avx2 : scanblocks_base;
+  return blockscanner(p, q, now, end, v, at, n);
+}
+
+}  // namespace
+
+blockscan blockscanner = choose;
+#endif
+
 std::size_t scanints_plain(intrun& run, const char* const end, int32_t* v, long* at, std::size_t k,
                            std::size_t n) {
   const char* p = run.p;

@@ -89,8 +89,9 @@ inline int32_t valueof(const char* p, unsigned len) {
 // (a block reads 65 bytes, and a word of 8 from any number in it). Leaves
 // p after the last number taken, q and now (the line of the byte at q)
 // where the byte loop goes on, and returns how many it took.
-inline std::size_t scanblocks(const char*& pref, const char*& qref, long& nowref, const char* const end,
-                              int32_t* const v, long* const at, const std::size_t n) {
+[[gnu::always_inline]] inline std::size_t scanblocks(const char*& pref, const char*& qref, long& nowref,
+                                                     const char* const end, int32_t* const v, long* const at,
+                                                     const std::size_t n) {
   const auto ctz = [](uint64_t m) { return m == 0 ? 64u : static_cast<unsigned>(__builtin_ctzll(m)); };
   // Locals, written back once: through the references every store to v
   // or at would have to be taken as one that may change them.
@@ -208,6 +209,21 @@ inline std::size_t scanblocks(const char*& pref, const char*& qref, long& nowref
   nowref = now;
   return k;
 }
+
+// scanblocks built twice: for any x86-64, and for one that has AVX2, BMI1,
+// BMI2 and POPCNT, where it runs a fifth faster (a bit cleared in one
+// instruction rather than two, at every number; bits counted in one; three
+// operands to each vector instruction). blockscanner is the one this
+// machine runs, chosen on its first call.
+using blockscan = std::size_t (*)(const char*& p, const char*& q, long& now, const char* end, int32_t* v,
+                                  long* at, std::size_t n);
+std::size_t scanblocks_base(const char*& p, const char*& q, long& now, const char* end, int32_t* v, long* at,
+                            std::size_t n);
+std::size_t scanblocks_avx2(const char*& p, const char*& q, long& now, const char* end, int32_t* v, long* at,
+                            std::size_t n);
+// Whether this machine runs scanblocks_avx2.
+bool runsavx2();
+extern blockscan blockscanner;
 #endif
 
 // Takes up to n numbers from run.p on, reading nothing after end and
@@ -231,7 +247,13 @@ inline std::size_t scanblocks(const char*& pref, const char*& qref, long& nowref
 // scanint, goes on from the blanks before that number (the k-th) under
 // the same contract, reading nothing at or after end.
 std::size_t scanints_plain(intrun& run, const char* end, int32_t* v, long* at, std::size_t k, std::size_t n);
+#if SIBEXPAND_SCANBLOCKS
+// With blocks, the form of scanblocks to run (the tests run each).
+inline std::size_t scanints(intrun& run, const char* const end, int32_t* v, long* at, std::size_t n,
+                            const blockscan blocks = blockscanner) {
+#else
 inline std::size_t scanints(intrun& run, const char* const end, int32_t* v, long* at, std::size_t n) {
+#endif
   if (n == 0) return 0;
   const auto byte = [](const char* b) { return static_cast<unsigned>(static_cast<unsigned char>(*b)); };
   const char* p = run.p;  // after the last number taken
@@ -239,7 +261,7 @@ inline std::size_t scanints(intrun& run, const char* const end, int32_t* v, long
   long now = run.line;  // the line of the byte at q
   std::size_t k = 0;
 #if SIBEXPAND_SCANBLOCKS
-  k = scanblocks(p, q, now, end, v, at, n);
+  k = blocks(p, q, now, end, v, at, n);
   if (k == n) {
     run.line = run.last = at[k - 1];
     run.p = p;

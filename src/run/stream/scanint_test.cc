@@ -154,7 +154,56 @@ TEST(scanint, random_bytes) {
   }
 }
 
-// scanints and its plain form, scanints_plain from the first number, on
+// The forms of scanints that this machine runs: with each form of
+// scanblocks where blocks are read, else the one form.
+struct scanform {
+  const char* name;
+  std::size_t (*scan)(intrun& run, const char* end, int32_t* v, long* at, std::size_t n);
+};
+std::vector<scanform> forms() {
+#if SIBEXPAND_SCANBLOCKS
+  std::vector<scanform> all{{"base", [](intrun& run, const char* end, int32_t* v, long* at, std::size_t n) {
+                               return scanints(run, end, v, at, n, scanblocks_base);
+                             }}};
+  if (runsavx2())
+    all.push_back({"avx2", [](intrun& run, const char* end, int32_t* v, long* at, std::size_t n) {
+                     return scanints(run, end, v, at, n, scanblocks_avx2);
+                   }});
+  return all;
+#else
+  return {{"plain", [](intrun& run, const char* end, int32_t* v, long* at, std::size_t n) {
+             return scanints(run, end, v, at, n);
+           }}};
+#endif
+}
+
+// Every form of scanints against scanints_plain, from run on for want
+// numbers before end: the count, each number and its line, and where each
+// leaves the run, which run is then set to.
+void agree(intrun& run, const char* end, std::size_t want, const std::string& how) {
+  std::vector<int32_t> v(want), pv(want);
+  std::vector<long> at(want), pat(want);
+  intrun plain = run;
+  const std::size_t pgot = scanints_plain(plain, end, pv.data(), pat.data(), 0, want);
+  for (const scanform& form : forms()) {
+    intrun fast = run;
+    const std::size_t got = form.scan(fast, end, v.data(), at.data(), want);
+    const std::string with = how + ", " + form.name;
+    ASSERT_EQ(got, pgot) << with;
+    for (std::size_t k = 0; k < got; ++k) {
+      ASSERT_EQ(v[k], pv[k]) << with << ", number " << k + 1;
+      ASSERT_EQ(at[k], pat[k]) << with << ", number " << k + 1;
+    }
+    ASSERT_EQ(fast.p, plain.p) << with;
+    ASSERT_EQ(fast.line, plain.line) << with;
+    if (got > 0) {
+      ASSERT_EQ(fast.last, plain.last) << with;
+    }
+  }
+  run = plain;
+}
+
+// scanints in each form and its plain form, scanints_plain from the first number, on
 // records as a file has them: numbers of one to eleven digits, signs now
 // and then, blanks of every kind and length, a stray byte; on every prefix
 // of each (a NUL at its end, as in the stream's buffer), for counts up to
@@ -176,22 +225,9 @@ TEST(scanints, agrees_with_the_plain_loop) {
     for (std::size_t n = 0; n <= text.size(); ++n) {
       const std::string range = text.substr(0, n);
       for (const std::size_t want : {std::size_t{1}, std::size_t{4}, std::size_t{20}}) {
-        int32_t v[20], pv[20];
-        long at[20], pat[20];
-        intrun run{range.data(), 1}, plain{range.data(), 1};
-        const std::size_t got = scanints(run, range.data() + n, v, at, want);
-        const std::size_t pgot = scanints_plain(plain, range.data() + n, pv, pat, 0, want);
-        const std::string how = "\"" + range + "\", " + std::to_string(want) + " wanted";
-        ASSERT_EQ(got, pgot) << how;
-        for (std::size_t k = 0; k < got; ++k) {
-          ASSERT_EQ(v[k], pv[k]) << how << ", number " << k + 1;
-          ASSERT_EQ(at[k], pat[k]) << how << ", number " << k + 1;
-        }
-        ASSERT_EQ(run.p, plain.p) << how;
-        ASSERT_EQ(run.line, plain.line) << how;
-        if (got > 0) {
-          ASSERT_EQ(run.last, plain.last) << how;
-        }
+        intrun run{range.data(), 1};
+        ASSERT_NO_FATAL_FAILURE(
+            agree(run, range.data() + n, want, "\"" + range + "\", " + std::to_string(want) + " wanted"));
       }
     }
   }
@@ -228,23 +264,10 @@ TEST(scanints, blocks_agree_with_the_plain_loop) {
         if (from == 0 && n + 100 < text.size() && n % 17 != 0) continue;
         const std::string range = text.substr(0, n);
         for (const std::size_t want : {std::size_t{1}, std::size_t{7}, std::size_t{20}, most}) {
-          int32_t v[most], pv[most];
-          long at[most], pat[most];
-          intrun run{range.data() + from, 3}, plain{range.data() + from, 3};
-          const std::size_t got = scanints(run, range.data() + n, v, at, want);
-          const std::size_t pgot = scanints_plain(plain, range.data() + n, pv, pat, 0, want);
+          intrun run{range.data() + from, 3};
           const std::string how = "text of trial " + std::to_string(trial) + " from " + std::to_string(from) +
                                   " to " + std::to_string(n) + ", " + std::to_string(want) + " wanted";
-          ASSERT_EQ(got, pgot) << how;
-          for (std::size_t k = 0; k < got; ++k) {
-            ASSERT_EQ(v[k], pv[k]) << how << ", number " << k + 1;
-            ASSERT_EQ(at[k], pat[k]) << how << ", number " << k + 1;
-          }
-          ASSERT_EQ(run.p, plain.p) << how;
-          ASSERT_EQ(run.line, plain.line) << how;
-          if (got > 0) {
-            ASSERT_EQ(run.last, plain.last) << how;
-          }
+          ASSERT_NO_FATAL_FAILURE(agree(run, range.data() + n, want, how));
         }
       }
     }
@@ -282,30 +305,16 @@ TEST(scanints, records_agree_with_the_plain_loop) {
       text += ends[rng() % std::size(ends)];
     }
     const char* const end = text.data() + text.size();  // the NUL of the string stands there
-    intrun run{text.data(), 1}, plain{text.data(), 1};
+    intrun run{text.data(), 1};
     for (int record = 0; run.p < end; ++record) {
-      int32_t v[24], pv[24];
-      long at[24], pat[24];
-      const std::size_t got = scanints(run, end, v, at, want);
-      const std::size_t pgot = scanints_plain(plain, end, pv, pat, 0, want);
       const std::string how = "record " + std::to_string(record) + " of trial " + std::to_string(trial) +
                               ", " + std::to_string(want) + " wanted";
-      ASSERT_EQ(got, pgot) << how;
-      for (std::size_t k = 0; k < got; ++k) {
-        ASSERT_EQ(v[k], pv[k]) << how << ", number " << k + 1;
-        ASSERT_EQ(at[k], pat[k]) << how << ", number " << k + 1;
-      }
-      ASSERT_EQ(run.p, plain.p) << how;
-      ASSERT_EQ(run.line, plain.line) << how;
-      if (got > 0) {
-        ASSERT_EQ(run.last, plain.last) << how;
-      }
+      ASSERT_NO_FATAL_FAILURE(agree(run, end, want, how));
       // The rest of the line, or the byte that stopped the pass.
       const char* next = static_cast<const char*>(std::memchr(run.p, '\n', static_cast<std::size_t>(end - run.p)));
       next = next ? next + 1 : end;
       run.line += next[-1] == '\n';
-      run.p = plain.p = next;
-      plain.line = run.line;
+      run.p = next;
     }
   }
 }
