@@ -210,19 +210,26 @@ inline int32_t valueof(const char* p, unsigned len) {
   return k;
 }
 
-// scanblocks built twice: for any x86-64, and for one that has AVX2, BMI1,
-// BMI2 and POPCNT, where it runs a fifth faster (a bit cleared in one
-// instruction rather than two, at every number; bits counted in one; three
-// operands to each vector instruction). blockscanner is the one this
-// machine runs, chosen on its first call.
+// scanblocks in three forms, which do the same: built for any x86-64; for
+// one that has AVX2, BMI1, BMI2 and POPCNT, where it runs a fifth faster
+// (a bit cleared in one instruction rather than two, at every number;
+// bits counted in one; three operands to each vector instruction); and for
+// one that has AVX-512 (its F, BW, VL and VBMI2 parts) as well, which takes
+// a record that fills its line in 64-byte vectors, packing its numbers
+// into a row in one instruction, in half the time again, and leaves the
+// rest to the second form. blockscanner is the best form this machine
+// runs, chosen on its first call; runsavx2 and runsavx512 tell whether it
+// runs the second and third.
 using blockscan = std::size_t (*)(const char*& p, const char*& q, long& now, const char* end, int32_t* v,
                                   long* at, std::size_t n);
 std::size_t scanblocks_base(const char*& p, const char*& q, long& now, const char* end, int32_t* v, long* at,
                             std::size_t n);
 std::size_t scanblocks_avx2(const char*& p, const char*& q, long& now, const char* end, int32_t* v, long* at,
                             std::size_t n);
-// Whether this machine runs scanblocks_avx2.
+std::size_t scanblocks_avx512(const char*& p, const char*& q, long& now, const char* end, int32_t* v, long* at,
+                              std::size_t n);
 bool runsavx2();
+bool runsavx512();
 extern blockscan blockscanner;
 #endif
 
@@ -234,7 +241,8 @@ extern blockscan blockscanner;
 // stores it in v[k] and the line where it begins in at[k]. Stops before
 // the blanks of the first number it cannot take so (no number, one beyond
 // 32 bits, or one whose digits run up to end), and returns how many it
-// took; run then stands after the last.
+// took; run then stands after the last. Nothing at v[n] or at[n] or
+// after them is written.
 //
 // Nearly every number of a pedigree file is a few digits after a blank or
 // a line end. The byte at end stops the loops over blanks and over digits

@@ -169,6 +169,10 @@ std::vector<scanform> forms() {
     all.push_back({"avx2", [](intrun& run, const char* end, int32_t* v, long* at, std::size_t n) {
                      return scanints(run, end, v, at, n, scanblocks_avx2);
                    }});
+  if (runsavx512())
+    all.push_back({"avx512", [](intrun& run, const char* end, int32_t* v, long* at, std::size_t n) {
+                     return scanints(run, end, v, at, n, scanblocks_avx512);
+                   }});
   return all;
 #else
   return {{"plain", [](intrun& run, const char* end, int32_t* v, long* at, std::size_t n) {
@@ -178,14 +182,19 @@ std::vector<scanform> forms() {
 }
 
 // Every form of scanints against scanints_plain, from run on for want
-// numbers before end: the count, each number and its line, and where each
-// leaves the run, which run is then set to.
+// numbers before end: the count, each number and its line, where each
+// leaves the run (which run is then set to), and nothing written after
+// the want places given.
 void agree(intrun& run, const char* end, std::size_t want, const std::string& how) {
-  std::vector<int32_t> v(want), pv(want);
-  std::vector<long> at(want), pat(want);
+  constexpr int32_t unset = -7;  // no number that scanints takes
+  constexpr std::size_t spare = 64;
+  std::vector<int32_t> pv(want);
+  std::vector<long> pat(want);
   intrun plain = run;
   const std::size_t pgot = scanints_plain(plain, end, pv.data(), pat.data(), 0, want);
   for (const scanform& form : forms()) {
+    std::vector<int32_t> v(want + spare, unset);
+    std::vector<long> at(want + spare, unset);
     intrun fast = run;
     const std::size_t got = form.scan(fast, end, v.data(), at.data(), want);
     const std::string with = how + ", " + form.name;
@@ -193,6 +202,10 @@ void agree(intrun& run, const char* end, std::size_t want, const std::string& ho
     for (std::size_t k = 0; k < got; ++k) {
       ASSERT_EQ(v[k], pv[k]) << with << ", number " << k + 1;
       ASSERT_EQ(at[k], pat[k]) << with << ", number " << k + 1;
+    }
+    for (std::size_t k = want; k < want + spare; ++k) {
+      ASSERT_EQ(v[k], unset) << with << ", written after the last place, at " << k;
+      ASSERT_EQ(at[k], unset) << with << ", written after the last place, at " << k;
     }
     ASSERT_EQ(fast.p, plain.p) << with;
     ASSERT_EQ(fast.line, plain.line) << with;
