@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "pedigree/rowwidth.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define SIBEXPAND_ASAN 1
 #elif defined(__has_feature)
@@ -38,12 +40,19 @@ void fence(void* from, std::size_t n, bool on) {
 constexpr std::size_t entriessize = maxped * sizeof(pedrec);
 constexpr std::size_t poolsize = std::size_t{maxped} * maxmem * 4 * sizeof(memberrow);
 
-// Writes the numbers v (columns 2 on) as T at `at`.
-template <class T>
-void narrow(const int32_t (&v)[memberrow::room], memberrow* at) {
-  T t[memberrow::room];
-  for (int c = 0; c < memberrow::room; ++c) t[c] = static_cast<T>(v[c]);
-  std::memcpy(at, t, sizeof t);
+static_assert(memberrow::room == rownumbers);
+
+// Rewrites the rows of members 1 to n of e in `width` bytes a number, more
+// than they take now. Each member's new rows start where its old ones do
+// or after, and after the end of the old rows of the members before it,
+// so that they are widened in place from the last member on.
+[[gnu::noinline]] void widenrows(pedrec& e, int n, int8_t width) {
+  for (int m = n; m >= 1; --m) {
+    int32_t v[memberrow::room];
+    e.columns(m, v);
+    keptrow(v).store(width, e.rows + width * (m - 1));
+  }
+  e.width = width;
 }
 
 }  // namespace
@@ -73,53 +82,26 @@ void pedtable::releaserows(int n) {
   ::madvise(pool_, poolsize, MADV_DONTNEED);
 }
 
-// Rewrites the rows of e, all of 4 bytes a number, in as few bytes as all
-// of its numbers fit in: v fits in 8 bits where v + 2^7 is below 2^8, in
-// 16 where v + 2^15 is below 2^16. Each member's new rows start where its
-// old ones do or before, and end before the next member's old ones, so
-// that they are narrowed in place from the first member on.
-void narrowrows(pedrec& e) {
-  uint32_t over8 = 0, over16 = 0;
-  for (int n = 1; n <= e.nmem; ++n) {
-    int32_t v[memberrow::ncols];
-    std::memcpy(v, e.rows + 4 * (n - 1), sizeof v);
-    for (int c = 0; c < memberrow::ncols; ++c) {
-      over8 |= (static_cast<uint32_t>(v[c]) + 0x80u) >> 8;
-      over16 |= (static_cast<uint32_t>(v[c]) + 0x8000u) >> 16;
-    }
-  }
-  const int8_t width = over16 != 0 ? 4 : over8 != 0 ? 2 : 1;
-  if (width == 4) return;
-  for (int n = 1; n <= e.nmem; ++n) {
-    int32_t v[memberrow::room];  // the last unused, narrowed into the rows' spare room
-    std::memcpy(v, e.rows + 4 * (n - 1), sizeof v);
-    if (width == 1)
-      narrow<int8_t>(v, e.rows + (n - 1));
-    else
-      narrow<int16_t>(v, e.rows + 2 * (n - 1));
-  }
-  e.width = width;
-}
-
 void pedtable::placerows(int p) {
   memberrow* next = pool_;
   if (p > 1) {
     pedrec& last = (*this)[p - 1];
     next = last.rows;
-    if (keeppairs && last.naff >= 2) {
-      narrowrows(last);
+    if (keeppairs && last.naff >= 2)
       next += last.nmem * last.width;
-    } else {
+    else
       last.rows = nullptr;
-    }
   }
   (*this)[p].rows = next;
-  (*this)[p].width = 4;
+  (*this)[p].width = 1;
 }
 
 void pedtable::keep(int p, const person& r) {
   pedrec& e = (*this)[p];
-  std::memcpy(e.rows + 4 * (e.nmem - 1), &r.cols[1], memberrow::ncols * sizeof(int32_t));
+  const keptrow row(r.cols);
+  if (const int8_t width = row.width(); width > e.width) [[unlikely]]
+    widenrows(e, e.nmem - 1, width);
+  row.store(e.width, e.rows + e.width * (e.nmem - 1));
 }
 
 }  // namespace sibexpand
