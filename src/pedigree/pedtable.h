@@ -57,6 +57,9 @@ struct pedrec {
     else
       std::memcpy(to, at, sizeof to);
   }
+  // Member n's numbers where they take a byte each (width 1): columns 2
+  // on, each to be read as an int8_t.
+  const unsigned char* bytes(int n) const { return rows[n - 1].bytes; }
   // Member n's individual number alone.
   int32_t memberid(int n) const {
     const memberrow* const at = rows + width * (n - 1);
