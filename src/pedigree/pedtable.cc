@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -42,19 +43,6 @@ constexpr std::size_t poolsize = std::size_t{maxped} * maxmem * 4 * sizeof(membe
 
 static_assert(memberrow::room == rownumbers);
 
-// Rewrites the rows of members 1 to n of e in `width` bytes a number, more
-// than they take now. Each member's new rows start where its old ones do
-// or after, and after the end of the old rows of the members before it,
-// so that they are widened in place from the last member on.
-[[gnu::noinline]] void widenrows(pedrec& e, int n, int8_t width) {
-  for (int m = n; m >= 1; --m) {
-    int32_t v[memberrow::room];
-    e.columns(m, v);
-    keptrow(v).store(width, e.rows + width * (m - 1));
-  }
-  e.width = width;
-}
-
 }  // namespace
 
 pedtable::pedtable() {
@@ -82,26 +70,39 @@ void pedtable::releaserows(int n) {
   ::madvise(pool_, poolsize, MADV_DONTNEED);
 }
 
+// Rewrites the rows of e, all of 4 bytes a number, in as few bytes as all
+// of its numbers fit in. Each member's new rows start where its old ones
+// do or before, and end before the next member's old ones, so that they
+// are narrowed in place from the first member on.
+void narrowrows(pedrec& e) {
+  int8_t width = 1;
+  for (int n = 1; n <= e.nmem && width < 4; ++n) width = std::max(width, keptrow::at(e.rows + 4 * (n - 1)).width());
+  if (width == 4) return;
+  for (int n = 1; n <= e.nmem; ++n) keptrow::at(e.rows + 4 * (n - 1)).store(width, e.rows + width * (n - 1));
+  e.width = width;
+}
+
 void pedtable::placerows(int p) {
   memberrow* next = pool_;
   if (p > 1) {
     pedrec& last = (*this)[p - 1];
     next = last.rows;
-    if (keeppairs && last.naff >= 2)
+    if (keeppairs && last.naff >= 2) {
+      narrowrows(last);
       next += last.nmem * last.width;
-    else
+    } else {
       last.rows = nullptr;
+    }
   }
   (*this)[p].rows = next;
-  (*this)[p].width = 1;
+  (*this)[p].width = 4;
 }
 
 void pedtable::keep(int p, const person& r) {
   pedrec& e = (*this)[p];
-  const keptrow row(r.cols);
-  if (const int8_t width = row.width(); width > e.width) [[unlikely]]
-    widenrows(e, e.nmem - 1, width);
-  row.store(e.width, e.rows + e.width * (e.nmem - 1));
+  char* const at = reinterpret_cast<char*>(e.rows + 4 * (e.nmem - 1));
+  std::memcpy(at, &r.cols[1], memberrow::ncols * sizeof(int32_t));
+  std::memset(at + memberrow::ncols * sizeof(int32_t), 0, sizeof(int32_t));  // the number after them
 }
 
 }  // namespace sibexpand

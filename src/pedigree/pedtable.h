@@ -14,12 +14,13 @@ namespace sibexpand {
 
 // A member row as the table keeps it: columns 2 (the individual number)
 // to the last allele column of a record, each in as few bytes as all of
-// its pedigree's numbers so far fit in, 1, 2 or 4, over as many rows.
-// Column 1 is the pedigree's number, and the record's line is not kept.
-// In nearly every study every number fits in a byte or two: a fifth or a
-// quarter of the memory of a whole record is as many fewer pages for a
-// study of many pedigrees with a pair to touch, and each first touch of a
-// page cost more than the copy into it.
+// its pedigree's numbers fit in, 1, 2 or 4, over as many rows (the
+// pedigree read last keeps 4). Column 1
+// is the pedigree's number, and the record's line is not kept. In nearly
+// every study every number fits in a byte or two: a fifth or a quarter of
+// the memory of a whole record is as many fewer pages for a study of many
+// pedigrees with a pair to touch, and each first touch of a page cost more
+// than the copy into it.
 struct memberrow {
   static constexpr int ncols = maxcol - 1;  // columns 2 to maxcol
   static constexpr int room = ncols + 1;    // numbers a member's rows hold, the last unused
@@ -101,15 +102,14 @@ class pedtable {
   const pedrec& operator[](int p) const { return entries_[p - 1]; }
 
   // Gives entry p, the one opened last, its place in the pool: after the
-  // rows of entry p-1 where it has two affected non-founders or more,
-  // else in the place of those rows, which are released. Entry 1 starts
-  // the pool.
+  // rows of entry p-1, which are narrowed first where it has two affected
+  // non-founders or more, and released otherwise. Entry 1 starts the pool.
   void placerows(int p);
   // Keeps r as member nmem of entry p, the one opened last (nmem counts
-  // it already). Each record is narrowed as it is kept, where narrowing a
-  // whole pedigree once the next began read all of its rows again; the
-  // first record that does not fit the pedigree's width widens the rows
-  // kept before it, which nearly no study has.
+  // it already). The pedigree's rows take 4 bytes a number while it is
+  // read, as many as a copy of the record (and 0 for the number after
+  // the record's); they are narrowed once the next pedigree begins, where
+  // they are kept, so that only a pedigree with a pair pays for it.
   void keep(int p, const person& r);
   // Releases the rows of entries 1 to n, all of the pool, and gives its
   // memory back to the system: for when no phase is left to read them.

@@ -48,8 +48,9 @@ void same(const pedrec& e, const std::vector<person>& records) {
   }
 }
 
-// A pedigree's rows take as few bytes a number as all of its numbers fit
-// in, and the next one's rows start after them where it has a pair.
+// The pedigree read last keeps 4 bytes a number. Once the next begins, a
+// pedigree with a pair is narrowed to as few bytes as its numbers fit in,
+// and the next one's rows start after those it then takes.
 TEST(pedtable, rows_narrowed_as_their_numbers_fit) {
   const struct {
     const char* what;
@@ -75,7 +76,7 @@ TEST(pedtable, rows_narrowed_as_their_numbers_fit) {
     const std::vector<person> first = {record(4, -20), record(4, 100 - maxcol),
                                        record(4, 1, c.at, c.value), record(4, 7)};
     fill(table, 1, 4, first, 2);
-    EXPECT_EQ(table[1].width, c.width);
+    EXPECT_EQ(table[1].width, 4);
     same(table[1], first);
     const std::vector<person> next = {record(5, 3), record(5, 4)};
     fill(table, 2, 5, next, 2);
@@ -91,9 +92,9 @@ TEST(pedtable, rows_narrowed_as_their_numbers_fit) {
   }
 }
 
-// A record wider than those kept before it widens their rows: the first,
-// a middle or the last record, by one step or two, once or twice.
-TEST(pedtable, rows_widened_by_a_later_record) {
+// The widest number of a pedigree may stand in any of its records, the
+// first, a middle one or the last: all of them take its width.
+TEST(pedtable, rows_narrowed_to_the_widest_of_any_record) {
   const struct {
     const char* what;
     std::vector<int32_t> values;  // of column `at` in each record, in order
@@ -103,32 +104,33 @@ TEST(pedtable, rows_widened_by_a_later_record) {
       {"the second of two", {1, 200}, column::father, 2},
       {"the last of five", {1, 2, 3, 4, 1 << 20}, column::allele(5, 2), 4},
       {"a middle one", {5, -300, 6, 7}, column::id, 2},
-      {"by steps", {1, -200, 3, 70000, 4, -5}, column::sex, 4},
+      {"two of them", {1, -200, 3, 70000, 4, -5}, column::sex, 4},
       {"the first", {40000, 1, 2}, column::proband, 4},
       {"none", {1, 2, INT8_MIN, INT8_MAX}, column::mother, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     pedtable table;
-    fill(table, 1, 3, {record(3, 1), record(3, 2)}, 2);
     std::vector<person> records;
-    for (const int32_t v : c.values) records.push_back(record(7, 3 * static_cast<int32_t>(records.size()), c.at, v));
-    fill(table, 2, 7, records, 2);
-    EXPECT_EQ(table[2].width, c.width);
-    EXPECT_EQ(table[2].rows, table[1].rows + 2);
-    same(table[1], {record(3, 1), record(3, 2)});
-    same(table[2], records);
+    for (const int32_t v : c.values)
+      records.push_back(record(7, 3 * static_cast<int32_t>(records.size()), c.at, v));
+    fill(table, 1, 7, records, 2);
+    fill(table, 2, 8, {record(8, 1)}, 2);
+    EXPECT_EQ(table[1].width, c.width);
+    EXPECT_EQ(table[2].rows, table[1].rows + c.width * static_cast<int>(records.size()));
+    same(table[1], records);
   }
 }
 
 // Random pedigrees, kept one after another: each keeps every number of its
-// records, in the width of its widest number.
+// records, once the next has begun in the width of its widest number.
 TEST(pedtable, random_pedigrees_keep_their_numbers) {
   std::mt19937 gen(7);
   std::uniform_int_distribution<int32_t> small(-5, 120), any(INT32_MIN, INT32_MAX);
   std::uniform_int_distribution<int> pick(0, 999), members(1, maxmem), anycol(column::id, maxcol);
   pedtable table;
   std::vector<std::vector<person>> kept(201);
+  std::vector<int> widths(201);
   for (int p = 1; p <= 200; ++p) {
     std::vector<person>& records = kept[static_cast<std::size_t>(p)];
     const int n = members(gen);
@@ -142,11 +144,15 @@ TEST(pedtable, random_pedigrees_keep_their_numbers) {
         widest = std::max(widest, r[col] < 0 ? -(r[col] + 1) : r[col]);
       records.push_back(r);
     }
+    widths[static_cast<std::size_t>(p)] = widest <= INT8_MAX ? 1 : widest <= INT16_MAX ? 2 : 4;
     fill(table, p, p, records, p % 3 == 0 ? 1 : 2);
-    EXPECT_EQ(table[p].width, widest <= INT8_MAX ? 1 : widest <= INT16_MAX ? 2 : 4) << "pedigree " << p;
+    if (p > 1 && (p - 1) % 3 != 0) {
+      EXPECT_EQ(table[p - 1].width, widths[static_cast<std::size_t>(p - 1)]) << p - 1;
+    }
   }
+  EXPECT_EQ(table[200].width, 4);
   for (int p = 1; p <= 200; ++p)
-    if (p % 3 != 0 || p == 200) same(table[p], kept[static_cast<std::size_t>(p)]);
+    if (p % 3 != 0) same(table[p], kept[static_cast<std::size_t>(p)]);
 }
 
 // A pedigree with fewer than two affected non-founders gives its rows to

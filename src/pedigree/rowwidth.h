@@ -68,6 +68,12 @@ class keptrow {
   explicit keptrow(const int32_t (&v)[rownumbers]) {
     for (int i = 0; i < 5; ++i) q_[i] = load(v + 4 * i);
   }
+  // The row of rownumbers numbers of 4 bytes at `row`.
+  static keptrow at(const void* row) {
+    keptrow r;
+    for (int i = 0; i < 5; ++i) r.q_[i] = _mm_loadu_si128(static_cast<const __m128i*>(row) + i);
+    return r;
+  }
 
   int8_t width() const { return fit(0x80, ~0xff) ? 1 : fit(0x8000, ~0xffff) ? 2 : 4; }
 
@@ -93,6 +99,7 @@ class keptrow {
   }
 
  private:
+  keptrow() = default;
   static __m128i load(const int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   // Whether every number fits in the bits that `high` masks off, once
   // `bias` (half the range) is added: one test of the five vectors' OR.
@@ -114,10 +121,16 @@ class keptrow {
     v_[rownumbers - 1] = 0;
   }
   explicit keptrow(const int32_t (&v)[rownumbers]) { std::memcpy(v_, v, sizeof v_); }
+  static keptrow at(const void* row) {
+    keptrow r;
+    std::memcpy(r.v_, row, sizeof r.v_);
+    return r;
+  }
   int8_t width() const { return plainrowwidth(v_); }
   void store(int width, void* at) const { plainstorerow(v_, width, at); }
 
  private:
+  keptrow() = default;
   int32_t v_[rownumbers];
 };
 #endif
