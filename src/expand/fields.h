@@ -71,7 +71,8 @@ struct bytefields {
   static constexpr void fill(entry& e, int v, int width) {
     char digits[4]{};
     int n = 0;
-    for (int rest = v < 0 ? -v : v; n == 0 || rest > 0; rest /= 10) digits[n++] = static_cast<char>('0' + rest % 10);
+    for (int rest = v < 0 ? -v : v; n == 0 || rest > 0; rest /= 10)
+      digits[n++] = static_cast<char>('0' + rest % 10);
     if (v < 0) digits[n++] = '-';
     e.size = static_cast<uint8_t>(n > width ? n : width);
     for (auto& c : e.text) c = ' ';

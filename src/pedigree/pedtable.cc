@@ -76,9 +76,11 @@ void pedtable::releaserows(int n) {
 // are narrowed in place from the first member on.
 void narrowrows(pedrec& e) {
   int8_t width = 1;
-  for (int n = 1; n <= e.nmem && width < 4; ++n) width = std::max(width, keptrow::at(e.rows + 4 * (n - 1)).width());
+  for (int n = 1; n <= e.nmem && width < 4; ++n)
+    width = std::max(width, keptrow::at(e.rows + 4 * (n - 1)).width());
   if (width == 4) return;
-  for (int n = 1; n <= e.nmem; ++n) keptrow::at(e.rows + 4 * (n - 1)).store(width, e.rows + width * (n - 1));
+  for (int n = 1; n <= e.nmem; ++n)
+    keptrow::at(e.rows + 4 * (n - 1)).store(width, e.rows + width * (n - 1));
   e.width = width;
 }
 

@@ -1,11 +1,12 @@
 // How the pedigree table narrows a member row: the fewest bytes, 1, 2 or
 // 4, that each of its numbers fits in, and the row written in a width.
-// The table does both once for every record it keeps; on SSE2 they take
-// a few vector operations, the plain loops beside them being what the
-// vectors must agree with (rowwidth_test holds them to it).
+// The table does both for every member of every pedigree with a pair; on
+// SSE2 they take a few vector operations, where the plain loops beside
+// them, which the vectors must agree with (rowwidth_test holds them to
+// it), took a twentieth of the instructions of a study of small
+// families with a pair each.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -54,21 +55,12 @@ inline void plainstorerow(const int32_t (&v)[rownumbers], int width, void* at) {
     std::memcpy(at, v, sizeof v);
 }
 
-// A row to narrow, made from a record's columns (2 to maxcol, and 0 for
-// the number after them) or from a row's numbers.
+// A row to narrow, read from rownumbers numbers of 4 bytes.
 #if SIBEXPAND_ROWVECTORS
 static_assert(rownumbers == 20, "a row is taken as five vectors");
 
 class keptrow {
  public:
-  explicit keptrow(const std::array<int32_t, maxcol>& cols) {
-    for (int i = 0; i < 4; ++i) q_[i] = load(cols.data() + 1 + 4 * i);
-    q_[4] = _mm_srli_si128(load(cols.data() + 16), 4);  // columns 18 to 20, then 0
-  }
-  explicit keptrow(const int32_t (&v)[rownumbers]) {
-    for (int i = 0; i < 5; ++i) q_[i] = load(v + 4 * i);
-  }
-  // The row of rownumbers numbers of 4 bytes at `row`.
   static keptrow at(const void* row) {
     keptrow r;
     for (int i = 0; i < 5; ++i) r.q_[i] = _mm_loadu_si128(static_cast<const __m128i*>(row) + i);
@@ -100,7 +92,6 @@ class keptrow {
 
  private:
   keptrow() = default;
-  static __m128i load(const int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   // Whether every number fits in the bits that `high` masks off, once
   // `bias` (half the range) is added: one test of the five vectors' OR.
   bool fit(int32_t bias, int32_t high) const {
@@ -116,11 +107,6 @@ class keptrow {
 #else
 class keptrow {
  public:
-  explicit keptrow(const std::array<int32_t, maxcol>& cols) {
-    std::memcpy(v_, cols.data() + 1, (maxcol - 1) * sizeof(int32_t));
-    v_[rownumbers - 1] = 0;
-  }
-  explicit keptrow(const int32_t (&v)[rownumbers]) { std::memcpy(v_, v, sizeof v_); }
   static keptrow at(const void* row) {
     keptrow r;
     std::memcpy(r.v_, row, sizeof r.v_);

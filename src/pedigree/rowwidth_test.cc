@@ -16,7 +16,7 @@ using row = int32_t[rownumbers];
 // The bytes a row takes in `width`, as the vectors and as the loops write them.
 std::vector<unsigned char> fast(const row& v, int width) {
   std::vector<unsigned char> out(4 * rownumbers + 16, 0xee);
-  keptrow(v).store(width, out.data());
+  keptrow::at(v).store(width, out.data());
   return out;
 }
 std::vector<unsigned char> plain(const row& v, int width) {
@@ -41,7 +41,7 @@ int32_t readback(const std::vector<unsigned char>& bytes, int width, int c) {
 void agree(const row& v, const char* what) {
   SCOPED_TRACE(what);
   const int8_t width = plainrowwidth(v);
-  ASSERT_EQ(keptrow(v).width(), width);
+  ASSERT_EQ(keptrow::at(v).width(), width);
   for (const int w : {1, 2, 4}) {
     if (w < width) continue;
     const std::vector<unsigned char> f = fast(v, w), p = plain(v, w);
@@ -88,21 +88,6 @@ TEST(rowwidth, random_rows) {
     }
     agree(v, "random");
   }
-}
-
-// A record's columns 2 on make the row they make as numbers, with 0 for
-// the number after them.
-TEST(rowwidth, made_from_a_record) {
-  std::array<int32_t, maxcol> cols{};
-  for (int c = 0; c < maxcol; ++c) cols[static_cast<std::size_t>(c)] = 1000 * c - 7;
-  row v{};
-  for (int c = 1; c < maxcol; ++c) v[c - 1] = cols[static_cast<std::size_t>(c)];
-  std::vector<unsigned char> fromcols(4 * rownumbers + 16, 0xee);
-  keptrow(cols).store(4, fromcols.data());
-  EXPECT_EQ(fromcols, plain(v, 4));
-  EXPECT_EQ(keptrow(cols).width(), 2);
-  cols[0] = INT32_MAX;  // the pedigree's number is not in the row
-  EXPECT_EQ(keptrow(cols).width(), 2);
 }
 
 }  // namespace
