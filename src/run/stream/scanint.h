@@ -271,7 +271,7 @@ inline std::size_t scanints(intrun& run, const char* const end, int32_t* v, long
 #if SIBEXPAND_SCANBLOCKS
   k = blocks(p, q, now, end, v, at, n);
   if (k == n) {
-    run.line = run.last = at[k - 1];
+    run.line = run.last = now;  // the line of the last, which at[k - 1] holds
     run.p = p;
     return k;
   }

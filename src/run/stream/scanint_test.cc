@@ -332,5 +332,22 @@ TEST(scanints, records_agree_with_the_plain_loop) {
   }
 }
 
+// Lines as full as a block holds: every count of one-digit numbers from 1
+// to 32 (which fill 63 bytes) in a line, read as one record, with a line
+// end or CR LF after, and the same with the first number of 4 digits.
+TEST(scanints, full_lines_agree_with_the_plain_loop) {
+  for (const std::string lead : {"", "1234 "})
+    for (const std::string end : {"\n", "\r\n"})
+      for (std::size_t count = 1; count <= 32; ++count) {
+        std::string text = lead;
+        for (std::size_t i = lead.empty() ? 0 : 1; i < count; ++i)
+          text += std::string(1, static_cast<char>('0' + i % 10)) + (i + 1 < count ? " " : "");
+        text += end + std::string(80, '7') + "\n";
+        intrun run{text.data(), 1};
+        ASSERT_NO_FATAL_FAILURE(agree(run, text.data() + text.size(), count,
+                                      std::to_string(count) + " in \"" + text.substr(0, 70) + "\""));
+      }
+}
+
 }  // namespace
 }  // namespace sibexpand
