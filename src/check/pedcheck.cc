@@ -525,6 +525,24 @@ void genotypes(const pedview& p, int i, const heldsets& fh, const heldsets& mh, 
   }
 }
 
+#if SIBEXPAND_GENOBYTES
+// Genotypes of record i at the markers whose bits of markerlanes are in
+// `failing`, where the test of all markers at once found them not fine:
+// what genotypes() makes of them, without the test that they failed. The
+// other markers it found fine, which genotypes() passes over too.
+void genotypesat(const pedview& p, int i, unsigned failing, std::vector<finding>* out) {
+  for (; failing != 0; failing &= failing - 1) {
+    const int m = std::countr_zero(failing) / 2;
+    const auto a = static_cast<uint32_t>(p.r[i].allele(m, 1)), b = static_cast<uint32_t>(p.r[i].allele(m, 2));
+    if ((a | b) < 64 && !shows(p, findingkind::genotypes)) {
+      addunworded(p, findingkind::genotypes);
+      continue;
+    }
+    genotype(p, i, p.fa[i], p.mo[i], m, out);
+  }
+}
+#endif
+
 // The ancestors of each record, bit j for record j: its parents (the
 // first records that columns 3 and 4 name), theirs, and so on.
 std::array<uint32_t, maxmem> ancestors(const pedview& p) {
@@ -599,16 +617,10 @@ void cycles(const pedview& p, std::vector<finding>* out) {
 void records(const pedview& p, std::vector<finding>* out, bool plain, uint32_t* inherited) {
   std::array<heldsets, maxmem + 1> sets;  // by record, for parents; the last for nobody
   constexpr int nobody = maxmem;
-  bool setsmade = false, untypedparent = false;
-  const auto makesets = [&] {
-    sets[nobody].fill(everyallele);
-    for (int i = 0; i < p.n; ++i)
-      if ((p.fakids[i] | p.mokids[i]) != 0) sets[i] = held(p.r[i], p.nmark, &untypedparent);
-    setsmade = true;
-  };
+  bool untypedparent = false;
   // Nearly every record's genotypes are all fine, which one test of the
-  // record's bytes tells; only the others are tested marker by marker,
-  // and the parents' sets are made for the first of them.
+  // record's bytes tells; it tells too which markers of the others are
+  // fine. The parents' sets serve where the bytes do not hold every allele.
   bool bytes = false;
 #if SIBEXPAND_GENOBYTES
   std::array<genobytes, maxmem + 1> g;
@@ -628,20 +640,25 @@ void records(const pedview& p, std::vector<finding>* out, bool plain, uint32_t* 
     untypedparent = (parents & ~typed) != 0;
   }
 #endif
-  if (!bytes) makesets();
+  if (!bytes) {
+    sets[nobody].fill(everyallele);
+    for (int i = 0; i < p.n; ++i)
+      if ((p.fakids[i] | p.mokids[i]) != 0) sets[i] = held(p.r[i], p.nmark, &untypedparent);
+  }
   uint32_t known = 0;
   for (int i = 0; i < p.n; ++i) {
     personchecks(p, i, out);
     const int f = p.fa[i] >= 0 ? p.fa[i] : nobody, m = p.mo[i] >= 0 ? p.mo[i] : nobody;
 #if SIBEXPAND_GENOBYTES
-    if (bytes && (genotypesfine(g[i], g[f], g[m]) & lanes) == lanes) {
+    if (bytes) {
+      const unsigned fine = genotypesfine(g[i], g[f], g[m]) & lanes;
       // Parents typed at every marker hold no allele but their own: the
       // child's are theirs.
-      known |= static_cast<uint32_t>(f < i && m < i && (typed >> f & typed >> m & 1)) << i;
+      if (fine == lanes) known |= static_cast<uint32_t>(f < i && m < i && (typed >> f & typed >> m & 1)) << i;
+      else genotypesat(p, i, lanes & ~fine, out);
       continue;
     }
 #endif
-    if (!setsmade) makesets();
     const heldsets &fh = sets[f], &mh = sets[m];
     static_assert(maxmark == 5, "a case for each number of markers");
     switch (p.nmark) {
