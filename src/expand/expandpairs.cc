@@ -141,6 +141,19 @@ char* formatfixed(const memberfields& r, int nmark, char* at) {
   return at;
 }
 
+// As formatfixed, for member row b of a pedigree kept in a byte a number.
+char* formatbytes(const unsigned char* b, int nmark, char* at) {
+  const auto number = [b](int c) { return static_cast<int8_t>(b[c - column::id]); };
+#pragma GCC unroll 8
+  for (int c = column::id; c <= column::proband; ++c) at = putbyte3(at, number(c));
+  for (int m = 1; m <= nmark; ++m) {
+    at = putbyte4(at, number(column::allele(m, 1)));
+    at = putbyte3(at, number(column::allele(m, 2)));
+  }
+  return at;
+}
+static_assert(pf::colwidth == 3 && pf::allelewidth[0] == 4 && pf::allelewidth[1] == 3);
+
 // Lays out the member lines of `rec` for the pair of first and second sib:
 // pn and the second sib's set left blank, the other sets by the five
 // tests, each member's columns formatted in place, and `tail` after them.
@@ -155,13 +168,22 @@ void layoutpair(const pedrec& rec, int nmark, int32_t first, int32_t second,
   const auto addset = [&add](const settext& set) { add({set.data(), set.size()}); };
   out.npn = out.ngeno = 0;
   for (int n = 1; n <= rec.nmem; ++n) {
-    memberfields r;
-    rec.columns(n, r.cols);
-    const int32_t id = r[column::id];
-    const unsigned tests = pf::tests(r[column::father] == 0, r[column::sex], id == first, id == second);
     out.pnat[out.npn++] = static_cast<std::size_t>(at - text);
     add(blanks.substr(0, pnwidth));
-    at = formatfixed(r, nmark, at);
+    int32_t id, father, sex;
+    if (rec.width == 1) {
+      const unsigned char* const b = rec.bytes(n);
+      id = static_cast<int8_t>(b[column::id - column::id]);
+      father = static_cast<int8_t>(b[column::father - column::id]);
+      sex = static_cast<int8_t>(b[column::sex - column::id]);
+      at = formatbytes(b, nmark, at);
+    } else {
+      memberfields r;
+      rec.columns(n, r.cols);
+      id = r[column::id], father = r[column::father], sex = r[column::sex];
+      at = formatfixed(r, nmark, at);
+    }
+    const unsigned tests = pf::tests(father == 0, sex, id == first, id == second);
     if (tests & pf::fatherfounder) addset(fatherset);
     if (tests & pf::motherfounder) addset(motherset);
     out.setat[static_cast<std::size_t>(n)] = static_cast<std::size_t>(at - text);

@@ -316,21 +316,22 @@ TEST(expandpairs, agrees_with_the_plain_form) {
 }
 
 // Random studies: pedigrees of 1 to 20 records with numbers of every
-// width, repeated individual numbers, founders of any sex, and 0 to 10
-// affected non-founders.
+// width (or, in a third of the studies, only numbers that fit in a byte),
+// repeated individual numbers, founders of any sex, and 0 to 10 affected
+// non-founders.
 TEST(expandpairs, agrees_with_the_plain_form_on_random_studies) {
   std::mt19937 rng(26);
   const auto pick = [&rng](int32_t lo, int32_t hi) {
     return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
   };
+  int wide = 0;  // of 10 numbers, how many are drawn wide; in a third of the studies none
   const auto number = [&](int32_t small) {
-    switch (pick(0, 9)) {
-      case 0: return pick(INT32_MIN, INT32_MAX);
-      case 1: return pick(-999, 99999);
-      default: return pick(0, small);
-    }
+    const int roll = pick(0, 9);
+    if (roll < wide) return roll % 2 ? pick(INT32_MIN, INT32_MAX) : pick(-999, 99999);
+    return roll == 9 ? pick(-128, small) : pick(0, small);
   };
   for (int study = 1; study <= 150; ++study) {
+    wide = study % 3 == 0 ? 0 : 2;
     const int nmark = pick(0, maxmark);
     std::string pedin;
     int32_t pedno = number(5000);

@@ -30,6 +30,21 @@ TEST(putfield, agrees_with_formatint) {
   }
 }
 
+// Every byte's number in the table's fields of 3 and 4 as formatint
+// writes it.
+TEST(putbyte, agrees_with_formatint) {
+  for (int v = INT8_MIN; v <= INT8_MAX; ++v) {
+    char buf[64];
+    ASSERT_EQ(std::string(buf, putbyte3(buf, static_cast<int8_t>(v))), plain(v, 3)) << v;
+    ASSERT_EQ(std::string(buf, putbyte4(buf, static_cast<int8_t>(v))), plain(v, 4)) << v;
+  }
+  char buf[64];
+  EXPECT_EQ(std::string(buf, putbyte3(buf, -100)), "-100");
+  EXPECT_EQ(std::string(buf, putbyte3(buf, -99)), "-99");
+  EXPECT_EQ(std::string(buf, putbyte4(buf, -128)), "-128");
+  EXPECT_EQ(std::string(buf, putbyte3(buf, 0)), "  0");
+}
+
 TEST(putfield, fields_in_a_row_stand_as_written) {
   // A field of 3 may write one byte past its end; the next field lies over it.
   char buf[64];
@@ -41,6 +56,14 @@ TEST(putfield, fields_in_a_row_stand_as_written) {
   at = putfield(at, -5, 3);
   at = putfield(at, 0, 4);
   EXPECT_EQ(std::string(buf, at), "  7  129991000 -5   0");
+  at = buf;
+  at = putbyte3(at, 7);
+  at = putbyte4(at, 12);
+  at = putbyte3(at, -128);
+  at = putbyte3(at, 127);
+  at = putbyte4(at, -5);
+  at = putbyte3(at, 0);
+  EXPECT_EQ(std::string(buf, at), "  7  12-128127  -5  0");
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
+
+#include "pedigree/rowwidth.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SIBEXPAND_ASAN 1
@@ -38,13 +41,7 @@ void fence(void* from, std::size_t n, bool on) {
 constexpr std::size_t entriessize = maxped * sizeof(pedrec);
 constexpr std::size_t poolsize = std::size_t{maxped} * maxmem * 4 * sizeof(memberrow);
 
-// Writes the numbers v (columns 2 on) as T at `at`.
-template <class T>
-void narrow(const int32_t (&v)[memberrow::room], memberrow* at) {
-  T t[memberrow::room];
-  for (int c = 0; c < memberrow::room; ++c) t[c] = static_cast<T>(v[c]);
-  std::memcpy(at, t, sizeof t);
-}
+static_assert(memberrow::room == rownumbers);
 
 }  // namespace
 
@@ -74,30 +71,16 @@ void pedtable::releaserows(int n) {
 }
 
 // Rewrites the rows of e, all of 4 bytes a number, in as few bytes as all
-// of its numbers fit in: v fits in 8 bits where v + 2^7 is below 2^8, in
-// 16 where v + 2^15 is below 2^16. Each member's new rows start where its
-// old ones do or before, and end before the next member's old ones, so
-// that they are narrowed in place from the first member on.
+// of its numbers fit in. Each member's new rows start where its old ones
+// do or before, and end before the next member's old ones, so that they
+// are narrowed in place from the first member on.
 void narrowrows(pedrec& e) {
-  uint32_t over8 = 0, over16 = 0;
-  for (int n = 1; n <= e.nmem; ++n) {
-    int32_t v[memberrow::ncols];
-    std::memcpy(v, e.rows + 4 * (n - 1), sizeof v);
-    for (int c = 0; c < memberrow::ncols; ++c) {
-      over8 |= (static_cast<uint32_t>(v[c]) + 0x80u) >> 8;
-      over16 |= (static_cast<uint32_t>(v[c]) + 0x8000u) >> 16;
-    }
-  }
-  const int8_t width = over16 != 0 ? 4 : over8 != 0 ? 2 : 1;
+  int8_t width = 1;
+  for (int n = 1; n <= e.nmem && width < 4; ++n)
+    width = std::max(width, keptrow::at(e.rows + 4 * (n - 1)).width());
   if (width == 4) return;
-  for (int n = 1; n <= e.nmem; ++n) {
-    int32_t v[memberrow::room];  // the last unused, narrowed into the rows' spare room
-    std::memcpy(v, e.rows + 4 * (n - 1), sizeof v);
-    if (width == 1)
-      narrow<int8_t>(v, e.rows + (n - 1));
-    else
-      narrow<int16_t>(v, e.rows + 2 * (n - 1));
-  }
+  for (int n = 1; n <= e.nmem; ++n)
+    keptrow::at(e.rows + 4 * (n - 1)).store(width, e.rows + width * (n - 1));
   e.width = width;
 }
 
@@ -119,7 +102,9 @@ void pedtable::placerows(int p) {
 
 void pedtable::keep(int p, const person& r) {
   pedrec& e = (*this)[p];
-  std::memcpy(e.rows + 4 * (e.nmem - 1), &r.cols[1], memberrow::ncols * sizeof(int32_t));
+  char* const at = reinterpret_cast<char*>(e.rows + 4 * (e.nmem - 1));
+  std::memcpy(at, &r.cols[1], memberrow::ncols * sizeof(int32_t));
+  std::memset(at + memberrow::ncols * sizeof(int32_t), 0, sizeof(int32_t));  // the number after them
 }
 
 }  // namespace sibexpand

@@ -58,6 +58,9 @@ struct pedrec {
     else
       std::memcpy(to, at, sizeof to);
   }
+  // Member n's numbers where they take a byte each (width 1): columns 2
+  // on, each to be read as an int8_t.
+  const unsigned char* bytes(int n) const { return rows[n - 1].bytes; }
   // Member n's individual number alone.
   int32_t memberid(int n) const {
     const memberrow* const at = rows + width * (n - 1);
@@ -104,9 +107,9 @@ class pedtable {
   void placerows(int p);
   // Keeps r as member nmem of entry p, the one opened last (nmem counts
   // it already). The pedigree's rows take 4 bytes a number while it is
-  // read, as many as a copy of the record; they are narrowed once the
-  // next pedigree begins, where they are kept, so that only a pedigree
-  // with a pair pays for it.
+  // read, as many as a copy of the record (and 0 for the number after
+  // the record's); they are narrowed once the next pedigree begins, where
+  // they are kept, so that only a pedigree with a pair pays for it.
   void keep(int p, const person& r);
   // Releases the rows of entries 1 to n, all of the pool, and gives its
   // memory back to the system: for when no phase is left to read them.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace sibexpand {
@@ -88,6 +90,69 @@ TEST(pedtable, rows_narrowed_as_their_numbers_fit) {
     same(table[1], first);
     same(table[2], next);
   }
+}
+
+// The widest number of a pedigree may stand in any of its records, the
+// first, a middle one or the last: all of them take its width.
+TEST(pedtable, rows_narrowed_to_the_widest_of_any_record) {
+  const struct {
+    const char* what;
+    std::vector<int32_t> values;  // of column `at` in each record, in order
+    int at;
+    int width;
+  } cases[] = {
+      {"the second of two", {1, 200}, column::father, 2},
+      {"the last of five", {1, 2, 3, 4, 1 << 20}, column::allele(5, 2), 4},
+      {"a middle one", {5, -300, 6, 7}, column::id, 2},
+      {"two of them", {1, -200, 3, 70000, 4, -5}, column::sex, 4},
+      {"the first", {40000, 1, 2}, column::proband, 4},
+      {"none", {1, 2, INT8_MIN, INT8_MAX}, column::mother, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pedtable table;
+    std::vector<person> records;
+    for (const int32_t v : c.values)
+      records.push_back(record(7, 3 * static_cast<int32_t>(records.size()), c.at, v));
+    fill(table, 1, 7, records, 2);
+    fill(table, 2, 8, {record(8, 1)}, 2);
+    EXPECT_EQ(table[1].width, c.width);
+    EXPECT_EQ(table[2].rows, table[1].rows + c.width * static_cast<int>(records.size()));
+    same(table[1], records);
+  }
+}
+
+// Random pedigrees, kept one after another: each keeps every number of its
+// records, once the next has begun in the width of its widest number.
+TEST(pedtable, random_pedigrees_keep_their_numbers) {
+  std::mt19937 gen(7);
+  std::uniform_int_distribution<int32_t> small(-5, 120), any(INT32_MIN, INT32_MAX);
+  std::uniform_int_distribution<int> pick(0, 999), members(1, maxmem), anycol(column::id, maxcol);
+  pedtable table;
+  std::vector<std::vector<person>> kept(201);
+  std::vector<int> widths(201);
+  for (int p = 1; p <= 200; ++p) {
+    std::vector<person>& records = kept[static_cast<std::size_t>(p)];
+    const int n = members(gen);
+    int32_t widest = 0;
+    for (int m = 0; m < n; ++m) {
+      person r = record(p, 0);
+      for (int col = column::id; col <= maxcol; ++col) r[col] = small(gen);
+      const int roll = pick(gen);
+      if (roll < 30) r[anycol(gen)] = roll < 10 ? any(gen) : roll < 20 ? any(gen) % 40000 : any(gen) % 300;
+      for (int col = column::id; col <= maxcol; ++col)
+        widest = std::max(widest, r[col] < 0 ? -(r[col] + 1) : r[col]);
+      records.push_back(r);
+    }
+    widths[static_cast<std::size_t>(p)] = widest <= INT8_MAX ? 1 : widest <= INT16_MAX ? 2 : 4;
+    fill(table, p, p, records, p % 3 == 0 ? 1 : 2);
+    if (p > 1 && (p - 1) % 3 != 0) {
+      EXPECT_EQ(table[p - 1].width, widths[static_cast<std::size_t>(p - 1)]) << p - 1;
+    }
+  }
+  EXPECT_EQ(table[200].width, 4);
+  for (int p = 1; p <= 200; ++p)
+    if (p % 3 != 0) same(table[p], kept[static_cast<std::size_t>(p)]);
 }
 
 // A pedigree with fewer than two affected non-founders gives its rows to
