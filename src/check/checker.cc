@@ -135,7 +135,6 @@ void checker::record(const pedinput& peds, bool begins, instream& pedfile) {
   assert(nrec_ < maxmem);  // the reader refuses a 21st record first
   person& r = recs_[static_cast<std::size_t>(nrec_++)];
   r = peds.tmp;
-  alleles_.see(r, nmark_);
 
   const long last = peds.tmpline[column::count(nmark_)];
   if (last != r.line) {
@@ -221,7 +220,18 @@ void checker::finishpedigree(bool whole) {
   findingroom room;
   room.spare = &spare_;
   for (int k = 0; k < nkinds; ++k) room.left[static_cast<std::size_t>(k)] = out_.room(static_cast<findingkind>(k));
-  checkpedigree(recs, nmark_, pedformat::copies * counts_.pairs + 1, &found_, whole, &room);
+  uint32_t inherited = 0;
+  checkpedigree(recs, nmark_, pedformat::copies * counts_.pairs + 1, &found_, whole, &room, &inherited);
+
+  // The alleles are noted here, once per pedigree, not as each record
+  // comes: the record was written by the reader's scanner a moment before,
+  // and loads from it then wait for those stores, where here it is long
+  // in the cache. The order of the records, and so which is the first
+  // with an allele above the limit, is the same. A record whose alleles
+  // are its parents' adds none, nor is it the first to carry one: a
+  // parent before it carries it too.
+  for (int i = 0; i < nrec_; ++i)
+    if (!(inherited >> i & 1)) alleles_.see(recs[static_cast<std::size_t>(i)], nmark_);
 
   // The reader's findings and the pedigree's, in line order; at one line
   // in the order of the kinds, which puts the reader's first.

@@ -262,10 +262,14 @@ void mendelchecks(std::span<const person> recs, const int8_t* fa, const int8_t* 
   const std::vector<nuclearfamily> fams = families(ps);
 
   for (int m = 1; m <= nmark; ++m) {
+    bool beyond = false;  // an allele that the tables of alleles do not hold
     for (int i = 0; i < n; ++i) {
-      people[static_cast<std::size_t>(i)].a1 = recs[static_cast<std::size_t>(i)].allele(m, 1);
-      people[static_cast<std::size_t>(i)].a2 = recs[static_cast<std::size_t>(i)].allele(m, 2);
+      mendelperson& p = people[static_cast<std::size_t>(i)];
+      p.a1 = recs[static_cast<std::size_t>(i)].allele(m, 1);
+      p.a2 = recs[static_cast<std::size_t>(i)].allele(m, 2);
+      beyond |= p.a1 > maxallele || p.a2 > maxallele;
     }
+    if (beyond) continue;
     const auto who = [&](int i) {
       return "pedigree " + std::to_string(recs[static_cast<std::size_t>(i)].pedno()) + ", person " +
              std::to_string(recs[static_cast<std::size_t>(i)].id()) + ": marker " + std::to_string(m) + ": ";

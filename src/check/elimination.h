@@ -59,7 +59,8 @@ int eliminate(std::span<const mendelperson> people, std::span<const nuclearfamil
 // elimination runs out, at its first typed child. fa and mo give the
 // record of each record's father and mother, -1 for none. Costs next to
 // nothing where every parent is typed, which the checks of each child
-// then decide alone.
+// then decide alone. A marker with an allele above 127 (maxallele), which
+// the reader refuses, is passed over.
 void mendelchecks(std::span<const person> recs, const int8_t* fa, const int8_t* mo, int nmark,
                   std::vector<finding>* out);
 

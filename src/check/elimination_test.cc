@@ -204,6 +204,15 @@ TEST(mendelchecks, planted_studies) {
             "not: no genotypes of its untyped persons fit both their parents and their children, and the "
             "search for them runs out at the family of the father 3 (untyped) and the mother 5 (untyped), "
             "with the child 7 (3/3); the linkage programs will reject the pedigree as incompatible"}}},
+      {"an allele above 127, which the reader refuses, passes the marker over: with 100 for 200 the "
+       "untyped father would have to give 1, 3, 5 and 7",
+       "1 1 0 0 3 0 0 1 0 1 0 0\n1 2 0 0 3 0 0 2 0 1 200 2\n1 3 1 2 0 4 4 1 0 2 200 1\n"
+       "1 4 1 2 0 5 5 2 0 2 3 2\n1 5 1 2 0 6 6 1 0 1 2 5\n1 6 1 2 0 0 0 1 0 1 7 200\n",
+       {}},
+      {"the same with 100",
+       "1 1 0 0 3 0 0 1 0 1 0 0\n1 2 0 0 3 0 0 2 0 1 100 2\n1 3 1 2 0 4 4 1 0 2 100 1\n"
+       "1 4 1 2 0 5 5 2 0 2 3 2\n1 5 1 2 0 6 6 1 0 1 2 5\n1 6 1 2 0 0 0 1 0 1 7 100\n",
+       {{3, "no genotypes of the father 1 (untyped) and the mother 2 (100/2)"}}},
       {"three generations that fit: 1/3 and 2/3 in the middle",
        "1 1 0 0 3 0 0 1 0 1 1 3\n1 2 0 0 3 0 0 2 0 1 2 3\n1 3 1 2 7 4 0 1 0 1 0 0\n"
        "1 4 1 2 0 0 0 2 0 1 0 0\n1 5 0 0 7 0 0 2 0 1 0 0\n1 6 0 0 8 0 0 1 0 1 0 0\n"

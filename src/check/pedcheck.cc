@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "check/elimination.h"
+#include "check/genobytes.h"
 #include "check/heldalleles.h"
 #include "check/inherit.h"
 #include "expand/pedformat.h"
@@ -524,6 +525,24 @@ void genotypes(const pedview& p, int i, const heldsets& fh, const heldsets& mh, 
   }
 }
 
+#if SIBEXPAND_GENOBYTES
+// Genotypes of record i at the markers whose bits of markerlanes are in
+// `failing`, where the test of all markers at once found them not fine:
+// what genotypes() makes of them, without the test that they failed. The
+// other markers it found fine, which genotypes() passes over too.
+void genotypesat(const pedview& p, int i, unsigned failing, std::vector<finding>* out) {
+  for (; failing != 0; failing &= failing - 1) {
+    const int m = std::countr_zero(failing) / 2;
+    const auto a = static_cast<uint32_t>(p.r[i].allele(m, 1)), b = static_cast<uint32_t>(p.r[i].allele(m, 2));
+    if ((a | b) < 64 && !shows(p, findingkind::genotypes)) {
+      addunworded(p, findingkind::genotypes);
+      continue;
+    }
+    genotype(p, i, p.fa[i], p.mo[i], m, out);
+  }
+}
+#endif
+
 // The ancestors of each record, bit j for record j: its parents (the
 // first records that columns 3 and 4 name), theirs, and so on.
 std::array<uint32_t, maxmem> ancestors(const pedview& p) {
@@ -591,17 +610,56 @@ void cycles(const pedview& p, std::vector<finding>* out) {
 }
 
 // Every record once, in file order: its individual number, parents, sexes,
-// links and genotypes.
-void records(const pedview& p, std::vector<finding>* out) {
+// links and genotypes. plain: every genotype marker by marker, as the
+// test of all markers at once stands for. The records whose genotypes are
+// each untyped or two alleles of their parents, both before them and
+// typed at every marker, are set in *inherited (none with plain).
+void records(const pedview& p, std::vector<finding>* out, bool plain, uint32_t* inherited) {
   std::array<heldsets, maxmem + 1> sets;  // by record, for parents; the last for nobody
   constexpr int nobody = maxmem;
-  sets[nobody].fill(everyallele);
   bool untypedparent = false;
-  for (int i = 0; i < p.n; ++i)
-    if ((p.fakids[i] | p.mokids[i]) != 0) sets[i] = held(p.r[i], p.nmark, &untypedparent);
+  // Nearly every record's genotypes are all fine, which one test of the
+  // record's bytes tells; it tells too which markers of the others are
+  // fine. The parents' sets serve where the bytes do not hold every allele.
+  bool bytes = false;
+#if SIBEXPAND_GENOBYTES
+  std::array<genobytes, maxmem + 1> g;
+  const unsigned lanes = markerlanes(p.nmark);
+  uint32_t typed = 0;  // the records typed at every marker
+  if (!plain) {
+    __m128i at127 = _mm_setzero_si128();
+    uint32_t parents = 0;
+    for (int i = 0; i < p.n; ++i) {
+      g[i] = packgeno(p.r[i]);
+      at127 = _mm_or_si128(at127, _mm_cmpeq_epi8(g[i].alleles, _mm_set1_epi8(127)));
+      typed |= static_cast<uint32_t>((bytemask(g[i].untyped) & lanes) == 0) << i;
+      parents |= static_cast<uint32_t>((p.fakids[i] | p.mokids[i]) != 0) << i;
+    }
+    g[nobody] = nobodygeno();
+    bytes = heldexactly(p.r.first(static_cast<std::size_t>(p.n)), p.nmark, at127);
+    untypedparent = (parents & ~typed) != 0;
+  }
+#endif
+  if (!bytes) {
+    sets[nobody].fill(everyallele);
+    for (int i = 0; i < p.n; ++i)
+      if ((p.fakids[i] | p.mokids[i]) != 0) sets[i] = held(p.r[i], p.nmark, &untypedparent);
+  }
+  uint32_t known = 0;
   for (int i = 0; i < p.n; ++i) {
     personchecks(p, i, out);
-    const heldsets &fh = sets[p.fa[i] >= 0 ? p.fa[i] : nobody], &mh = sets[p.mo[i] >= 0 ? p.mo[i] : nobody];
+    const int f = p.fa[i] >= 0 ? p.fa[i] : nobody, m = p.mo[i] >= 0 ? p.mo[i] : nobody;
+#if SIBEXPAND_GENOBYTES
+    if (bytes) {
+      const unsigned fine = genotypesfine(g[i], g[f], g[m]) & lanes;
+      // Parents typed at every marker hold no allele but their own: the
+      // child's are theirs.
+      if (fine == lanes) known |= static_cast<uint32_t>(f < i && m < i && (typed >> f & typed >> m & 1)) << i;
+      else genotypesat(p, i, lanes & ~fine, out);
+      continue;
+    }
+#endif
+    const heldsets &fh = sets[f], &mh = sets[m];
     static_assert(maxmark == 5, "a case for each number of markers");
     switch (p.nmark) {
       case 0: break;
@@ -612,9 +670,10 @@ void records(const pedview& p, std::vector<finding>* out) {
       default: genotypes<maxmark>(p, i, fh, mh, out); break;
     }
   }
+  if (inherited) *inherited = known;
   // The elimination finds nothing where every parent is typed at every
-  // marker, which it tests first itself: the parents' sets have told it
-  // already.
+  // marker, which it tests first itself: the parents' sets, or their
+  // bytes, have told it already.
   if (untypedparent) mendelchecks(p.r.first(static_cast<std::size_t>(p.n)), p.fa.data(), p.mo.data(), p.nmark, out);
 }
 
@@ -767,14 +826,17 @@ int parentcycle(std::span<const person> recs, std::string* what) {
   return -1;
 }
 
-void checkpedigree(std::span<const person> recs, int nmark, int64_t firstcopy, std::vector<finding>* out,
-                   bool whole, findingroom* room) {
+namespace {
+
+void check(std::span<const person> recs, int nmark, int64_t firstcopy, std::vector<finding>* out, bool whole,
+           findingroom* room, bool plain, uint32_t* inherited) {
+  if (inherited) *inherited = 0;
   if (recs.empty()) return;
   pedview p;
   build(p, recs, nmark, whole);
   p.room = room;
   const std::size_t start = out->size();
-  records(p, out);
+  records(p, out, plain, inherited);
   cycles(p, out);
   pairs(p, firstcopy, out);
   // The records' findings come in the order of their lines, so that an
@@ -790,6 +852,18 @@ void checkpedigree(std::span<const person> recs, int nmark, int64_t firstcopy, s
     for (; j > start && before(moving, (*out)[j - 1]); --j) (*out)[j] = std::move((*out)[j - 1]);
     (*out)[j] = std::move(moving);
   }
+}
+
+}  // namespace
+
+void checkpedigree(std::span<const person> recs, int nmark, int64_t firstcopy, std::vector<finding>* out,
+                   bool whole, findingroom* room, uint32_t* inherited) {
+  check(recs, nmark, firstcopy, out, whole, room, false, inherited);
+}
+
+void checkpedigreeplain(std::span<const person> recs, int nmark, int64_t firstcopy, std::vector<finding>* out,
+                        bool whole, findingroom* room) {
+  check(recs, nmark, firstcopy, out, whole, room, true, nullptr);
 }
 
 }  // namespace sibexpand

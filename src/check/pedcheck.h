@@ -36,12 +36,25 @@ namespace sibexpand {
 // taken from its back where it has some, so that their text and persons
 // are written into memory that they hold already. What is appended is the
 // same with and without it.
+//
+// inherited, if given, gets bit i for record i where each genotype of the
+// record is untyped (0/0) or two alleles that its parents, both before it
+// in recs and typed at every marker, hold at that marker: the record then
+// carries no allele number that the records before it do not. It may miss
+// such records (the plain form below sets none).
 struct findingroom {
   std::array<int64_t, nkinds> left{}, unworded{};
   std::vector<finding>* spare = nullptr;
 };
 void checkpedigree(std::span<const person> recs, int nmark, int64_t firstcopy,
-                   std::vector<finding>* out, bool whole = true, findingroom* room = nullptr);
+                   std::vector<finding>* out, bool whole = true, findingroom* room = nullptr,
+                   uint32_t* inherited = nullptr);
+
+// checkpedigree with every genotype tested marker by marker, the plain
+// form of the test of a record's markers at once (genobytes.h) that
+// checkpedigree runs first: for the tests that the two agree.
+void checkpedigreeplain(std::span<const person> recs, int nmark, int64_t firstcopy, std::vector<finding>* out,
+                        bool whole = true, findingroom* room = nullptr);
 
 // The first record, in file order, that is among its own ancestors (its
 // parents being the first records with the individual numbers of columns

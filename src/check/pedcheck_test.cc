@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "check/alleles.h"
 #include "check/checktesting.h"
+#include "check/genobytes.h"
 
 namespace sibexpand {
 namespace {
@@ -581,6 +583,131 @@ TEST(checkpedigree, reused_findings_are_new_ones) {
     }
   }
   EXPECT_FALSE(spare.empty());  // findings were reused
+}
+
+// Random pedigrees of up to 20 records for the tests that a fast form
+// agrees with its plain one: parents named mostly among the records
+// before, sometimes after or nobody; genotypes mostly of a few alleles,
+// some of them inherited, some 0, below 0 or large.
+std::vector<std::vector<person>> randompedigrees(int count, unsigned seed) {
+  std::mt19937 rng(seed);
+  const auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::vector<std::vector<person>> peds;
+  for (int n = 0; n < count; ++n) {
+    std::vector<person> recs(static_cast<std::size_t>(pick(1, maxmem)));
+    const int nrec = static_cast<int>(recs.size());
+    for (int i = 0; i < nrec; ++i) {
+      person& r = recs[static_cast<std::size_t>(i)];
+      r.line = 100 + i;
+      r[column::pedno] = 3;
+      r[column::id] = pick(0, 30) == 0 ? pick(-1, nrec) : i + 1;
+      const bool founder = i < 2 || pick(0, 5) == 0;
+      const auto parent = [&] { return pick(0, 8) == 0 ? pick(-1, nrec + 2) : pick(1, std::max(1, i)); };
+      r[column::father] = founder ? 0 : parent();
+      r[column::mother] = founder ? 0 : parent();
+      r[column::sex] = pick(1, 2);
+      r[column::affection] = pick(0, 2);
+      for (int m = 1; m <= maxmark; ++m)
+        for (int k = 1; k <= 2; ++k) {
+          int a = pick(1, 4);
+          const int f = r.father(), mo = r.mother();
+          if (pick(0, 2) > 0 && f >= 1 && f <= i && k == 1) a = recs[static_cast<std::size_t>(f - 1)].allele(m, pick(1, 2));
+          if (pick(0, 2) > 0 && mo >= 1 && mo <= i && k == 2) a = recs[static_cast<std::size_t>(mo - 1)].allele(m, pick(1, 2));
+          switch (pick(0, 40)) {
+            case 0: a = 0; break;
+            case 1: a = pick(-200, -1); break;
+            case 2: a = pick(60, 200); break;
+            case 3: a = 127; break;
+            default: break;
+          }
+          r[column::allele(m, k)] = a;
+        }
+      if (pick(0, 3) == 0)  // untyped
+        for (int c = column::allele(1, 1); c <= maxcol; ++c) r[c] = 0;
+    }
+    peds.push_back(recs);
+  }
+  return peds;
+}
+
+// The test of a record's genotypes at once gives the findings that the
+// test marker by marker gives, with every room for the findings and with
+// little, where most are only counted.
+TEST(checkpedigree, genotypes_at_once_as_marker_by_marker) {
+  for (const std::vector<person>& recs : randompedigrees(3000, 26)) {
+    for (int nmark = 0; nmark <= maxmark; ++nmark) {
+      for (const int64_t left : {INT64_MAX, int64_t{1}}) {
+        findingroom fast, plain;
+        fast.left.fill(left);
+        plain.left.fill(left);
+        std::vector<finding> a, b;
+        checkpedigree(recs, nmark, 1, &a, true, &fast);
+        checkpedigreeplain(recs, nmark, 1, &b, true, &plain);
+        ASSERT_EQ(show(a), show(b)) << nmark << " markers, room " << left;
+        EXPECT_EQ(fast.left, plain.left);
+        EXPECT_EQ(fast.unworded, plain.unworded);
+        for (std::size_t k = 0; k < a.size(); ++k) EXPECT_EQ(a[k].persons, b[k].persons);
+      }
+    }
+  }
+}
+
+// The records said to be inherited are: each genotype 0/0 or two
+// alleles of their parents, both before them and typed; and the allele
+// numbers in use, their largest and the first record above the limit
+// are the same where those records are left out. Most children of typed
+// parents are found.
+TEST(checkpedigree, inherited_records_add_no_allele) {
+  int found = 0;
+  for (const std::vector<person>& recs : randompedigrees(3000, 27)) {
+    for (const int nmark : {1, 3, 5}) {
+      std::vector<finding> out;
+      uint32_t inherited = ~0u;
+      checkpedigree(recs, nmark, 1, &out, true, nullptr, &inherited);
+      alleleuse all(3), some(3);
+      for (std::size_t i = 0; i < recs.size(); ++i) {
+        all.see(recs[i], nmark);
+        if (!(inherited >> i & 1)) {
+          some.see(recs[i], nmark);
+          continue;
+        }
+        ++found;
+        const person& r = recs[i];
+        const auto at = [&recs](int32_t id) {
+          for (std::size_t j = 0; j < recs.size(); ++j)
+            if (recs[j].id() == id) return j;
+          return recs.size();
+        };
+        const std::size_t f = at(r.father()), m = at(r.mother());
+        ASSERT_LT(f, i);
+        ASSERT_LT(m, i);
+        for (int k = 1; k <= nmark; ++k) {
+          const int a = r.allele(k, 1), b = r.allele(k, 2);
+          const auto holds = [&](std::size_t p, int x) { return recs[p].allele(k, 1) == x || recs[p].allele(k, 2) == x; };
+          for (const std::size_t p : {f, m}) ASSERT_TRUE(recs[p].allele(k, 1) > 0 && recs[p].allele(k, 2) > 0);
+          ASSERT_TRUE((a == 0 && b == 0) || (holds(f, a) && holds(m, b)) || (holds(f, b) && holds(m, a)))
+              << "record " << i << " marker " << k;
+        }
+      }
+      std::vector<finding> x, y;
+      all.findings(nmark, &x);
+      some.findings(nmark, &y);
+      ASSERT_EQ(show(x), show(y));
+      for (int k = 1; k <= nmark; ++k) {
+        EXPECT_EQ(all.used(k), some.used(k));
+        EXPECT_EQ(all.largest(k), some.largest(k));
+      }
+    }
+  }
+#if SIBEXPAND_GENOBYTES
+  EXPECT_GT(found, 1000);
+#endif
+  // The plain form finds none.
+  uint32_t inherited = ~0u;
+  std::vector<finding> out;
+  checkpedigreeplain(parserecs(family), 1, 1, &out);
+  checkpedigree({}, 1, 1, &out, true, nullptr, &inherited);
+  EXPECT_EQ(inherited, 0u);
 }
 
 TEST(kindname, every_kind) {

@@ -82,7 +82,12 @@ void warnings::closingline(bool strict) {
     const auto kind = static_cast<findingkind>(k);
     all += drawn_[k];
     if (!fromanswers(kind)) pedin += drawn_[k];
-    bykind += (bykind.empty() ? "" : ", ") + std::to_string(drawn_[k]) + " " + std::string(kindname(kind));
+    // Appended piece by piece: a sum of strings here led g++ 12, optimising
+    // the whole program, to a false warning of an oversized copy.
+    if (!bykind.empty()) bykind += ", ";
+    bykind += std::to_string(drawn_[k]);
+    bykind += ' ';
+    bykind += kindname(kind);
   }
   std::string text = "sibexpand: " + std::to_string(all) + (all == 1 ? " warning: " : " warnings: ") + bykind;
   // --check reads no answers: it lists the warnings about pedin.dat alone.
