@@ -55,6 +55,27 @@ struct intrun {
 };
 
 #if SIBEXPAND_SCANBLOCKS
+// The number of bits set in m, without the instruction that counts them,
+// which the machines this is built for may lack.
+inline unsigned countbits(uint64_t m) {
+  m -= m >> 1 & 0x5555555555555555;
+  m = (m & 0x3333333333333333) + (m >> 2 & 0x3333333333333333);
+  m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<unsigned>(m * 0x0101010101010101 >> 56);
+}
+
+// The value of the len digits (1 to 8) at p, whose word of 8 bytes is
+// read: the digits at the top of the word, zeros below them, summed in
+// pairs, fours and eights.
+inline int32_t valueof(const char* p, unsigned len) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  w = (w << (8 * (8 - len)) & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
+  w = (w & 0x00FF00FF00FF00FF) * 6553601 >> 16;
+  w = (w & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
+  return static_cast<int32_t>(w);
+}
+
 // The first part of scanints where 72 bytes or more lie before end: the
 // numbers of 64 bytes at a time, told from bit masks of the bytes that are
 // digits, blanks and line ends, and numbers of one or two digits valued
@@ -68,8 +89,9 @@ struct intrun {
 // (a block reads 65 bytes, and a word of 8 from any number in it). Leaves
 // p after the last number taken, q and now (the line of the byte at q)
 // where the byte loop goes on, and returns how many it took.
-inline std::size_t scanblocks(const char*& pref, const char*& qref, long& nowref, const char* const end,
-                              int32_t* const v, long* const at, const std::size_t n) {
+[[gnu::always_inline]] inline std::size_t scanblocks(const char*& pref, const char*& qref, long& nowref,
+                                                     const char* const end, int32_t* const v, long* const at,
+                                                     const std::size_t n) {
   const auto ctz = [](uint64_t m) { return m == 0 ? 64u : static_cast<unsigned>(__builtin_ctzll(m)); };
   // Locals, written back once: through the references every store to v
   // or at would have to be taken as one that may change them.
@@ -120,6 +142,29 @@ inline std::size_t scanblocks(const char*& pref, const char*& qref, long& nowref
     }
     const char* const from = q;
     const std::size_t first = k;
+    // The common case: the numbers still wanted are all those of the
+    // first line that has one, up to its end, each of 8 digits or fewer,
+    // as in a file of one record a line. They lie in one line, so no line
+    // end is sought between them, and their count is known before the
+    // first is taken, so the loop tests neither; the few longer than the
+    // table holds are valued after.
+    const uint64_t before = (starts & (0 - starts)) - 1;  // the bytes before the first number
+    if (const uint64_t after = ends & ~before; after != 0 && stop > ctz(after)) {
+      const uint64_t below = (after & (0 - after)) - 1;
+      const uint64_t taken = starts & below;
+      const uint64_t two = digits & digits >> 1, four = two & two >> 2, eight = four & four >> 4;
+      if (countbits(taken) == n - k && (taken & eight & digits >> 8) == 0) {
+        for (uint64_t m = taken; m != 0; m &= m - 1) v[k++] = small[__builtin_ctzll(m)];
+        for (uint64_t m = taken & longer; m != 0; m &= m - 1) {
+          const auto s = static_cast<unsigned>(__builtin_ctzll(m));
+          v[first + countbits(taken & ((uint64_t{1} << s) - 1))] = valueof(from + s, ctz(~(digits >> s)));
+        }
+        for (uint64_t m = ends & before; m != 0; m &= m - 1) ++now;
+        for (std::size_t j = first; j < n; ++j) at[j] = now;
+        p = q = from + 64 - __builtin_clzll(digits & below);
+        break;
+      }
+    }
     uint64_t uncounted = ends;  // the line ends not yet counted into now
     unsigned nextend = ctz(uncounted);
     unsigned last = 64;  // where the last number taken here begins
@@ -132,13 +177,7 @@ inline std::size_t scanblocks(const char*& pref, const char*& qref, long& nowref
           more = false;
           break;
         }
-        // The digits at the top of a word, zeros below them, in value.
-        uint64_t w;
-        std::memcpy(&w, from + s, 8);
-        w = (w << (8 * (8 - len)) & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
-        w = (w & 0x00FF00FF00FF00FF) * 6553601 >> 16;
-        w = (w & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
-        v[k] = static_cast<int32_t>(w);
+        v[k] = valueof(from + s, len);
       } else {
         v[k] = small[s];
       }
@@ -170,6 +209,28 @@ inline std::size_t scanblocks(const char*& pref, const char*& qref, long& nowref
   nowref = now;
   return k;
 }
+
+// scanblocks in three forms, which do the same: built for any x86-64; for
+// one that has AVX2, BMI1, BMI2 and POPCNT, where it runs a fifth faster
+// (a bit cleared in one instruction rather than two, at every number;
+// bits counted in one; three operands to each vector instruction); and for
+// one that has AVX-512 (its F, BW, VL and VBMI2 parts) as well, which takes
+// a record that fills its line in 64-byte vectors, packing its numbers
+// into a row in one instruction, in half the time again, and leaves the
+// rest to the second form. blockscanner is the best form this machine
+// runs, chosen on its first call; runsavx2 and runsavx512 tell whether it
+// runs the second and third.
+using blockscan = std::size_t (*)(const char*& p, const char*& q, long& now, const char* end, int32_t* v,
+                                  long* at, std::size_t n);
+std::size_t scanblocks_base(const char*& p, const char*& q, long& now, const char* end, int32_t* v, long* at,
+                            std::size_t n);
+std::size_t scanblocks_avx2(const char*& p, const char*& q, long& now, const char* end, int32_t* v, long* at,
+                            std::size_t n);
+std::size_t scanblocks_avx512(const char*& p, const char*& q, long& now, const char* end, int32_t* v, long* at,
+                              std::size_t n);
+bool runsavx2();
+bool runsavx512();
+extern blockscan blockscanner;
 #endif
 
 // Takes up to n numbers from run.p on, reading nothing after end and
@@ -180,7 +241,8 @@ inline std::size_t scanblocks(const char*& pref, const char*& qref, long& nowref
 // stores it in v[k] and the line where it begins in at[k]. Stops before
 // the blanks of the first number it cannot take so (no number, one beyond
 // 32 bits, or one whose digits run up to end), and returns how many it
-// took; run then stands after the last.
+// took; run then stands after the last. Nothing at v[n] or at[n] or
+// after them is written.
 //
 // Nearly every number of a pedigree file is a few digits after a blank or
 // a line end. The byte at end stops the loops over blanks and over digits
@@ -193,7 +255,13 @@ inline std::size_t scanblocks(const char*& pref, const char*& qref, long& nowref
 // scanint, goes on from the blanks before that number (the k-th) under
 // the same contract, reading nothing at or after end.
 std::size_t scanints_plain(intrun& run, const char* end, int32_t* v, long* at, std::size_t k, std::size_t n);
+#if SIBEXPAND_SCANBLOCKS
+// With blocks, the form of scanblocks to run (the tests run each).
+inline std::size_t scanints(intrun& run, const char* const end, int32_t* v, long* at, std::size_t n,
+                            const blockscan blocks = blockscanner) {
+#else
 inline std::size_t scanints(intrun& run, const char* const end, int32_t* v, long* at, std::size_t n) {
+#endif
   if (n == 0) return 0;
   const auto byte = [](const char* b) { return static_cast<unsigned>(static_cast<unsigned char>(*b)); };
   const char* p = run.p;  // after the last number taken
@@ -201,9 +269,9 @@ inline std::size_t scanints(intrun& run, const char* const end, int32_t* v, long
   long now = run.line;  // the line of the byte at q
   std::size_t k = 0;
 #if SIBEXPAND_SCANBLOCKS
-  k = scanblocks(p, q, now, end, v, at, n);
+  k = blocks(p, q, now, end, v, at, n);
   if (k == n) {
-    run.line = run.last = at[k - 1];
+    run.line = run.last = now;  // the line of the last, which at[k - 1] holds
     run.p = p;
     return k;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -153,7 +154,69 @@ TEST(scanint, random_bytes) {
   }
 }
 
-// scanints and its plain form, scanints_plain from the first number, on
+// The forms of scanints that this machine runs: with each form of
+// scanblocks where blocks are read, else the one form.
+struct scanform {
+  const char* name;
+  std::size_t (*scan)(intrun& run, const char* end, int32_t* v, long* at, std::size_t n);
+};
+std::vector<scanform> forms() {
+#if SIBEXPAND_SCANBLOCKS
+  std::vector<scanform> all{{"base", [](intrun& run, const char* end, int32_t* v, long* at, std::size_t n) {
+                               return scanints(run, end, v, at, n, scanblocks_base);
+                             }}};
+  if (runsavx2())
+    all.push_back({"avx2", [](intrun& run, const char* end, int32_t* v, long* at, std::size_t n) {
+                     return scanints(run, end, v, at, n, scanblocks_avx2);
+                   }});
+  if (runsavx512())
+    all.push_back({"avx512", [](intrun& run, const char* end, int32_t* v, long* at, std::size_t n) {
+                     return scanints(run, end, v, at, n, scanblocks_avx512);
+                   }});
+  return all;
+#else
+  return {{"plain", [](intrun& run, const char* end, int32_t* v, long* at, std::size_t n) {
+             return scanints(run, end, v, at, n);
+           }}};
+#endif
+}
+
+// Every form of scanints against scanints_plain, from run on for want
+// numbers before end: the count, each number and its line, where each
+// leaves the run (which run is then set to), and nothing written after
+// the want places given.
+void agree(intrun& run, const char* end, std::size_t want, const std::string& how) {
+  constexpr int32_t unset = -7;  // no number that scanints takes
+  constexpr std::size_t spare = 64;
+  std::vector<int32_t> pv(want);
+  std::vector<long> pat(want);
+  intrun plain = run;
+  const std::size_t pgot = scanints_plain(plain, end, pv.data(), pat.data(), 0, want);
+  for (const scanform& form : forms()) {
+    std::vector<int32_t> v(want + spare, unset);
+    std::vector<long> at(want + spare, unset);
+    intrun fast = run;
+    const std::size_t got = form.scan(fast, end, v.data(), at.data(), want);
+    const std::string with = how + ", " + form.name;
+    ASSERT_EQ(got, pgot) << with;
+    for (std::size_t k = 0; k < got; ++k) {
+      ASSERT_EQ(v[k], pv[k]) << with << ", number " << k + 1;
+      ASSERT_EQ(at[k], pat[k]) << with << ", number " << k + 1;
+    }
+    for (std::size_t k = want; k < want + spare; ++k) {
+      ASSERT_EQ(v[k], unset) << with << ", written after the last place, at " << k;
+      ASSERT_EQ(at[k], unset) << with << ", written after the last place, at " << k;
+    }
+    ASSERT_EQ(fast.p, plain.p) << with;
+    ASSERT_EQ(fast.line, plain.line) << with;
+    if (got > 0) {
+      ASSERT_EQ(fast.last, plain.last) << with;
+    }
+  }
+  run = plain;
+}
+
+// scanints in each form and its plain form, scanints_plain from the first number, on
 // records as a file has them: numbers of one to eleven digits, signs now
 // and then, blanks of every kind and length, a stray byte; on every prefix
 // of each (a NUL at its end, as in the stream's buffer), for counts up to
@@ -175,22 +238,9 @@ TEST(scanints, agrees_with_the_plain_loop) {
     for (std::size_t n = 0; n <= text.size(); ++n) {
       const std::string range = text.substr(0, n);
       for (const std::size_t want : {std::size_t{1}, std::size_t{4}, std::size_t{20}}) {
-        int32_t v[20], pv[20];
-        long at[20], pat[20];
-        intrun run{range.data(), 1}, plain{range.data(), 1};
-        const std::size_t got = scanints(run, range.data() + n, v, at, want);
-        const std::size_t pgot = scanints_plain(plain, range.data() + n, pv, pat, 0, want);
-        const std::string how = "\"" + range + "\", " + std::to_string(want) + " wanted";
-        ASSERT_EQ(got, pgot) << how;
-        for (std::size_t k = 0; k < got; ++k) {
-          ASSERT_EQ(v[k], pv[k]) << how << ", number " << k + 1;
-          ASSERT_EQ(at[k], pat[k]) << how << ", number " << k + 1;
-        }
-        ASSERT_EQ(run.p, plain.p) << how;
-        ASSERT_EQ(run.line, plain.line) << how;
-        if (got > 0) {
-          ASSERT_EQ(run.last, plain.last) << how;
-        }
+        intrun run{range.data(), 1};
+        ASSERT_NO_FATAL_FAILURE(
+            agree(run, range.data() + n, want, "\"" + range + "\", " + std::to_string(want) + " wanted"));
       }
     }
   }
@@ -227,27 +277,76 @@ TEST(scanints, blocks_agree_with_the_plain_loop) {
         if (from == 0 && n + 100 < text.size() && n % 17 != 0) continue;
         const std::string range = text.substr(0, n);
         for (const std::size_t want : {std::size_t{1}, std::size_t{7}, std::size_t{20}, most}) {
-          int32_t v[most], pv[most];
-          long at[most], pat[most];
-          intrun run{range.data() + from, 3}, plain{range.data() + from, 3};
-          const std::size_t got = scanints(run, range.data() + n, v, at, want);
-          const std::size_t pgot = scanints_plain(plain, range.data() + n, pv, pat, 0, want);
+          intrun run{range.data() + from, 3};
           const std::string how = "text of trial " + std::to_string(trial) + " from " + std::to_string(from) +
                                   " to " + std::to_string(n) + ", " + std::to_string(want) + " wanted";
-          ASSERT_EQ(got, pgot) << how;
-          for (std::size_t k = 0; k < got; ++k) {
-            ASSERT_EQ(v[k], pv[k]) << how << ", number " << k + 1;
-            ASSERT_EQ(at[k], pat[k]) << how << ", number " << k + 1;
-          }
-          ASSERT_EQ(run.p, plain.p) << how;
-          ASSERT_EQ(run.line, plain.line) << how;
-          if (got > 0) {
-            ASSERT_EQ(run.last, plain.last) << how;
-          }
+          ASSERT_NO_FATAL_FAILURE(agree(run, range.data() + n, want, how));
         }
       }
     }
   }
+}
+
+// The same read as the pedigree reader reads: a record of `want` numbers,
+// then the rest of its line passed over, record after record. The lines
+// hold mostly the numbers of one record, now and then more or fewer,
+// after blank lines or with blanks after the last, numbers of one to
+// eleven digits at any column, and now and then a byte that stops the
+// pass in the line or in the next; their lengths vary, so that line ends
+// fall at every place in a block.
+TEST(scanints, records_agree_with_the_plain_loop) {
+  std::mt19937 rng(20261222);
+  const char* const blanks[] = {" ", " ", " ", " ", " ", "  ", "\t", "   "};
+  const char* const ends[] = {"\n", "\n", "\n", "\n", "\r\n", " \n", "  \r\n", "\n\n", "\t\n"};
+  const std::string stops[] = {"-", "+", "\f", "x", "\xb0"};
+  for (int trial = 0; trial < 200; ++trial) {
+    const std::size_t want = 1 + rng() % 24;
+    std::string text;
+    for (int line = 0; line < 40; ++line) {
+      std::size_t count = want;
+      if (rng() % 8 == 0) count = rng() % (want + 3);
+      for (std::size_t i = 0; i < count; ++i) {
+        const auto kind = rng() % 50;
+        if (kind == 0) text += stops[rng() % std::size(stops)];
+        int digits = 1 + static_cast<int>(rng() % 3 == 0);
+        if (kind >= 1 && kind < 6) digits = 3 + static_cast<int>(rng() % 6);
+        if (kind == 6) digits = 9 + static_cast<int>(rng() % 3);
+        for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + rng() % 10);
+        text += i + 1 < count ? blanks[rng() % std::size(blanks)] : "";
+      }
+      if (rng() % 30 == 0) text += stops[rng() % std::size(stops)];
+      text += ends[rng() % std::size(ends)];
+    }
+    const char* const end = text.data() + text.size();  // the NUL of the string stands there
+    intrun run{text.data(), 1};
+    for (int record = 0; run.p < end; ++record) {
+      const std::string how = "record " + std::to_string(record) + " of trial " + std::to_string(trial) +
+                              ", " + std::to_string(want) + " wanted";
+      ASSERT_NO_FATAL_FAILURE(agree(run, end, want, how));
+      // The rest of the line, or the byte that stopped the pass.
+      const char* next = static_cast<const char*>(std::memchr(run.p, '\n', static_cast<std::size_t>(end - run.p)));
+      next = next ? next + 1 : end;
+      run.line += next[-1] == '\n';
+      run.p = next;
+    }
+  }
+}
+
+// Lines as full as a block holds: every count of one-digit numbers from 1
+// to 32 (which fill 63 bytes) in a line, read as one record, with a line
+// end or CR LF after, and the same with the first number of 4 digits.
+TEST(scanints, full_lines_agree_with_the_plain_loop) {
+  for (const std::string lead : {"", "1234 "})
+    for (const std::string end : {"\n", "\r\n"})
+      for (std::size_t count = 1; count <= 32; ++count) {
+        std::string text = lead;
+        for (std::size_t i = lead.empty() ? 0 : 1; i < count; ++i)
+          text += std::string(1, static_cast<char>('0' + i % 10)) + (i + 1 < count ? " " : "");
+        text += end + std::string(80, '7') + "\n";
+        intrun run{text.data(), 1};
+        ASSERT_NO_FATAL_FAILURE(agree(run, text.data() + text.size(), count,
+                                      std::to_string(count) + " in \"" + text.substr(0, 70) + "\""));
+      }
 }
 
 }  // namespace
