@@ -500,6 +500,19 @@ heldsets held(const person& r, int nmark, bool* untyped) {
   return h;
 }
 
+// The genotype a/b (as unsigned) of record i at marker m, found not to
+// come from its parents, and not 0/0: its finding. Alleles below 64 that
+// fail make one finding for certain (a 0 beside an allele, or a genotype
+// that the parents cannot give), which is counted unworded where no more
+// are shown; the others genotype() decides and words.
+inline void notfine(const pedview& p, int i, int m, uint32_t a, uint32_t b, std::vector<finding>* out) {
+  if ((a | b) < 64 && !shows(p, findingkind::genotypes)) {
+    addunworded(p, findingkind::genotypes);
+    return;
+  }
+  genotype(p, i, p.fa[i], p.mo[i], m, out);
+}
+
 // Genotypes of record i, once per marker, fh and mh the sets its father
 // and mother hold. The common cases, an untyped genotype and a typed one
 // of alleles below 64 that its parents hold, are decided here; anything
@@ -515,13 +528,7 @@ void genotypes(const pedview& p, int i, const heldsets& fh, const heldsets& mh, 
                      : (a | b) < 64 && fromparents(fh[m], mh[m], a, b))
       continue;
     if ((a | b) == 0) continue;
-    // Alleles below 64 that fail the test above make one finding: a 0
-    // beside an allele, or a genotype that the parents cannot give.
-    if ((a | b) < 64 && !shows(p, findingkind::genotypes)) {
-      addunworded(p, findingkind::genotypes);
-      continue;
-    }
-    genotype(p, i, p.fa[i], p.mo[i], m + 1, out);
+    notfine(p, i, m + 1, a, b, out);
   }
 }
 
@@ -533,12 +540,7 @@ void genotypes(const pedview& p, int i, const heldsets& fh, const heldsets& mh, 
 void genotypesat(const pedview& p, int i, unsigned failing, std::vector<finding>* out) {
   for (; failing != 0; failing &= failing - 1) {
     const int m = std::countr_zero(failing) / 2;
-    const auto a = static_cast<uint32_t>(p.r[i].allele(m, 1)), b = static_cast<uint32_t>(p.r[i].allele(m, 2));
-    if ((a | b) < 64 && !shows(p, findingkind::genotypes)) {
-      addunworded(p, findingkind::genotypes);
-      continue;
-    }
-    genotype(p, i, p.fa[i], p.mo[i], m, out);
+    notfine(p, i, m, static_cast<uint32_t>(p.r[i].allele(m, 1)), static_cast<uint32_t>(p.r[i].allele(m, 2)), out);
   }
 }
 #endif
