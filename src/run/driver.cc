@@ -277,7 +277,9 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, flags* f, std::stri
 // Writes text to standard output: 0 when it all got there, else `failed`.
 int report(const std::string& text, int failed) {
   put(stdout, text);
-  return std::fflush(stdout) == 0 ? 0 : failed;
+  // A text longer than stdio's buffer is written past it, and a failure
+  // there is kept in the error flag alone: fflush() has nothing left.
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : failed;
 }
 
 // Runs what the command line asks for, but --help and --version.
