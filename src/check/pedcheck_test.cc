@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "check/alleles.h"
-#include "check/checktesting.h"
+#include "testing/checktesting.h"
 #include "check/genobytes.h"
 
 namespace sibexpand {
