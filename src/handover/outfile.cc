@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "run/stream/quote.h"
+
 namespace sibexpand::handover {
 namespace {
 
@@ -70,8 +72,8 @@ bool readoutfile(std::string_view text, std::vector<evaluation>* out, std::strin
       const auto [end, err] = std::from_chars(f[0].data(), f[0].data() + f[0].size(), r.copy);
       if (n != 3 || err != std::errc() || end != f[0].data() + f[0].size() ||
           !number(f[1], &r.lnvalue) || !number(f[2], &lg))
-        return fail(line, "expected a copy, its ln-likelihood and its log10-likelihood, found \"" +
-                              std::string(trim(l)) + "\"");
+        return fail(line, "expected a copy, its ln-likelihood and its log10-likelihood, found " +
+                              quoted(trim(l)));
       r.ln = f[1];
       r.log10 = f[2];
       r.line = line;

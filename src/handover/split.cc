@@ -11,6 +11,7 @@
 #include "handover/format.h"
 #include "handover/stop.h"
 #include "handover/templates.h"
+#include "run/stream/quote.h"
 #include "run/stream/textstream.h"
 
 namespace sibexpand::handover {
@@ -54,10 +55,7 @@ void take(instream& s, std::string_view line, bool ended) {
   s.advance(line.size() + ended, ended ? 1 : 0);
 }
 
-std::string shown(std::string_view line) {
-  constexpr std::size_t most = 40;
-  return "\"" + std::string(line.substr(0, most)) + (line.size() > most ? "...\"" : "\"");
-}
+std::string shown(std::string_view line) { return quoted(line); }
 
 void putnumber(std::string& out, long v) {
   char b[24];
