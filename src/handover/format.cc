@@ -120,8 +120,11 @@ bool readpedline(std::string_view line, int nmark, pedline* out, std::string* wh
     int32_t v;
     bool ok = posfield(head, &pos, pf::pnwidth, greedy, &out->copy) &&
               posfield(head, &pos, pf::colwidth, greedy, &out->individual);
-    for (int c = column::father; ok && c <= column::proband; ++c)
+    for (int c = column::father; ok && c <= column::proband; ++c) {
       ok = posfield(head, &pos, pf::colwidth, greedy, &v);
+      if (c == column::father) out->father = v;
+      if (c == column::mother) out->mother = v;
+    }
     for (int m = 0; ok && m < nmark; ++m)
       ok = posfield(head, &pos, pf::allelewidth[0], greedy, &v) &&
            posfield(head, &pos, pf::allelewidth[1], greedy, &v);
