@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "run/stream/memfiles.h"
+#include "testing/memfiles.h"
 
 namespace sibexpand {
 namespace {

@@ -161,8 +161,11 @@ bool readpedline(std::string_view line, int nmark, pedline* out, std::string* wh
     int32_t v;
     bool ok = posfield(head, &pos, pf::pnwidth, how == layout::greedy, &out->copy) &&
               readfield(head, &pos, pf::colwidth, how, &out->individual);
-    for (int c = column::father; ok && c <= column::proband; ++c)
+    for (int c = column::father; ok && c <= column::proband; ++c) {
       ok = readfield(head, &pos, pf::colwidth, how, &v);
+      if (c == column::father) out->father = v;
+      if (c == column::mother) out->mother = v;
+    }
     for (int m = 0; ok && m < nmark; ++m)
       ok = readfield(head, &pos, pf::allelewidth[0], how, &v) &&
            readfield(head, &pos, pf::allelewidth[1], how, &v);

@@ -29,6 +29,8 @@ std::size_t findlabel(std::string_view line);
 struct pedline {
   int32_t copy = 0;       // pn, column 1
   int32_t individual = 0; // column 2
+  int32_t father = 0;     // column 3
+  int32_t mother = 0;     // column 4
   int dummies = 0;        // the integers after the markers' alleles
   int32_t set[4]{};       // the first four of them
   int32_t pedigree = 0;   // the number after "Original ped no."

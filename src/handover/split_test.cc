@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "handover/testfolders.h"
-#include "run/stream/memfiles.h"
+#include "testing/testfolders.h"
+#include "testing/memfiles.h"
 
 namespace sibexpand::handover {
 namespace {
@@ -120,7 +121,7 @@ limits lim(long pedigrees, long persons) {
 TEST(split, runs_of_whole_pairs_as_many_as_fit) {
   disk d;
   ASSERT_EQ(d.run(lim(32, 1000)), 0) << d.message;
-  EXPECT_EQ(d.made(), (std::vector<std::string>{"Makefile", "copies.tsv", "run001/datafile.dat",
+  EXPECT_EQ(d.made(), (std::vector<std::string>{"Makefile", "copies.tsv", "pairs.tsv", "run001/datafile.dat",
                                                 "run001/pedfile.dat", "run002/datafile.dat",
                                                 "run002/pedfile.dat", "runs.tsv", "slurm.sh"}));
   // 32 pedigrees hold two pairs: 16 copies of 4 and 16 of 5 persons.
@@ -154,6 +155,65 @@ TEST(split, copies_table_names_pair_sibs_and_sharing) {
                   std::to_string(shared[k][0]) + "\t" + std::to_string(shared[k][1]));
   EXPECT_EQ(rows[17], "17\trun001\t2\t102\t3\t5\t1\t0\t0");
   EXPECT_EQ(rows[48], "48\trun002\t3\t103\t4\t3\t16\t2\t2");
+}
+
+// The 16 copies of the pair (s1, s2) of a pedigree given as its members
+// {individual, father, mother, sex}, each line with the sets that the
+// expansion's tests choose.
+std::string family(int first, int pedno, const std::vector<std::array<int, 4>>& members, int s1,
+                   int s2) {
+  static const int father[4] = {1, 2, 1, 2}, mother[4] = {3, 4, 3, 4}, sib1[4] = {1, 3, 1, 3},
+                   none[4] = {0, 0, 0, 0};
+  std::string text;
+  for (int k = 1; k <= 16; ++k) {
+    const int v = k - 1, a = v >> 3 & 1, b = v >> 2 & 1, c = v >> 1 & 1, d = v & 1;
+    const int sib2[4] = {2 - b, 4 - a, 2 - d, 4 - c};
+    for (const auto& [id, fa, mo, sex] : members) {
+      const int* set = fa == 0 ? (sex == 1 ? father : mother) : id == s1 ? sib1 : id == s2 ? sib2 : none;
+      text += line(first + k - 1, id, fa, mo, sex, 2, set, pedno);
+    }
+  }
+  return text;
+}
+
+// pairs.tsv: one row per pair, the father and mother those of the first
+// sib; parents_founders 1 only for two children of one father and one
+// mother who are founders of sex 1 and 2.
+TEST(split, pairs_table_tells_full_sibs_of_founders) {
+  const std::string ped =
+      // 101: sibs 3 and 4 of founders 1 and 2.
+      family(1, 101, {{1, 0, 0, 1}, {2, 0, 0, 2}, {3, 1, 2, 1}, {4, 1, 2, 2}}, 3, 4) +
+      // 102: half-sibs, 3 of 1 and 2, 4 of 1 and 5.
+      family(17, 102, {{1, 0, 0, 1}, {2, 0, 0, 2}, {5, 0, 0, 2}, {3, 1, 2, 1}, {4, 1, 5, 2}}, 3, 4) +
+      // 103: cousins 5 and 6, children of the sibs 3 and 4 and their
+      // founder spouses 7 and 8.
+      family(33, 103,
+             {{1, 0, 0, 1}, {2, 0, 0, 2}, {3, 1, 2, 1}, {4, 1, 2, 2}, {7, 0, 0, 2}, {8, 0, 0, 1},
+              {5, 3, 7, 1}, {6, 8, 4, 2}},
+             5, 6) +
+      // 104: sibs 5 and 6 of 3 and 4, who are not founders.
+      family(49, 104,
+             {{1, 0, 0, 1}, {2, 0, 0, 2}, {3, 1, 0, 1}, {4, 0, 2, 2}, {5, 3, 4, 1}, {6, 3, 4, 2}},
+             5, 6) +
+      // 105: sibs 3 and 4 whose founder "father" 1 has sex 2: both parents
+      // carry 3 4 3 4, and the sharing on the father's side cannot be told.
+      family(65, 105, {{1, 0, 0, 2}, {2, 0, 0, 2}, {3, 1, 2, 1}, {4, 1, 2, 2}}, 3, 4);
+  disk d(ped, 5);
+  ASSERT_EQ(d.run(), 0) << d.message;
+  EXPECT_EQ(d.fs.files["out/pairs.tsv"],
+            "pair\tpedigree\tfirst_sib\tsecond_sib\tfather\tmother\tparents_founders\n"
+            "1\t101\t3\t4\t1\t2\t1\n"
+            "2\t102\t3\t4\t1\t2\t0\n"
+            "3\t103\t5\t6\t3\t7\t0\n"
+            "4\t104\t5\t6\t3\t4\t0\n"
+            "5\t105\t3\t4\t1\t2\t0\n");
+  disk e;
+  ASSERT_EQ(e.run(), 0) << e.message;
+  EXPECT_EQ(e.fs.files["out/pairs.tsv"],
+            "pair\tpedigree\tfirst_sib\tsecond_sib\tfather\tmother\tparents_founders\n"
+            "1\t101\t3\t4\t1\t2\t1\n"
+            "2\t102\t3\t5\t1\t2\t1\n"
+            "3\t103\t4\t3\t1\t2\t1\n");
 }
 
 // Numbers that fill their fields leave no blank before them: individuals
@@ -311,7 +371,8 @@ TEST(split, directory_not_empty_is_left_alone) {
 // A write that fails part-way removes what was made; runs.tsv, written
 // last, is never there.
 TEST(split, write_failure_removes_the_directory) {
-  for (const char* full : {"out/run002/pedfile.dat", "out/copies.tsv", "out/slurm.sh", "out/.runs.tsv.part"}) {
+  for (const char* full : {"out/run002/pedfile.dat", "out/copies.tsv", "out/pairs.tsv", "out/slurm.sh",
+                           "out/.runs.tsv.part"}) {
     disk d;
     d.fs.room[full] = 10;
     EXPECT_EQ(d.run(lim(32, 1000)), 1) << full;

@@ -166,7 +166,8 @@ class outstream {
   // Flushes and releases the sink; a failing close ends the run.
   void close();
   // Flushes what it can and releases the sink, saying nothing of errors:
-  // for the way out of a run that has already failed.
+  // for the way out of a run that has already failed. A sink that
+  // publishes is discarded instead: a part is never published.
   void salvage() noexcept;
   // Releases the sink without handing it what is held: for a file whose
   // text must not stand as if the run had completed.
@@ -223,6 +224,10 @@ void openread(instream& s, const std::string& file);
 std::string readwhole(filesystem& fs, const std::string& file);
 // Creates `file`, or empties it, for writing.
 void openwrite(outstream& s, const std::string& file);
+// Opens `file` to be published whole (filesystem::openwhole): the text
+// comes into `file` when s.close() succeeds, and `file` is as it was
+// where anything fails before.
+void openwhole(outstream& s, const std::string& file);
 // Closes the four file streams; all text written is then in its file.
 void closeall(textlayer& io);
 

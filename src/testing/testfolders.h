@@ -7,7 +7,7 @@
 #include <string>
 
 #include "handover/folders.h"
-#include "run/stream/memfiles.h"
+#include "testing/memfiles.h"
 
 namespace sibexpand::handover {
 
