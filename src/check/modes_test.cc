@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "check/checktesting.h"
+#include "testing/checktesting.h"
 #include "check/report.h"
-#include "run/stream/memfiles.h"
+#include "testing/memfiles.h"
 
 namespace sibexpand {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "expand/initgeno.h"
 #include "expand/plainexpand.h"
-#include "expand/testsharing.h"
-#include "pedigree/testrun.h"
+#include "testing/testsharing.h"
+#include "testing/pedigreerun.h"
 
 namespace sibexpand {
 namespace {

@@ -1,7 +1,7 @@
 // What --split needs of directories besides the files in them: making
 // one, renaming a finished file into place, and removing what it made.
 // The disk version works on paths relative to the working directory; the
-// tests have one in memory (testfolders.h).
+// tests have one in memory (testing/testfolders.h).
 #pragma once
 
 #include <string>

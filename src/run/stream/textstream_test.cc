@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run/stream/memstreams.h"
+#include "testing/memstreams.h"
 
 namespace sibexpand {
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "handover/folders.h"
-#include "run/stream/memfiles.h"
+#include "testing/memfiles.h"
 
 namespace sibexpand::handover {
 
