@@ -109,9 +109,9 @@ add_test(NAME handover.fastlink
 add_test(NAME handover.slurm
          COMMAND bash ${handover_tests}/slurm.sh $<TARGET_FILE:sibexpand> ${handover_example})
 set_tests_properties(handover.slurm PROPERTIES RESOURCE_LOCK cluster TIMEOUT 600)
-foreach(fault fulldisk filesize signal args)
+foreach(fault fulldisk filesize signal race args)
   add_test(NAME handover.faults.${fault}
            COMMAND bash ${handover_tests}/faults.sh $<TARGET_FILE:sibexpand> ${handover_example} ${fault})
 endforeach()
-set_tests_properties(handover.fastlink handover.slurm handover.faults.fulldisk
+set_tests_properties(handover.fastlink handover.slurm handover.faults.fulldisk handover.faults.race
                      PROPERTIES SKIP_RETURN_CODE 77)

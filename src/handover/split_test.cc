@@ -384,3 +384,35 @@ TEST(split, write_failure_removes_the_directory) {
 
 }  // namespace
 }  // namespace sibexpand::handover
+
+namespace sibexpand::handover {
+namespace {
+
+// A second split into DIR while the first writes there is refused and
+// removes nothing; the first goes on to a whole DIR, its claim gone.
+TEST(split, a_second_split_while_the_first_writes_is_refused) {
+  for (bool existing : {false, true}) {
+    disk d;
+    if (existing) d.dirs.dirs.insert("out");
+    int second = -1;
+    std::string said;
+    d.dirs.onclaim = [&] {
+      d.fs.files["out/copies.tsv"] = "the first split's";
+      second = split(d.fs, d.dirs, "out", {}, &said);
+    };
+    ASSERT_EQ(d.run(), 0) << d.message;
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(said, "sibexpand: out: cannot make the directory: another --split is writing into it");
+    disk alone;
+    ASSERT_EQ(alone.run(), 0);
+    EXPECT_EQ(d.made(), alone.made());
+    EXPECT_EQ(d.fs.files, alone.fs.files);
+    // Once it has finished, DIR is not empty: a third split is refused.
+    EXPECT_EQ(d.run(), 1);
+    EXPECT_EQ(d.message, "sibexpand: out: cannot make the directory: exists and is not empty");
+    EXPECT_EQ(d.fs.files, alone.fs.files);
+  }
+}
+
+}  // namespace
+}  // namespace sibexpand::handover
