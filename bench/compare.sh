@@ -8,9 +8,10 @@
 #   bench/compare.sh OLD NEW [STUDIES]
 #
 # Inputs: each example, each end-to-end case's pedin.dat and answers, the
-# bench's studies (bench/gen.awk), and STUDIES random ones (default 300,
-# bench/randstudy.awk). Each is run as a complete run, with -q, and with
-# --check and --fill-links. Prints one line per difference and a count at
+# bench's studies (bench/gen.awk), STUDIES random ones (default 300,
+# bench/randstudy.awk) and STUDIES more whose founders are mostly untyped.
+# Each is run as a complete run, with -q, and with --check, --check --tsv
+# and --fill-links. Prints one line per difference and a count at
 # the end; exit status 1 when any was found. Scratch files go to
 # COMPARE_DIR (default build/compare; the wide study needs about 1.6 GB),
 # removed at the end.
@@ -49,9 +50,9 @@ runone() {
 compare() {
   local in=$1 name=$2 mode
   inputs=$((inputs + 1))
-  for mode in run -q --check --fill-links; do
+  for mode in run -q --check "--check --tsv" --fill-links; do
     local args=()
-    [ "$mode" != run ] && args=("$mode")
+    [ "$mode" != run ] && read -ra args <<<"$mode"
     runone "$old" "$work/old" "$in" "${args[@]}"
     runone "$new" "$work/new" "$in" "${args[@]}"
     if ! diff -rq "$work/old" "$work/new" >"$work/diff"; then
@@ -85,7 +86,7 @@ for c in tests/cases/*/; do
   [ -f "$ped" ] || continue
   compare "$(stage "$ped" "$answers" "case-$name")" "case $name"
 done
-for name in wide many pairs typical loops; do
+for name in wide many pairs typical loops faulty untyped; do
   dir=$work/in/bench-$name
   mkdir -p "$dir"
   awk -v case="$name" -v dir="$dir" -f bench/gen.awk
@@ -98,6 +99,10 @@ for ((s = 1; s <= studies; s++)); do
   awk -v seed="$s" -v dir="$dir" -f bench/randstudy.awk
   compare "$dir" "study $s"
   rm -rf "$dir"
+  mkdir -p "$dir"
+  awk -v seed="$s" -v dir="$dir" -v untyped=1 -f bench/randstudy.awk
+  compare "$dir" "untyped study $s"
+  rm -rf "$dir"
 done
-echo "$inputs inputs, 4 modes each: $differ runs differ"
+echo "$inputs inputs, 5 modes each: $differ runs differ"
 [ "$differ" -eq 0 ]
