@@ -672,7 +672,7 @@ void familychecks(const pedview& p, std::size_t start, std::vector<finding>* out
 // test of all markers at once stands for. The records whose genotypes are
 // each untyped or two alleles of their parents, both before them and
 // typed at every marker, are set in *inherited (none with plain).
-void records(const pedview& p, std::vector<finding>* out, bool plain, uint32_t* inherited) {
+void records(const pedview& p, std::vector<finding>* out, [[maybe_unused]] bool plain, uint32_t* inherited) {
   const std::size_t start = out->size();
   std::array<heldsets, maxmem + 1> sets;  // by record, for parents; the last for nobody
   constexpr int nobody = maxmem;
@@ -685,7 +685,7 @@ void records(const pedview& p, std::vector<finding>* out, bool plain, uint32_t* 
   std::array<genobytes, maxmem + 1> g;
   const unsigned lanes = markerlanes(p.nmark);
   uint32_t typed = 0;  // the records typed at every marker
-  if (!plain) {
+  if (genobytesfit && !plain) {
     __m128i at127 = _mm_setzero_si128();
     uint32_t parents = 0;
     for (int i = 0; i < p.n; ++i) {

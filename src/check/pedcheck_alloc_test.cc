@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "check/checktesting.h"
+#include "testing/checktesting.h"
 #include "check/pedcheck.h"
 
 // Counts the allocations made while `counting` is set. The replacements

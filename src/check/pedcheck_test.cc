@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "check/alleles.h"
-#include "check/checktesting.h"
+#include "testing/checktesting.h"
 #include "check/genobytes.h"
 
 namespace sibexpand {
@@ -782,9 +782,9 @@ TEST(checkpedigree, inherited_records_add_no_allele) {
       }
     }
   }
-#if SIBEXPAND_GENOBYTES
-  EXPECT_GT(found, 1000);
-#endif
+  if (genobytesfit) {
+    EXPECT_GT(found, 1000);
+  }
   // The plain form finds none.
   uint32_t inherited = ~0u;
   std::vector<finding> out;

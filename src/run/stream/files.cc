@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "run/stream/wholefile.h"
+
 namespace sibexpand {
 namespace {
 
@@ -94,6 +96,10 @@ std::unique_ptr<sink> diskfiles::openwrite(const std::string& name, std::string*
     return nullptr;
   }
   return fdsink(fd, true);
+}
+
+std::unique_ptr<sink> diskfiles::openwhole(const std::string& name, std::string* err) {
+  return wholesink(name, err);
 }
 
 }  // namespace sibexpand
