@@ -115,3 +115,10 @@ foreach(fault fulldisk filesize signal race args)
 endforeach()
 set_tests_properties(handover.fastlink handover.slurm handover.faults.fulldisk handover.faults.race
                      PROPERTIES SKIP_RETURN_CODE 77)
+
+# The whole walk of a study through unknown and linkmap to --mls; skips
+# with 77 where they or make are missing.
+add_test(NAME mls.walk
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/mls/walk.sh $<TARGET_FILE:sibexpand>
+                 ${CMAKE_SOURCE_DIR}/examples/study)
+set_tests_properties(mls.walk PROPERTIES SKIP_RETURN_CODE 77)
