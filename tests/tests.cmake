@@ -70,6 +70,15 @@ add_test(NAME prelink.downstream
                  ${CMAKE_SOURCE_DIR}/examples/study)
 set_tests_properties(prelink.downstream PROPERTIES SKIP_RETURN_CODE 77)
 
+# The study with its persons numbered 100 to 999, each filling its field
+# in pedfile.dat: the same lines but for the numbers, and the same
+# likelihoods from fastlink's unknown and linkmap (skipped where they are
+# missing).
+add_test(NAME widenumbers.downstream
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checkwidenumbers.sh $<TARGET_FILE:sibexpand>
+                 ${CMAKE_SOURCE_DIR}/examples/study)
+set_tests_properties(widenumbers.downstream PROPERTIES SKIP_RETURN_CODE 77)
+
 # A report page whose pedin.dat trailers hold markup, quotes and bytes that
 # are not UTF-8 shows them as text and runs none of them, in headless
 # chromium; and --report into a full tmpfs or under a file size limit

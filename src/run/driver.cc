@@ -12,6 +12,7 @@
 #include "expand/expandpairs.h"
 #include "expand/initgeno.h"
 #include "handover/cli.h"
+#include "mls/cli.h"
 #include "locus/markers.h"
 #include "locus/writedatafile.h"
 #include "page/reportmode.h"
@@ -332,6 +333,7 @@ int launch(mode m, int markers, const flags& f) {
 
 int real_main(int argc, char** argv) {
   if (handover::asked(argc, argv)) return handover::handovermain(argc, argv);
+  if (mls::asked(argc, argv)) return mls::mlsmain(argc, argv);
   mode m;
   int markers;
   flags f;
