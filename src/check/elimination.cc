@@ -17,6 +17,9 @@
 #include <array>
 #include <bit>
 #include <string>
+#include <string_view>
+
+#include "check/downstream.h"
 
 namespace sibexpand {
 namespace {
@@ -294,7 +297,7 @@ void mendelchecks(std::span<const person> recs, const int8_t* fa, const int8_t* 
              genotypetext(people[static_cast<std::size_t>(list[j])]) + ")";
       return s;
     };
-    const char* const tail = "; the linkage programs will reject the pedigree as incompatible";
+    const std::string_view tail = incompatibletail;
     // A finding at child `first` of family f, naming the child, the
     // parents and the other children.
     const auto add = [&](int first, const nuclearfamily& f, std::string text) {
@@ -334,7 +337,7 @@ void mendelchecks(std::span<const person> recs, const int8_t* fa, const int8_t* 
       add(first, f,
           who(first) + "no genotypes of " + parent("the father ", f.father) + " and " +
               parent("the mother ", f.mother) + " can give their " + kids +
-              (kids.rfind("child ", 0) == 0 ? " that genotype" : " those genotypes") + tail);
+              (kids.rfind("child ", 0) == 0 ? " that genotype" : " those genotypes") + std::string(tail));
     }
     if (inconsistent) continue;
     // Families that share no one who is untyped are each decided alone.
@@ -351,7 +354,7 @@ void mendelchecks(std::span<const person> recs, const int8_t* fa, const int8_t* 
                      "genotypes of its untyped persons fit both their parents and their children, "
                      "and the search for them runs out at the family of " +
             parent("the father ", f.father) + " and " + parent("the mother ", f.mother) + ", with the " + kids +
-            tail);
+            std::string(tail));
   }
 }
 
