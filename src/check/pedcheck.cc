@@ -656,8 +656,13 @@ bool cycles(const pedview& p, std::vector<finding>* out) {
     if (const uint32_t c = cycleof(anc, i); c != 0 && std::countr_zero(c) == i) {
       any = true;
       sees(p, effect::fails);
+      // unknown takes a person who is their own parent for a loop, and
+      // lets a longer cycle through to linkmap.
       addworded(p, i, findingkind::parents,
-                who(p, i) + cycletext(p, i, c) + "; linkmap crashes on such a pedigree" + std::string(failstail),
+                who(p, i) + cycletext(p, i, c) +
+                    (c == 1u << i ? "; unknown stops at the pedigree (\"appears to have an unbroken loop\")"
+                                  : "; linkmap crashes on such a pedigree") +
+                    std::string(failstail),
                 out);
       std::vector<int32_t>& named = out->back().persons;
       for (uint32_t k = c & ~(1u << i); k != 0; k &= k - 1)

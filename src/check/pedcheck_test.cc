@@ -403,16 +403,18 @@ TEST(checkpedigree, what_makes_a_pair_suspect) {
 // its first record.
 TEST(checkpedigree, cycles_of_parentage) {
   const std::string founders = "7 1 0 0 0 0 0 1 0 1\n7 2 0 0 0 0 0 2 0 1\n";
-  const std::string loop = "; linkmap crashes on such a pedigree: the whole run of the linkage programs that holds it fails";
+  const std::string fails = ": the whole run of the linkage programs that holds it fails";
+  const std::string own = "; unknown stops at the pedigree (\"appears to have an unbroken loop\")" + fails;
+  const std::string loop = "; linkmap crashes on such a pedigree" + fails;
   struct row {
     const char* name;
     std::string text;
     std::vector<std::pair<long, std::string>> want;
   } rows[] = {
       {"own father", founders + "7 3 3 2 0 0 0 1 0 1\n",
-       {{3, "pedigree 7, person 3: the father column names the person itself" + loop}}},
+       {{3, "pedigree 7, person 3: the father column names the person itself" + own}}},
       {"own mother", founders + "7 3 1 3 0 0 0 2 0 1\n",
-       {{3, "pedigree 7, person 3: the mother column names the person itself" + loop}}},
+       {{3, "pedigree 7, person 3: the mother column names the person itself" + own}}},
       {"each the other's father", founders + "7 3 4 2 0 0 0 1 0 1\n7 4 3 2 0 0 0 1 0 1\n",
        {{3, "pedigree 7, person 3: the person is among their own ancestors, on a cycle of parentage with person 4" +
                 loop}}},
@@ -420,7 +422,7 @@ TEST(checkpedigree, cycles_of_parentage) {
        {{3, "pedigree 7, person 3: the person is among their own ancestors, on a cycle of parentage with persons 4 "
             "and 5" + loop}}},
       {"two cycles", founders + "7 3 3 2 0 0 0 1 0 1\n7 4 5 2 0 0 0 1 0 1\n7 5 4 2 0 0 0 1 0 1\n",
-       {{3, "pedigree 7, person 3: the father column names the person itself" + loop},
+       {{3, "pedigree 7, person 3: the father column names the person itself" + own},
         {4, "pedigree 7, person 4: the person is among their own ancestors, on a cycle of parentage with person 5" +
                 loop}}},
       {"three generations, no cycle", founders + "7 3 1 2 0 0 0 1 0 1\n7 4 3 2 0 0 0 1 0 1\n7 5 4 2 0 0 0 1 0 1\n",
