@@ -16,8 +16,8 @@
 //   node checkreport.mjs --stopped PAGE.html PEDIN.dat
 //       the same for the page of a reading that a fault of the data stopped (PEDIN.dat: the records
 //       read before it), which shows the failure first and says nothing of what a run writes.
-//   node checkreport.mjs --screenshot OUT.png PAGE.html
-//       a screenshot of the top of the page, 1000 pixels wide.
+//   node checkreport.mjs --screenshot OUT.png PAGE.html [HEIGHT]
+//       a screenshot of the top of the page, 1000 pixels wide and HEIGHT (default 1400) high.
 import { readFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
 import { withbrowser } from './chromium.mjs';
@@ -261,7 +261,7 @@ const argv = process.argv.slice(2);
 await withbrowser(async (browser) => {
   if (argv[0] === '--screenshot') {
     const { page } = await loadpage(browser, argv[2]);
-    await page.screenshot({ path: argv[1], clip: { x: 0, y: 0, width: 1000, height: 1400 } });
+    await page.screenshot({ path: argv[1], clip: { x: 0, y: 0, width: 1000, height: Number(argv[3] || 1400) } });
   } else if (argv[0] === '--stopped') {
     await check(browser, argv[1], argv[2], true);
   } else {
