@@ -43,8 +43,8 @@
 
 #include "handover/collect.h"
 #include "handover/split.h"
-#include "handover/testfolders.h"
-#include "run/stream/memfiles.h"
+#include "testing/testfolders.h"
+#include "testing/memfiles.h"
 
 namespace sibexpand::handover {
 namespace {

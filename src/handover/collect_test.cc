@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "handover/testfolders.h"
-#include "run/stream/memfiles.h"
+#include "testing/testfolders.h"
+#include "testing/memfiles.h"
 
 namespace sibexpand::handover {
 namespace {

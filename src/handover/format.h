@@ -3,8 +3,9 @@
 // needs. A line of pedfile.dat is pn in 8 places, columns 2 to 9 in 3 each,
 // two alleles per marker in 4 and 3, the dummy genotype sets in 4, 3, 4,
 // 3, "  Original ped no. " and the pedigree number; each field is
-// right-justified, so a value that fills its field touches the one before
-// it, and the fields are read by their places.
+// right-justified, and a value that fills its field or more has a blank in
+// front of it (an older build's files have none: there it touches the one
+// before it). The fields are read by their places.
 #pragma once
 
 #include <cstdint>

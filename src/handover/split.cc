@@ -85,7 +85,9 @@ class splitter {
     openread(ped_, "pedfile.dat");
 
     std::string err;
-    if (!dirs_.make(dir_, &dirmade_, &err)) refuse(dir_, "cannot make the directory: " + err);
+    // DIR is claimed before anything is written into it, so that of two
+    // splits into one DIR the second is refused and removes nothing.
+    if (!dirs_.claim(dir_, claimfile, &dirmade_, &err)) refuse(dir_, "cannot make the directory: " + err);
     dirtaken_ = true;
     openwrite(copies_, path("copies.tsv"));
     copiesmade_ = true;
@@ -123,6 +125,9 @@ class splitter {
     writefile(part, "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\n" + runrows_);
     if (const int sig = stopsignal()) throw runfailure("sibexpand: interrupted by signal " + std::to_string(sig));
     if (!dirs_.rename(part, path("runs.tsv"), &err)) refuse(path("runs.tsv"), "cannot write: " + err);
+    // Finished: the claim goes. Where it cannot, DIR is whole all the same
+    // and no split takes it, as it is not empty.
+    dirs_.removefile(path(claimfile), &err);
   }
 
   // Removes what run() made, after a failure; false with *why where some
@@ -146,6 +151,7 @@ class splitter {
     }
     if (copiesmade_) note(dirs_.removefile(path("copies.tsv"), &err), path("copies.tsv"), err);
     for (const std::string& name : made_) note(dirs_.removefile(name, &err), name, err);
+    if (ok) note(dirs_.removefile(path(claimfile), &err), path(claimfile), err);
     if (dirmade_ && ok) note(dirs_.removedir(dir_, &err), dir_, err);
     return ok;
   }

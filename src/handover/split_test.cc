@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "handover/testfolders.h"
-#include "run/stream/memfiles.h"
+#include "testing/testfolders.h"
+#include "testing/memfiles.h"
 
 namespace sibexpand::handover {
 namespace {
@@ -41,13 +41,26 @@ std::string countfile(int pairs) {
 
 // One line of pedfile.dat with one marker: pn in 8, columns 2 to 9 in 3,
 // the alleles in 4 and 3, a dummy set in 4 3 4 3, the label and the
-// pedigree number in 6.
+// pedigree number in 6. Where `apart`, as the tool writes it, a number
+// that fills its field or more has a blank in front of it; else, as an
+// older build wrote it, it touches the number before it.
 std::string line(int pn, int ind, int fa, int mo, int sex, int allele2, const int set[4],
-                 int pedno) {
-  char b[160];
-  std::snprintf(b, sizeof b, "%8d%3d%3d%3d%3d%3d%3d%3d%3d%4d%3d%4d%3d%4d%3d  Original ped no. %6d\n",
-                pn, ind, fa, mo, 0, 0, 0, sex, 0, 1, allele2, set[0], set[1], set[2], set[3], pedno);
-  return b;
+                 int pedno, bool apart = false) {
+  std::string text;
+  const auto put = [&](int v, int width) {
+    const std::string n = std::to_string(v);
+    if (apart && n.size() >= static_cast<std::size_t>(width) && !text.empty()) text += ' ';
+    if (n.size() < static_cast<std::size_t>(width)) text.append(static_cast<std::size_t>(width) - n.size(), ' ');
+    text += n;
+  };
+  put(pn, 8);
+  for (const int v : {ind, fa, mo, 0, 0, 0, sex, 0}) put(v, 3);
+  put(1, 4);
+  put(allele2, 3);
+  for (int k = 0; k < 4; ++k) put(set[k], k % 2 ? 3 : 4);
+  text += "  Original ped no. ";
+  put(pedno, 6);
+  return text + "\n";
 }
 
 // The 16 copies of the pair (s1, s2) of a family of founders 1 and 2 and
@@ -55,9 +68,10 @@ std::string line(int pn, int ind, int fa, int mo, int sex, int allele2, const in
 // the second sib row k of the sharing table: with k-1 = 8a+4b+2c+d, the
 // alleles (2-b, 4-a, 2-d, 4-c).
 // The founders are numbered `base` and base+1, the children from base+2;
-// every second allele of the marker is allele2.
+// every second allele of the marker is allele2; the lines as `line` lays
+// them out.
 std::string pair(int first, int pedno, int children, int s1, int s2, int base = 1,
-                 int allele2 = 2) {
+                 int allele2 = 2, bool apart = false) {
   static const int father[4] = {1, 2, 1, 2}, mother[4] = {3, 4, 3, 4}, sib1[4] = {1, 3, 1, 3},
                    none[4] = {0, 0, 0, 0};
   std::string text;
@@ -65,10 +79,10 @@ std::string pair(int first, int pedno, int children, int s1, int s2, int base = 
     const int v = k - 1, a = v >> 3 & 1, b = v >> 2 & 1, c = v >> 1 & 1, d = v & 1;
     const int sib2[4] = {2 - b, 4 - a, 2 - d, 4 - c};
     const int pn = first + k - 1;
-    text += line(pn, base, 0, 0, 1, allele2, father, pedno);
-    text += line(pn, base + 1, 0, 0, 2, allele2, mother, pedno);
+    text += line(pn, base, 0, 0, 1, allele2, father, pedno, apart);
+    text += line(pn, base + 1, 0, 0, 2, allele2, mother, pedno, apart);
     for (int i = base + 2; i < base + 2 + children; ++i)
-      text += line(pn, i, base, base + 1, 1, allele2, i == s1 ? sib1 : i == s2 ? sib2 : none, pedno);
+      text += line(pn, i, base, base + 1, 1, allele2, i == s1 ? sib1 : i == s2 ? sib2 : none, pedno, apart);
   }
   return text;
 }
@@ -217,6 +231,21 @@ TEST(split, fields_that_touch) {
   EXPECT_EQ(d.fs.files["out/run001/pedfile.dat"], ped);
 }
 
+// The same, as the tool writes them now: a blank before each number that
+// fills its field. Both layouts in one file read alike.
+TEST(split, fields_apart) {
+  const std::string ped = pair(1, 101, 2, 102, 103, 100, 120, true) + pair(17, 102, 2, 102, 103, 100, 120);
+  const int set1[4] = {1, 3, 1, 3};
+  EXPECT_EQ(line(1, 102, 100, 101, 1, 120, set1, 101, true),
+            "       1 102 100 101  0  0  0  1  0   1 120   1  3   1  3  Original ped no.    101\n");
+  disk d(ped, 2);
+  ASSERT_EQ(d.run(), 0) << d.message;
+  const std::string& t = d.fs.files["out/copies.tsv"];
+  EXPECT_NE(t.find("\n1\trun001\t1\t101\t102\t103\t1\t0\t0\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("\n32\trun001\t2\t102\t102\t103\t16\t2\t2\n"), std::string::npos) << t;
+  EXPECT_EQ(d.fs.files["out/run001/pedfile.dat"], ped);
+}
+
 TEST(split, persons_limit_and_defaults) {
   disk a;
   // 64 + 80 persons do not fit 100; 80 + 64 neither.
@@ -350,6 +379,38 @@ TEST(split, write_failure_removes_the_directory) {
     EXPECT_EQ(d.message, std::string("sibexpand: ") + full + ": cannot write: No space left on device");
     EXPECT_TRUE(d.made().empty()) << full;
     EXPECT_TRUE(d.dirs.dirs.empty()) << full;
+  }
+}
+
+}  // namespace
+}  // namespace sibexpand::handover
+
+namespace sibexpand::handover {
+namespace {
+
+// A second split into DIR while the first writes there is refused and
+// removes nothing; the first goes on to a whole DIR, its claim gone.
+TEST(split, a_second_split_while_the_first_writes_is_refused) {
+  for (bool existing : {false, true}) {
+    disk d;
+    if (existing) d.dirs.dirs.insert("out");
+    int second = -1;
+    std::string said;
+    d.dirs.onclaim = [&] {
+      d.fs.files["out/copies.tsv"] = "the first split's";
+      second = split(d.fs, d.dirs, "out", {}, &said);
+    };
+    ASSERT_EQ(d.run(), 0) << d.message;
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(said, "sibexpand: out: cannot make the directory: another --split is writing into it");
+    disk alone;
+    ASSERT_EQ(alone.run(), 0);
+    EXPECT_EQ(d.made(), alone.made());
+    EXPECT_EQ(d.fs.files, alone.fs.files);
+    // Once it has finished, DIR is not empty: a third split is refused.
+    EXPECT_EQ(d.run(), 1);
+    EXPECT_EQ(d.message, "sibexpand: out: cannot make the directory: exists and is not empty");
+    EXPECT_EQ(d.fs.files, alone.fs.files);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "expand/expandpairs.h"
 #include "expand/initgeno.h"
 #include "handover/cli.h"
+#include "mls/cli.h"
 #include "locus/markers.h"
 #include "locus/writedatafile.h"
 #include "page/reportmode.h"
@@ -36,6 +37,7 @@ constexpr std::string_view helptext =
     "       sibexpand --split DIR [--max-pedigrees N] [--max-persons N] [--max-alleles N]\n"
     "                 [--max-loci N]\n"
     "       sibexpand --collect DIR\n"
+    "       sibexpand --mls DIR [--weights all|sibship]\n"
     "\n"
     "Expands every pair of affected sibs in pedin.dat into sixteen pedigrees\n"
     "that carry two dummy loci for two susceptibility genes, one sharing\n"
@@ -90,6 +92,12 @@ constexpr std::string_view helptext =
     "      --collect DIR gather the runs' outfile.dat into DIR/likelihoods.tsv;\n"
     "                    exit 0, 1 when a copy's likelihood is impossible or not\n"
     "                    finite, 2 when runs are missing (it names them)\n"
+    "      --mls DIR     the two-gene maximum LOD scores of the pairs of full sibs\n"
+    "                    from DIR/likelihoods.tsv, seven models, into DIR/mls.tsv\n"
+    "                    and DIR/mls-pairs.tsv; exit 0, 1 when pairs whose copies\n"
+    "                    are all impossible were left out, 2 when it wrote nothing\n"
+    "      --weights all|sibship  with --mls: each pair 1 (all), or (n-1)/e for\n"
+    "                    a sibship of n affected sibs and e pairs (sibship)\n"
     "  -h, --help        show this text and exit\n"
     "      --version     show the version and exit\n";
 
@@ -332,6 +340,7 @@ int launch(mode m, int markers, const flags& f) {
 
 int real_main(int argc, char** argv) {
   if (handover::asked(argc, argv)) return handover::handovermain(argc, argv);
+  if (mls::asked(argc, argv)) return mls::mlsmain(argc, argv);
   mode m;
   int markers;
   flags f;

@@ -386,6 +386,26 @@ void writefixed(outstream& s, double value, int width) {
   s.put(buf, static_cast<std::size_t>(n));
 }
 
+namespace {
+bool digit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+void writeintapart(outstream& s, int64_t value, int width) {
+  char buf[41];
+  buf[0] = ' ';
+  const std::size_t n = formatint(buf + 1, value, width);
+  const bool apart = buf[1] != ' ' && digit(s.lastbyte());  // no blank of its own in front
+  s.put(buf + !apart, n + apart);
+}
+
+void writefixedapart(outstream& s, double value, int width) {
+  char buf[321];
+  buf[0] = ' ';
+  const int n = std::snprintf(buf + 1, sizeof buf - 1, "%*.5f", width, value);
+  const bool apart = buf[1] != ' ' && digit(s.lastbyte());
+  s.put(buf + !apart, static_cast<std::size_t>(n) + apart);
+}
+
 void endline(outstream& s) { s.put('\n'); }
 
 }  // namespace sibexpand

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "run/stream/memfiles.h"
+#include "testing/memfiles.h"
 #include "run/stream/textstream.h"
 
 namespace sibexpand {

@@ -1,4 +1,4 @@
-#include "run/stream/memfiles.h"
+#include "testing/memfiles.h"
 
 #include <algorithm>
 #include <cerrno>
