@@ -8,16 +8,16 @@
 #   bench/compare.sh OLD NEW [STUDIES]
 #
 # Inputs: each example, each end-to-end case's pedin.dat and answers, the
-# bench's studies (bench/gen.awk), and STUDIES random ones (default 300,
-# bench/randstudy.awk). Each goes through every mode: a complete run, -q,
-# --check, --check --tsv, --fill-links, --fill-links --pre,
-# --recode-alleles, --report, and a complete run whose pedfile.dat is cut
-# by --split (with --max-loci 7, so that studies of 5 markers are cut too),
-# given made-up tables of likelihoods (bench/tables.awk) and gathered by
-# --collect. Prints one line per difference and a count at the
-# end; exit status 1 when any was found. Scratch files go to COMPARE_DIR
-# (default build/compare; the wide study needs about 6 GB), removed at the
-# end.
+# bench's studies (bench/gen.awk), STUDIES random ones (default 300,
+# bench/randstudy.awk) and STUDIES more whose founders are mostly untyped.
+# Each goes through every mode: a complete run, -q, --check, --check
+# --tsv, --fill-links, --fill-links --pre, --recode-alleles, --report, and
+# a complete run whose pedfile.dat is cut by --split (with --max-loci 7,
+# so that studies of 5 markers are cut too), given made-up tables of
+# likelihoods (bench/tables.awk) and gathered by --collect. Prints one
+# line per difference and a count at the end; exit status 1 when any was
+# found. Scratch files go to COMPARE_DIR (default build/compare; the wide
+# study needs about 6 GB), removed at the end.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 2 ]; then
@@ -113,7 +113,7 @@ for c in tests/cases/*/; do
   [ -f "$ped" ] || continue
   compare "$(stage "$ped" "$answers" "case-$name")" "case $name"
 done
-for name in wide many pairs typical loops faulty pre; do
+for name in wide many pairs typical loops faulty untyped pre; do
   dir=$work/in/bench-$name
   mkdir -p "$dir"
   awk -v case="$name" -v dir="$dir" -f bench/gen.awk
@@ -125,6 +125,10 @@ for ((s = 1; s <= studies; s++)); do
   mkdir -p "$dir"
   awk -v seed="$s" -v dir="$dir" -f bench/randstudy.awk
   compare "$dir" "study $s"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  awk -v seed="$s" -v dir="$dir" -v untyped=1 -f bench/randstudy.awk
+  compare "$dir" "untyped study $s"
   rm -rf "$dir"
 done
 echo "$inputs inputs, 9 modes each: $differ runs differ"

@@ -17,7 +17,7 @@ namespace sibexpand {
 enum class effect : uint8_t {
   computed,    // linkmap computes the copies
   impossible,  // linkmap gives every copy of the pedigree ln-likelihood -1e20
-  misread,     // linkmap crashes on some such faults, on others computes what means nothing
+  misread,     // a program crashes on some such faults, and on others linkmap computes what means nothing
   fails,       // unknown or linkmap stops or crashes: the whole run fails
 };
 
@@ -38,8 +38,8 @@ constexpr std::string_view othertail(effect worst) {
     case effect::impossible:
       return "; with another finding of the pedigree, linkmap gives every copy of it an ln-likelihood of -1e20";
     case effect::misread:
-      return "; another finding of the pedigree makes linkmap crash on it or misread it, so that what it "
-             "computes of it means nothing";
+      return "; another finding of the pedigree makes the linkage programs crash on it or misread it, so that "
+             "what linkmap computes of it means nothing";
     case effect::fails:
       return "; the linkage programs get no further: another finding of the pedigree makes the whole run "
              "that holds it fail";

@@ -157,6 +157,16 @@ std::string genotype(const pedview& p, int i, int m) {
   return num(p.r[i].allele(m, 1)) + "/" + num(p.r[i].allele(m, 2));
 }
 
+// A finding appended to *out, taken from room->spare where it holds one:
+// every field is to be set.
+finding& fresh(const pedview& p, std::vector<finding>* out) {
+  std::vector<finding>* const spare = p.room ? p.room->spare : nullptr;
+  if (!spare || spare->empty()) return out->emplace_back();
+  finding& f = out->emplace_back(std::move(spare->back()));
+  spare->pop_back();
+  return f;
+}
+
 // A finding at record i, about `marker` (0: none), naming person i and
 // each of `others` that is not 0 (numbers from parent and link columns,
 // some of them of nobody in the pedigree), each once. A finding that
@@ -165,9 +175,7 @@ std::string genotype(const pedview& p, int i, int m) {
 // Every field is set: a finding taken from room->spare holds another's.
 void addworded(const pedview& p, int i, findingkind k, std::string_view text, std::vector<finding>* out,
                int marker = 0, std::initializer_list<int32_t> others = {}) {
-  std::vector<finding>* const spare = p.room ? p.room->spare : nullptr;
-  finding& f = spare && !spare->empty() ? out->emplace_back(std::move(spare->back())) : out->emplace_back();
-  if (spare && !spare->empty()) spare->pop_back();
+  finding& f = fresh(p, out);
   f.line = p.r[i].line;
   f.kind = k;
   f.text.assign(text);
@@ -239,7 +247,13 @@ enum fault : uint32_t {
   founderlinks = 1u << 11,        // a founder with a sib link
   nofatherlink = 1u << 12,        // no father, but a paternal sib link
   nomotherlink = 1u << 13,        // no mother, but a maternal sib link
+  numberbeyond = 1u << 14,        // an individual, father or mother number of personlimit or more
 };
+
+// The person numbers that the linkage programs hold: below this, for
+// unknown indexes its tables of 1000 persons by them.
+constexpr int32_t personlimit = 1000;
+static_assert(personlimit == 1000, "the words of the finding name the limit");
 
 uint32_t faults(const pedview& p, int i) {
   const person& r = p.r[i];
@@ -268,6 +282,7 @@ uint32_t faults(const pedview& p, int i) {
     if (c7) bits |= nomotherlink;
   }
   if (s != 1 && s != 2) bits |= sexcode;
+  if ((r.id() >= personlimit) | (f >= personlimit) | (m >= personlimit)) bits |= numberbeyond;
   if (fk && mk)
     bits |= fatherandmother;
   else if (fk && s != 1)
@@ -278,9 +293,10 @@ uint32_t faults(const pedview& p, int i) {
 }
 
 // The kind of finding of each fault: the bits go in the order of the
-// kinds.
+// kinds, but for the last, an Individuals finding (the findings of a line
+// are put in the order of the kinds afterwards).
 findingkind kindof(fault bit) {
-  return bit < fathernobody ? findingkind::individuals
+  return bit < fathernobody || bit == numberbeyond ? findingkind::individuals
          : bit < sexcode    ? findingkind::parents
          : bit < founderlinks ? findingkind::sexes
                               : findingkind::links;
@@ -370,6 +386,27 @@ findingkind kindof(fault bit) {
                bit == nofatherlink ? c6 : c7, ", but the person has no ", bit == nofatherlink ? "father" : "mother",
                linkstail);
         break;
+      case numberbeyond: {
+        // "individual number 1200, father 1001 and mother 1002 are"
+        std::string what;
+        int n = 0;
+        const auto name = [&](const char* col, int32_t v) {
+          if (v < personlimit) return;
+          what += (n == 0 ? "" : " and ") + std::string(col) + " " + num(v);
+          ++n;
+        };
+        name("individual number", r.id());
+        name("father", f);
+        name("mother", m);
+        if (n == 3) what.replace(what.find(" and "), 5, ", ");
+        named1 = f >= personlimit ? f : 0;
+        named2 = m >= personlimit ? m : 0;
+        text += what + (n == 1 ? " is" : " are") +
+                " 1000 or more: unknown holds persons numbered up to 999, reads past its tables for a larger "
+                "number and may crash (a segmentation fault) or misread the pedigree; sibexpand --renumber "
+                "numbers each pedigree's persons 1, 2, ...";
+        break;
+      }
     }
     add(p, i, kindof(bit), text, out, 0, {named1, named2});
   }
@@ -378,9 +415,9 @@ findingkind kindof(fault bit) {
 // What the linkage programs make of a pedigree with the faults `bits` of
 // a record.
 effect effectof(uint32_t bits) {
-  if (bits & ~(affectionunknown | fatherandmother | motherofsex | founderlinks | nofatherlink | nomotherlink))
-    return effect::fails;
-  if (bits & (fatherandmother | founderlinks | nofatherlink | nomotherlink)) return effect::misread;
+  constexpr uint32_t misread = fatherandmother | founderlinks | nofatherlink | nomotherlink | numberbeyond;
+  if (bits & ~(affectionunknown | motherofsex | misread)) return effect::fails;
+  if (bits & misread) return effect::misread;
   return bits & motherofsex ? effect::impossible : effect::computed;
 }
 
@@ -773,12 +810,62 @@ void loops(const pedview& p, bool parentage, std::vector<finding>* out) {
   if (out->size() != before) out->back().persons.insert(out->back().persons.end(), others.begin(), others.end());
 }
 
+// Genotypes of the nuclear families and of the pedigree as a whole, where
+// a parent is untyped: found first, then worded only where they are shown.
+// They come after the records' findings (from `start` in *out) but stand
+// at lines among theirs, and the sink shows the first of a kind in line
+// order; so one is worded where fewer than the room's Genotypes findings
+// come before it in that order, and counted otherwise. The records' ones
+// before it are all in *out, for they are worded in line order until the
+// room is full: where it was full before this one, so is it after.
+void familychecks(const pedview& p, std::size_t start, std::vector<finding>* out) {
+  std::array<mendelfault, maxmendelfaults> found;
+  const int n = mendelfaults(p.r.first(static_cast<std::size_t>(p.n)), p.fa.data(), p.mo.data(), p.nmark,
+                             found.data());
+  if (n == 0) return;
+  sees(p, effect::impossible);
+  constexpr auto g = static_cast<std::size_t>(findingkind::genotypes);
+  const std::size_t end = out->size();
+  int64_t worded = 0;  // the records' Genotypes findings
+  for (std::size_t k = start; k < end; ++k) worded += (*out)[k].kind == findingkind::genotypes;
+  const int64_t left = p.room ? p.room->left[g] : INT64_MAX;
+  int64_t shown = 0;
+  const auto lineof = [&](int j) { return p.r[found[static_cast<std::size_t>(j)].first].line; };
+  for (int j = 0; j < n; ++j) {
+    const long line = lineof(j);
+    if (p.room) {
+      // Its place among the pedigree's Genotypes findings in line order; at
+      // one line the records' come first, then these in the order found.
+      int64_t before = 0;
+      for (std::size_t k = start; k < end; ++k)
+        before += (*out)[k].kind == findingkind::genotypes && (*out)[k].line <= line;
+      for (int i = 0; i < n; ++i) before += i != j && (lineof(i) < line || (lineof(i) == line && i < j));
+      if (before - worded >= left) {
+        addunworded(p, findingkind::genotypes);
+        continue;
+      }
+    }
+    const mendelfault& x = found[static_cast<std::size_t>(j)];
+    const person& r = p.r[x.first];
+    finding& f = fresh(p, out);
+    f.line = line;
+    f.kind = findingkind::genotypes;
+    f.pedigree = r.pedno();
+    f.person = r.id();
+    f.marker = x.marker;
+    mendeltext(p.r, x, &f.text, &f.persons);
+    ++shown;
+  }
+  if (p.room) p.room->left[g] = std::max<int64_t>(0, left - shown);
+}
+
 // Every record once, in file order: its individual number, parents, sexes,
 // links and genotypes. plain: every genotype marker by marker, as the
 // test of all markers at once stands for. The records whose genotypes are
 // each untyped or two alleles of their parents, both before them and
 // typed at every marker, are set in *inherited (none with plain).
-void records(const pedview& p, std::vector<finding>* out, bool plain, uint32_t* inherited) {
+void records(const pedview& p, std::vector<finding>* out, [[maybe_unused]] bool plain, uint32_t* inherited) {
+  const std::size_t start = out->size();
   std::array<heldsets, maxmem + 1> sets;  // by record, for parents; the last for nobody
   constexpr int nobody = maxmem;
   bool untypedparent = false;
@@ -790,7 +877,7 @@ void records(const pedview& p, std::vector<finding>* out, bool plain, uint32_t* 
   std::array<genobytes, maxmem + 1> g;
   const unsigned lanes = markerlanes(p.nmark);
   uint32_t typed = 0;  // the records typed at every marker
-  if (!plain) {
+  if (genobytesfit && !plain) {
     __m128i at127 = _mm_setzero_si128();
     uint32_t parents = 0;
     for (int i = 0; i < p.n; ++i) {
@@ -838,11 +925,7 @@ void records(const pedview& p, std::vector<finding>* out, bool plain, uint32_t* 
   // The elimination finds nothing where every parent is typed at every
   // marker, which it tests first itself: the parents' sets, or their
   // bytes, have told it already.
-  if (untypedparent) {
-    const std::size_t before = out->size();
-    mendelchecks(p.r.first(static_cast<std::size_t>(p.n)), p.fa.data(), p.mo.data(), p.nmark, out);
-    if (out->size() != before) sees(p, effect::impossible);
-  }
+  if (untypedparent) familychecks(p, start, out);
 }
 
 // Numbers in ascending order as a list, runs of three or more as ranges:

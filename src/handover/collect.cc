@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -147,24 +148,36 @@ void readrun(filesystem& fs, const std::string& dir, runrow& r) {
 
 }  // namespace
 
-int collect(filesystem& fs, folders& dirs, const std::string& dir, std::string* message) {
+int collect(filesystem& fs, folders&, const std::string& dir, std::string* message) {
   const std::string out = dir + "/likelihoods.tsv";
-  bool writing = false;
   try {
     std::vector<runrow> runs = readruns(fs, dir + "/runs.tsv");
-    std::size_t most = 0;
+    std::map<std::size_t, long> held;  // evaluations -> the whole runs that hold so many
     for (runrow& r : runs) {
       readrun(fs, dir, r);
       r.nevals = r.evals.size();
-      if (r.fault.empty()) most = std::max(most, r.nevals);
+      if (r.fault.empty()) ++held[r.nevals];
       release(r);
     }
     // Every run reads the same datafile.dat, so every whole outfile.dat
-    // holds as many tables as the others.
+    // holds as many tables as the others: the count that most runs hold is
+    // taken, and the runs that differ named. Where two counts are held by
+    // as many runs, which is right cannot be told, and every run is named.
+    std::size_t most = 0;
+    long by = 0;
+    bool tie = false;
+    for (const auto& [n, k] : held) {
+      tie = k == by || (k < by && tie);
+      if (k > by) most = n, by = k;
+    }
+    const auto evaluations = [](std::size_t n) {
+      return std::to_string(n) + (n == 1 ? " evaluation" : " evaluations");
+    };
     for (runrow& r : runs)
-      if (r.fault.empty() && r.nevals < most)
-        r.fault = dir + "/" + r.name + "/outfile.dat: holds " + std::to_string(r.nevals) +
-                  " evaluations, other runs " + std::to_string(most);
+      if (r.fault.empty() && (tie || r.nevals != most))
+        r.fault = dir + "/" + r.name + "/outfile.dat: holds " + evaluations(r.nevals) +
+                  (tie ? ", and no count of evaluations is held by more runs than another"
+                       : ", most runs " + std::to_string(most));
     std::string faults, bymake, byarray;
     long redo = 0;
     // sbatch --array takes runs of numbers as ranges: 3,7-9.
@@ -192,9 +205,10 @@ int collect(filesystem& fs, folders& dirs, const std::string& dir, std::string* 
     const std::string copiesname = dir + "/copies.tsv";
     instream copies(&fs);
     openread(copies, copiesname);
+    // Published whole at the end: until then a table of an earlier
+    // collect stays as it was, and a link at the name is replaced.
     outstream table(&fs, 1 << 16);
-    openwrite(table, out);
-    writing = true;
+    openwhole(table, out);
     writetext(table, copieshead);
     writetext(table, "\tevaluation\tln_like\tlog10_like\n");
     std::string line, findings;
@@ -243,21 +257,20 @@ int collect(filesystem& fs, folders& dirs, const std::string& dir, std::string* 
         writetext(table, "\t");
         writetext(table, l.log10);
         writetext(table, "\n");
-        if (!std::isfinite(l.lnvalue) || l.lnvalue <= impossible)
+        if (!std::isfinite(l.lnvalue) || l.lnvalue <= impossible || !std::isfinite(l.log10value))
           findings += "sibexpand: " + dir + "/" + r.name + "/outfile.dat:" +
                       std::to_string(l.line) + ": copy " + std::to_string(copy) + " (pair " +
                       std::string(f[2]) + ", pedigree " + std::string(f[3]) + ", configuration " +
                       std::string(f[6]) + "), evaluation " + std::to_string(e + 1) +
-                      ": ln-likelihood " + l.ln +
-                      (std::isfinite(l.lnvalue) ? ": the linkage program found it impossible"
-                                                : ": not a finite number") +
+                      (!std::isfinite(l.lnvalue)   ? ": ln-likelihood " + l.ln + ": not a finite number"
+                       : l.lnvalue <= impossible ? ": ln-likelihood " + l.ln + ": the linkage program found it impossible"
+                                                 : ": log10-likelihood " + l.log10 + ": not a finite number") +
                       "\n";
       }
     }
     if (head || expect != runs.back().last + 1)
       copies.fail(copies.line, "expected copy " + std::to_string(expect) + ", found the end of the file");
     table.close();
-    writing = false;
     if (findings.empty()) return 0;
     findings.pop_back();
     *message = findings;
@@ -267,9 +280,6 @@ int collect(filesystem& fs, folders& dirs, const std::string& dir, std::string* 
   } catch (const std::bad_alloc&) {
     *message = "sibexpand: cannot allocate memory";
   }
-  std::string err;
-  if (writing && !dirs.removefile(out, &err))
-    *message += "\nsibexpand: " + out + ": cannot remove: " + err;
   return 2;
 }
 

@@ -12,6 +12,7 @@
 #include "expand/expandpairs.h"
 #include "expand/initgeno.h"
 #include "handover/cli.h"
+#include "mls/cli.h"
 #include "locus/markers.h"
 #include "locus/writedatafile.h"
 #include "page/reportmode.h"
@@ -36,6 +37,7 @@ constexpr std::string_view helptext =
     "       sibexpand --split DIR [--max-pedigrees N] [--max-persons N] [--max-alleles N]\n"
     "                 [--max-loci N]\n"
     "       sibexpand --collect DIR\n"
+    "       sibexpand --mls DIR [--weights all|sibship]\n"
     "\n"
     "Expands every pair of affected sibs in pedin.dat into sixteen pedigrees\n"
     "that carry two dummy loci for two susceptibility genes, one sharing\n"
@@ -83,12 +85,19 @@ constexpr std::string_view helptext =
     "      --split DIR   cut the pedfile.dat of a complete run into runs of whole\n"
     "                    pairs for the linkage programs, in folders of DIR, with\n"
     "                    copies.tsv (which copy is which pair and configuration),\n"
-    "                    runs.tsv, a Makefile and a Slurm job script slurm.sh\n"
+    "                    pairs.tsv (each pair's sibs and parents), runs.tsv,\n"
+    "                    a Makefile and a Slurm job script slurm.sh\n"
     "      --max-pedigrees N, --max-persons N, --max-alleles N, --max-loci N\n"
     "                    what one run holds (150, 1000, 25 per locus, 6 loci)\n"
     "      --collect DIR gather the runs' outfile.dat into DIR/likelihoods.tsv;\n"
     "                    exit 0, 1 when a copy's likelihood is impossible or not\n"
     "                    finite, 2 when runs are missing (it names them)\n"
+    "      --mls DIR     the two-gene maximum LOD scores of the pairs of full sibs\n"
+    "                    from DIR/likelihoods.tsv, seven models, into DIR/mls.tsv\n"
+    "                    and DIR/mls-pairs.tsv; exit 0, 1 when pairs whose copies\n"
+    "                    are all impossible were left out, 2 when it wrote nothing\n"
+    "      --weights all|sibship  with --mls: each pair 1 (all), or (n-1)/e for\n"
+    "                    a sibship of n affected sibs and e pairs (sibship)\n"
     "  -h, --help        show this text and exit\n"
     "      --version     show the version and exit\n";
 
@@ -277,7 +286,9 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, flags* f, std::stri
 // Writes text to standard output: 0 when it all got there, else `failed`.
 int report(const std::string& text, int failed) {
   put(stdout, text);
-  return std::fflush(stdout) == 0 ? 0 : failed;
+  // A text longer than stdio's buffer is written past it, and a failure
+  // there is kept in the error flag alone: fflush() has nothing left.
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : failed;
 }
 
 // Runs what the command line asks for, but --help and --version.
@@ -329,6 +340,7 @@ int launch(mode m, int markers, const flags& f) {
 
 int real_main(int argc, char** argv) {
   if (handover::asked(argc, argv)) return handover::handovermain(argc, argv);
+  if (mls::asked(argc, argv)) return mls::mlsmain(argc, argv);
   mode m;
   int markers;
   flags f;

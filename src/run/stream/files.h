@@ -25,6 +25,9 @@ class sink {
   virtual ~sink() = default;
   virtual bool write(const char* buf, std::size_t n, std::string* err) = 0;
   virtual bool close(std::string* err) = 0;
+  // True for a sink whose close() publishes what it was given (see
+  // wholefile.h): one that is released without close() publishes nothing.
+  virtual bool publishes() const { return false; }
 };
 
 // Opens sources and sinks by file name. On failure both return null and
@@ -34,6 +37,10 @@ class filesystem {
   virtual ~filesystem() = default;
   virtual std::unique_ptr<source> openread(const std::string& name, std::string* err) = 0;
   virtual std::unique_ptr<sink> openwrite(const std::string& name, std::string* err) = 0;
+  // A sink whose text comes into `name` whole when it is closed, and not
+  // at all where it is released without close() or close() fails; until
+  // then `name` keeps what it held (see wholefile.h for the disk).
+  virtual std::unique_ptr<sink> openwhole(const std::string& name, std::string* err) = 0;
 };
 
 // Reads a file descriptor; owns it if asked to.
@@ -43,11 +50,19 @@ std::unique_ptr<sink> fdsink(int fd, bool owned);
 
 // The files of the working directory. openread refuses what is not a
 // regular file or device (a directory, say), so that it fails on opening
-// rather than on the first read.
+// rather than on the first read. With `stopped`, an open or a read that a
+// signal interrupts is tried again only while stopped() returns 0; else
+// it fails with "interrupted by signal N", N what stopped() returned, so
+// that a mode blocked on a pipe or a slow disk can clean up and end.
 class diskfiles : public filesystem {
  public:
+  explicit diskfiles(int (*stopped)() = nullptr) : stopped_(stopped) {}
   std::unique_ptr<source> openread(const std::string& name, std::string* err) override;
   std::unique_ptr<sink> openwrite(const std::string& name, std::string* err) override;
+  std::unique_ptr<sink> openwhole(const std::string& name, std::string* err) override;
+
+ private:
+  int (*stopped_)();
 };
 
 }  // namespace sibexpand
