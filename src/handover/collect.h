@@ -20,6 +20,7 @@ namespace sibexpand::handover {
 // names each and ends with the runs to redo, in the forms of make and of
 // sbatch --array) or DIR is not a finished split, or the table cannot be
 // written (what was written of it is then removed).
-int collect(filesystem& fs, folders& dirs, const std::string& dir, std::string* message);
+int collect(filesystem& fs, folders& dirs, const std::string& dir, std::string* message,
+            std::string* summary = nullptr);
 
 }  // namespace sibexpand::handover

@@ -147,6 +147,40 @@ bool readpedline(std::string_view line, int nmark, pedline* out, std::string* wh
          false;
 }
 
+namespace {
+
+// The order line and the two fraction lines into out's map, or the map
+// left empty where they do not read as one: the map only informs, and a
+// file the linkage programs take is not refused for it.
+void readmap(std::string_view order, std::string_view male, std::string_view female, int loci,
+             locusfile* out) {
+  out->order.clear();
+  out->male.clear();
+  out->female.clear();
+  for (std::string_view f : fields(order)) {
+    int32_t n;
+    if (!integer(f, &n) || n < 1 || n > loci) return;
+    out->order.push_back(n);
+  }
+  const auto values = [&](std::string_view line, std::vector<double>* v) {
+    for (std::string_view f : fields(line)) {
+      double x;
+      const auto [end, err] = std::from_chars(f.data(), f.data() + f.size(), x);
+      if (err != std::errc() || end != f.data() + f.size()) return false;
+      v->push_back(x);
+    }
+    return v->size() + 1 == out->order.size();
+  };
+  if (static_cast<int>(out->order.size()) != loci || !values(male, &out->male) ||
+      !values(female, &out->female)) {
+    out->order.clear();
+    out->male.clear();
+    out->female.clear();
+  }
+}
+
+}  // namespace
+
 bool readlocusfile(std::string_view text, locusfile* out, std::string* why) {
   const std::vector<std::string_view> l = lines(text);
   const auto fail = [&](std::size_t line, const std::string& what) {
@@ -202,6 +236,7 @@ bool readlocusfile(std::string_view text, locusfile* out, std::string* why) {
     return fail(total, "expected the closing line: 1, the first male fraction, 1");
   if (l.size() > total && !(l.size() == total + 1 && l[total].empty()))
     return fail(total + 1, "expected the end of the file after the closing line");
+  readmap(l[2], l[twozero + 1], l[twozero + 2], loci, out);
   return true;
 }
 

@@ -46,6 +46,11 @@ inline bool carries(const pedline& l, const pedformat::dummyset& set) {
 struct locusfile {
   int loci = 0;                 // the count on its first line: the markers and the two genes
   std::vector<int> alleles;     // the number of alleles of each marker, 1 to loci-2
+  // The map, where its lines read as such (else all three are empty): the
+  // loci in their order along it (markers 1 to loci-2, then the genes),
+  // and the male and female fraction of each interval between neighbours.
+  std::vector<int> order;
+  std::vector<double> male, female;
 };
 
 // Reads the text of datafile.dat: its count line, the marker blocks, the

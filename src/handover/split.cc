@@ -1,8 +1,10 @@
 #include "handover/split.h"
 
+#include <algorithm>
 #include <charconv>
-#include <new>
 #include <cstring>
+#include <new>
+#include <thread>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "expand/pedformat.h"
 #include "handover/format.h"
 #include "handover/stop.h"
+#include "handover/summary.h"
 #include "handover/templates.h"
 #include "run/stream/textstream.h"
 
@@ -110,16 +113,21 @@ class splitter {
     finishrun();
     copies_.close();
 
+    pertask_ = lim_.runspertask > 0 ? lim_.runspertask : runspertask(runs_, loci_);
     made_.push_back(path("Makefile"));
     writefile(path("Makefile"), makefiletext(runs_));
     made_.push_back(path("slurm.sh"));
-    writefile(path("slurm.sh"), slurmtext(runs_, megabytesforloci(loci_)));
+    writefile(path("slurm.sh"), slurmtext(runs_, pertask_, megabytesforloci(loci_)));
+    bool made;
+    if (!dirs_.make(path("tasks"), &made, &err)) refuse(path("tasks"), "cannot make the directory: " + err);
+    tasksmade_ = made;
+    pairs_ = q;
 
     // runs.tsv says that the split is finished: it comes into place whole
     // and last.
     const std::string part = path(".runs.tsv.part");
     made_.push_back(part);
-    writefile(part, "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\n" + runrows_);
+    writefile(part, "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\ttask\n" + withtasks());
     if (const int sig = stopsignal()) throw runfailure("sibexpand: interrupted by signal " + std::to_string(sig));
     if (!dirs_.rename(part, path("runs.tsv"), &err)) refuse(path("runs.tsv"), "cannot write: " + err);
   }
@@ -145,11 +153,32 @@ class splitter {
     }
     if (copiesmade_) note(dirs_.removefile(path("copies.tsv"), &err), path("copies.tsv"), err);
     for (const std::string& name : made_) note(dirs_.removefile(name, &err), name, err);
+    if (tasksmade_) note(dirs_.removedir(path("tasks"), &err), path("tasks"), err);
     if (dirmade_ && ok) note(dirs_.removedir(dir_, &err), dir_, err);
     return ok;
   }
 
   bool touched() const { return dirtaken_; }
+
+  // The figures of splittext(), once run() is done.
+  splitfacts facts() const {
+    splitfacts f;
+    f.dir = dir_;
+    f.runs = runs_;
+    f.pairs = pairs_;
+    f.mostpairs = mostpairs_;
+    f.pertask = pertask_;
+    f.tasks = tasksfor(runs_, pertask_);
+    f.map = map_;
+    f.megabytes = megabytesforloci(loci_);
+    try {
+      f.available = memavailable(readwhole(fs_, "/proc/meminfo"));
+    } catch (const runfailure&) {
+      f.available = -1;
+    }
+    f.processors = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
+    return f;
+  }
 
  private:
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
@@ -161,9 +190,24 @@ class splitter {
     s.close();
   }
 
+  // The rows of runs.tsv with their task appended.
+  std::string withtasks() const {
+    std::string rows;
+    long r = 0;
+    for (std::size_t at = 0; at < runrows_.size();) {
+      const std::size_t nl = runrows_.find('\n', at);
+      rows.append(runrows_, at, nl - at);
+      rows += '\t';
+      putnumber(rows, r++ / pertask_ + 1);
+      rows += '\n';
+      at = nl + 1;
+    }
+    return rows;
+  }
+
   void readlocus() {
     datafile_ = readwhole(fs_, "datafile.dat");
-    locusfile lf;
+    locusfile& lf = map_;
     std::string why;
     if (!readlocusfile(datafile_, &lf, &why)) throw runfailure("sibexpand: datafile.dat:" + why);
     loci_ = lf.loci;
@@ -379,6 +423,7 @@ class splitter {
       putnumber(runrows_, v);
     }
     runrows_ += '\n';
+    mostpairs_ = std::max(mostpairs_, runpairs_);
     runpairs_ = 0;
   }
 
@@ -393,7 +438,9 @@ class splitter {
   std::string datafile_;
   int loci_ = 0, nmark_ = 0;
 
-  bool dirmade_ = false, dirtaken_ = false, copiesmade_ = false;
+  locusfile map_;
+  long pertask_ = 1, pairs_ = 0, mostpairs_ = 0;
+  bool dirmade_ = false, dirtaken_ = false, copiesmade_ = false, tasksmade_ = false;
   std::vector<std::string> made_;  // files of DIR made besides the runs and copies.tsv
 
   std::string held_;
@@ -408,10 +455,11 @@ class splitter {
 }  // namespace
 
 int split(filesystem& fs, folders& dirs, const std::string& dir, const limits& lim,
-          std::string* message) {
+          std::string* message, std::string* summary) {
   splitter s(fs, dirs, dir, lim);
   try {
     s.run();
+    if (summary) *summary = splittext(s.facts());
     return 0;
   } catch (const runfailure& f) {
     *message = f.what();

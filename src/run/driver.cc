@@ -34,7 +34,7 @@ constexpr std::string_view usageline =
 constexpr std::string_view helptext =
     "       sibexpand --report FILE [--markers N] [--max-alleles N]\n"
     "       sibexpand --split DIR [--max-pedigrees N] [--max-persons N] [--max-alleles N]\n"
-    "                 [--max-loci N]\n"
+    "                 [--max-loci N] [--runs-per-task K]\n"
     "       sibexpand --collect DIR\n"
     "\n"
     "Expands every pair of affected sibs in pedin.dat into sixteen pedigrees\n"
@@ -83,12 +83,17 @@ constexpr std::string_view helptext =
     "      --split DIR   cut the pedfile.dat of a complete run into runs of whole\n"
     "                    pairs for the linkage programs, in folders of DIR, with\n"
     "                    copies.tsv (which copy is which pair and configuration),\n"
-    "                    runs.tsv, a Makefile and a Slurm job script slurm.sh\n"
+    "                    runs.tsv, a Makefile and a Slurm job script slurm.sh;\n"
+    "                    then says the runs, the map and the memory a run needs\n"
     "      --max-pedigrees N, --max-persons N, --max-alleles N, --max-loci N\n"
     "                    what one run holds (150, 1000, 25 per locus, 6 loci)\n"
+    "      --runs-per-task K  the runs one Slurm task does (default 25 at 4\n"
+    "                    loci or fewer, 10 at 5, 1 beyond; never more than\n"
+    "                    1000 tasks)\n"
     "      --collect DIR gather the runs' outfile.dat into DIR/likelihoods.tsv;\n"
     "                    exit 0, 1 when a copy's likelihood is impossible or not\n"
-    "                    finite, 2 when runs are missing (it names them)\n"
+    "                    finite, 2 when runs are missing or failed (it names\n"
+    "                    them, with the cause and the family)\n"
     "  -h, --help        show this text and exit\n"
     "      --version     show the version and exit\n";
 

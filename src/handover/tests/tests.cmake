@@ -8,7 +8,7 @@ set(handover_example ${CMAKE_SOURCE_DIR}/examples/cohort)
 add_test(NAME handover.fastlink
          COMMAND bash ${handover_tests}/fastlink.sh $<TARGET_FILE:sibexpand> ${handover_example})
 add_test(NAME handover.slurm
-         COMMAND bash ${handover_tests}/slurm.sh $<TARGET_FILE:sibexpand> ${handover_example})
+         COMMAND bash ${handover_tests}/slurm.sh $<TARGET_FILE:sibexpand> ${handover_tests}/failing)
 set_tests_properties(handover.slurm PROPERTIES RESOURCE_LOCK cluster TIMEOUT 600)
 foreach(fault fulldisk filesize signal args)
   add_test(NAME handover.faults.${fault}
@@ -16,3 +16,6 @@ foreach(fault fulldisk filesize signal args)
 endforeach()
 set_tests_properties(handover.fastlink handover.slurm handover.faults.fulldisk
                      PROPERTIES SKIP_RETURN_CODE 77)
+add_test(NAME handover.failing
+         COMMAND bash ${handover_tests}/failing.sh $<TARGET_FILE:sibexpand> ${handover_tests}/failing)
+set_tests_properties(handover.failing PROPERTIES SKIP_RETURN_CODE 77)

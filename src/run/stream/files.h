@@ -34,6 +34,10 @@ class filesystem {
   virtual ~filesystem() = default;
   virtual std::unique_ptr<source> openread(const std::string& name, std::string* err) = 0;
   virtual std::unique_ptr<sink> openwrite(const std::string& name, std::string* err) = 0;
+  // What tells this version of file `name` from another, so that a reader
+  // can see that a file changed between two looks; "" where it cannot be
+  // told (no such file, or a filesystem that keeps none: this default).
+  virtual std::string stamp(const std::string& name);
 };
 
 // Reads a file descriptor; owns it if asked to.
@@ -48,6 +52,8 @@ class diskfiles : public filesystem {
  public:
   std::unique_ptr<source> openread(const std::string& name, std::string* err) override;
   std::unique_ptr<sink> openwrite(const std::string& name, std::string* err) override;
+  // The device, inode, size and time of the last change.
+  std::string stamp(const std::string& name) override;
 };
 
 }  // namespace sibexpand

@@ -37,6 +37,8 @@ class memfiles : public filesystem {
 
   std::unique_ptr<source> openread(const std::string& name, std::string* err) override;
   std::unique_ptr<sink> openwrite(const std::string& name, std::string* err) override;
+  // The file's size and a hash of its bytes.
+  std::string stamp(const std::string& name) override;
 };
 
 }  // namespace sibexpand
