@@ -8,7 +8,11 @@
 #                        (770 MB of pedfile.dat)
 #   run                  many: 10000 pedigrees of 20 persons (the most
 #                        pedin.dat holds)
+#   run                  untyped: many with its founders untyped and its
+#                        children's alleles at random, every family at
+#                        fault as a whole
 #   --check              loops: many, every pedigree with findings
+#   --check              untyped
 #   --check --tsv        loops
 #   --fill-links         many
 #   --fill-links --pre   many without columns 5, 6, 7 and 9
@@ -49,7 +53,7 @@ benchprogs measure
 has() { "$tool" --help 2>&1 | grep -q -w -e "$1"; }
 
 # The inputs: each case whole (DIR/CASE/whole) and its first half (DIR/CASE/half).
-for c in wide many loops; do
+for c in wide many loops untyped; do
   mkdir -p "$work/$c/whole" "$work/$c/half"
   awk -v case=$c -v dir="$work/$c/whole" -f bench/gen.awk
   cp "$work/$c/whole/answers" "$work/$c/half/"
@@ -117,7 +121,9 @@ lacks() { printf '%-22s %s\n' "$1" "not in this build" >>"$work/table"; }
 echo "Timing the modes, $runs runs of each on each half and whole..."
 mode "run (wide)" 20 3 wide 0 -q
 mode "run (many)" 20 0.5 many 0 -q
+mode "run (untyped)" 20 0.5 untyped 0
 mode "--check" 20 0.5 loops 1 --check
+mode "--check (untyped)" 20 0.5 untyped 1 --check
 if has --tsv; then mode "--check --tsv" 20 0.5 loops 1 --check --tsv; else lacks "--check --tsv"; fi
 mode "--fill-links" 20:held 0.5 many 0 --fill-links
 if has --pre; then mode "--fill-links --pre" 20:held 0.5 pre 0 --fill-links --pre; else lacks "--fill-links --pre"; fi

@@ -8,18 +8,23 @@
 #   bench/compare.sh OLD NEW [STUDIES]
 #
 # Inputs: each example, each end-to-end case's pedin.dat and answers, the
-# bench's studies (bench/gen.awk), and STUDIES random ones (default 300,
-# bench/randstudy.awk). Each is run as a complete run, with -q, and with
-# --check and --fill-links. Prints one line per difference and a count at
-# the end; exit status 1 when any was found. Scratch files go to
-# COMPARE_DIR (default build/compare; the wide study needs about 1.6 GB),
-# removed at the end.
+# bench's studies (bench/gen.awk), STUDIES random ones (default 300,
+# bench/randstudy.awk) and STUDIES more whose founders are mostly untyped.
+# Each goes through every mode: a complete run, -q, --check, --check
+# --tsv, --fill-links, --fill-links --pre, --recode-alleles, --report, and
+# a complete run whose pedfile.dat is cut by --split (with --max-loci 7,
+# so that studies of 5 markers are cut too), given made-up tables of
+# likelihoods (bench/tables.awk) and gathered by --collect. Prints one
+# line per difference and a count at the end; exit status 1 when any was
+# found. Scratch files go to COMPARE_DIR (default build/compare; the wide
+# study needs about 6 GB), removed at the end.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 2 ]; then
   echo "usage: bench/compare.sh OLD NEW [STUDIES]" >&2
   exit 2
 fi
+root=$PWD
 old=$(realpath "$1")
 new=$(realpath "$2")
 studies=${3:-300}
@@ -45,15 +50,38 @@ runone() {
   (cd "$dir" && "$tool" "$@" <"$answers" >stdout 2>stderr; echo $? >status)
 }
 
+# The handover in directory $2 by the tool $1: a complete run (runone has
+# left it there), --split into runs/, a table of likelihoods in every run
+# that runs.tsv lists, and --collect; each with its console and status.
+handover() {
+  local tool=$1 dir=$2
+  (
+    cd "$dir" || exit
+    "$tool" --split runs --max-loci 7 </dev/null >split.stdout 2>split.stderr
+    echo $? >split.status
+    [ -f runs/runs.tsv ] && awk -v dir=runs -f "$root/bench/tables.awk" runs/runs.tsv
+    "$tool" --collect runs </dev/null >collect.stdout 2>collect.stderr
+    echo $? >collect.status
+  )
+}
+
 # Input folder $1, named $2 in the report: every mode through both builds.
 compare() {
   local in=$1 name=$2 mode
   inputs=$((inputs + 1))
-  for mode in run -q --check --fill-links; do
+  for mode in run -q --check '--check --tsv' --fill-links '--fill-links --pre' \
+      --recode-alleles '--report page.html' --split; do
     local args=()
-    [ "$mode" != run ] && args=("$mode")
+    case $mode in
+      run | --split) ;;
+      *) read -ra args <<<"$mode" ;;
+    esac
     runone "$old" "$work/old" "$in" "${args[@]}"
     runone "$new" "$work/new" "$in" "${args[@]}"
+    if [ "$mode" = --split ]; then
+      handover "$old" "$work/old"
+      handover "$new" "$work/new"
+    fi
     if ! diff -rq "$work/old" "$work/new" >"$work/diff"; then
       differ=$((differ + 1))
       echo "$name ($mode): $(tr '\n' ';' <"$work/diff" | sed "s#$work/##g")"
@@ -85,7 +113,7 @@ for c in tests/cases/*/; do
   [ -f "$ped" ] || continue
   compare "$(stage "$ped" "$answers" "case-$name")" "case $name"
 done
-for name in wide many pairs typical loops; do
+for name in wide many pairs typical loops faulty untyped pre; do
   dir=$work/in/bench-$name
   mkdir -p "$dir"
   awk -v case="$name" -v dir="$dir" -f bench/gen.awk
@@ -98,6 +126,10 @@ for ((s = 1; s <= studies; s++)); do
   awk -v seed="$s" -v dir="$dir" -f bench/randstudy.awk
   compare "$dir" "study $s"
   rm -rf "$dir"
+  mkdir -p "$dir"
+  awk -v seed="$s" -v dir="$dir" -v untyped=1 -f bench/randstudy.awk
+  compare "$dir" "untyped study $s"
+  rm -rf "$dir"
 done
-echo "$inputs inputs, 4 modes each: $differ runs differ"
+echo "$inputs inputs, 9 modes each: $differ runs differ"
 [ "$differ" -eq 0 ]

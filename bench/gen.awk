@@ -1,6 +1,6 @@
 # Writes the input of one benchmark case: DIR/pedin.dat and DIR/answers.
 #
-#   awk -v case=wide|many|pairs|typical|loops|pre|faulty -v dir=DIR -f bench/gen.awk
+#   awk -v case=wide|many|pairs|typical|loops|pre|faulty|untyped -v dir=DIR -f bench/gen.awk
 #
 # wide     500 pedigrees of 20 persons (2 founders, 18 children of whom 10
 #          are affected), 5 markers: 45 pairs per pedigree, the largest
@@ -19,6 +19,10 @@
 # faulty   the pedigrees of many, with every child's alleles drawn at
 #          random rather than from its parents, as a misaligned file looks:
 #          nearly every child and marker draws a Genotypes warning.
+# untyped  the pedigrees of faulty with both founders untyped (0 0 at every
+#          marker) and marker m of 5 * m alleles (up to 25): the shape of a
+#          misaligned file in a study without the parents' genotypes, where
+#          no child is at fault alone and each family is tested as a whole.
 # pre      the pedigrees of many in the pre-link layout: pedigree,
 #          individual, father, mother, sex, affection and the alleles, without
 #          columns 5, 6, 7 and 9 (for --fill-links --pre).
@@ -42,7 +46,7 @@ function family(pedno, nkids, naff, nmark,    i, j, m, na, id, nl, nr, cnt, prob
     if (!aff[j]) { aff[j] = 1; cnt++ }
   }
   for (m = 1; m <= nmark; m++) {
-    na = 4 + 2 * m
+    na = untyped ? 5 * m : 4 + 2 * m
     fa1[m] = rnd(na) + 1; fa2[m] = rnd(na) + 1
     mo1[m] = rnd(na) + 1; mo2[m] = rnd(na) + 1
   }
@@ -50,7 +54,8 @@ function family(pedno, nkids, naff, nmark,    i, j, m, na, id, nl, nr, cnt, prob
     if (pre) line = pedno " " id " 0 0 " id " 1"
     else line = pedno " " id " 0 0 " (nkids > 0 ? 3 : 0) " 0 0 " id " 0 1"
     for (m = 1; m <= nmark; m++)
-      line = line " " (id == 1 ? fa1[m] " " fa2[m] : mo1[m] " " mo2[m])
+      if (untyped) line = line " 0 0"
+      else line = line " " (id == 1 ? fa1[m] " " fa2[m] : mo1[m] " " mo2[m])
     print line > pedin
   }
   proband = 0
@@ -64,7 +69,8 @@ function family(pedno, nkids, naff, nmark,    i, j, m, na, id, nl, nr, cnt, prob
       else line = line " 0 " (aff[i] ? 2 : 1)
     }
     for (m = 1; m <= nmark; m++)
-      if (faulty) line = line " " (rnd(4 + 2 * m) + 1) " " (rnd(4 + 2 * m) + 1)
+      if (untyped) line = line " " (rnd(5 * m) + 1) " " (rnd(5 * m) + 1)
+      else if (faulty) line = line " " (rnd(4 + 2 * m) + 1) " " (rnd(4 + 2 * m) + 1)
       else line = line " " (rnd(2) ? fa1[m] : fa2[m]) " " (rnd(2) ? mo1[m] : mo2[m])
     print line > pedin
   }
@@ -92,6 +98,10 @@ BEGIN {
     nmark = 5
     faulty = 1
     for (p = 1; p <= 10000; p++) family(p, 18, rnd(2), nmark)
+  } else if (case == "untyped") {
+    nmark = 5
+    untyped = 1
+    for (p = 1; p <= 10000; p++) family(p, 18, rnd(2), nmark)
   } else if (case == "pre") {
     nmark = 5
     pre = 1
@@ -104,7 +114,7 @@ BEGIN {
       family(100 + p, nkids, 2 + rnd(top - 1), nmark)
     }
   } else {
-    print "gen.awk: case must be wide, many, pairs, typical, loops, pre or faulty" > "/dev/stderr"
+    print "gen.awk: case must be wide, many, pairs, typical, loops, pre, faulty or untyped" > "/dev/stderr"
     exit 2
   }
   close(pedin)

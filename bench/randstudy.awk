@@ -2,14 +2,17 @@
 # DIR/answers, from the seed SEED (any positive integer), the same bytes
 # from every awk.
 #
-#   awk -v seed=SEED -v dir=DIR -f bench/randstudy.awk
+#   awk -v seed=SEED -v dir=DIR [-v untyped=1] -f bench/randstudy.awk
 #
 # Each study mixes what the tool meets: pedigrees of 1 to 20 records,
 # 0 to 10 affected children, founders of either sex or of another code,
 # numbers repeated within a pedigree, pedigree numbers seen again, numbers
 # of one to ten digits and negative ones in every column, alleles up to
 # 127, zeros, links right, wrong and missing, records over two lines and
-# numbers after a record.
+# numbers after a record. With untyped=1 the founders are mostly untyped
+# (0 0) and the children of a pedigree take their alleles, of 3 to 25 per
+# marker, either from two hidden parents or at random, some of them 0:
+# studies whose families the checks test as wholes.
 function rnd(n) {  # 0 to n-1
   seed = (seed * 48271) % 2147483647
   return seed % n
@@ -39,6 +42,13 @@ BEGIN {
     n = pick(1, 20)
     nf = n < 2 ? n : 2
     naff = 0
+    if (untyped) {
+      atrandom = rnd(2)
+      for (m = 1; m <= nmark; m++) {
+        na[m] = pick(3, 25)
+        for (k = 0; k < 4; k++) hidden[m, k] = pick(1, na[m])
+      }
+    }
     for (i = 1; i <= n; i++) {
       id = rnd(12) == 0 ? pick(1, n) : i
       if (odd && rnd(10) == 0) id = num(30)
@@ -62,6 +72,18 @@ BEGIN {
       for (m = 1; m <= nmark; m++) {
         a = rnd(5) == 0 ? 0 : pick(1, rnd(10) == 0 ? 127 : 8)
         b = rnd(5) == 0 ? 0 : pick(1, rnd(10) == 0 ? 127 : 8)
+        if (untyped) {
+          if (founder) {
+            a = rnd(8) == 0 ? pick(1, na[m]) : 0
+            b = a == 0 ? 0 : pick(1, na[m])
+          } else if (atrandom) {
+            a = pick(1, na[m]); b = pick(1, na[m])
+          } else {
+            a = hidden[m, rnd(2)]; b = hidden[m, 2 + rnd(2)]
+          }
+          if (rnd(12) == 0) a = 0
+          if (rnd(12) == 0) b = 0
+        }
         if (odd && rnd(60) == 0) a = num(120)
         line = line (rnd(40) == 0 ? "\n" : " ") a " " b
       }

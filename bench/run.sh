@@ -28,6 +28,9 @@
 #              child draws Genotypes warnings, of which a run shows ten and
 #              counts the rest. Limit: that of many. Where bench/gen.awk has
 #              no such study, skipped with a line that says so.
+#   untyped    faulty with every founder untyped and markers of up to 25
+#              alleles: no child is at fault alone, every family is, and a
+#              run tests each family as a whole. Limit: that of many.
 #   typical    a usual study: the time of the whole run, start-up included;
 #              no limit.
 #   --check    on loops (the pedigrees of many, every chain of children
@@ -62,7 +65,7 @@ root=$PWD
 # Targets: the median ratio tool / limit of each slot that has one, and
 # the peak resident memory of a run, --check and --fill-links in MB (10^6
 # bytes).
-declare -A target=([wide]=1.1 [many]=1.1 [pairs]=1.3 [faulty]=1.5 [--check]=1.15 [--fill-links]=1.15)
+declare -A target=([wide]=1.1 [many]=1.1 [pairs]=1.3 [faulty]=1.5 [untyped]=3 [--check]=1.15 [--fill-links]=1.15)
 memtarget=20
 
 runs=${1:-7}
@@ -200,9 +203,9 @@ skip() {  # slot $1, why it is skipped $2
 # The complete runs. sizes() sets $bytes, what the limit writes, from the
 # untimed run's output.
 lines_of() { wc -l <"$1"; }
-for name in wide many pairs faulty typical; do
-  if [ "$name" = faulty ] && ! grep -q '"faulty"' bench/gen.awk; then
-    skip faulty "bench/gen.awk has no such study"
+for name in wide many pairs faulty untyped typical; do
+  if [[ $name =~ ^(faulty|untyped)$ ]] && ! grep -q "\"$name\"" bench/gen.awk; then
+    skip "$name" "bench/gen.awk has no such study"
     continue
   fi
   dir=$(study "$name")
@@ -215,7 +218,7 @@ for name in wide many pairs faulty typical; do
       sizes() { bytes=$(($(stat -c %s "$dir/pedfile.dat") + $(stat -c %s "$dir/datafile.dat"))); }
       runlimit() { ok=0 out=/dev/null timed "$work/writelimit" limit.dat "$bytes"; }
       ;;
-    many | faulty)
+    many | faulty | untyped)
       haslimit[$name]=yes what[$name]="read(2) and parse"
       sizes() { :; }
       runlimit() { ok=0 out=limit.txt timed "$work/readlimit" pedin.dat; }
@@ -338,7 +341,7 @@ for name in "${slots[@]}"; do
   mb=$(awk -v k="${rss[$name]}" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }')
   memcol=""
   case $name in
-    wide | many | pairs | faulty | typical | --check | --fill-links)
+    wide | many | pairs | faulty | untyped | typical | --check | --fill-links)
       memok=$(awk -v k="${rss[$name]}" -v m="$memtarget" 'BEGIN { print k * 1024 <= m * 1e6 ? "ok" : "OVER" }')
       memcol="<=$memtarget $memok"
       ;;

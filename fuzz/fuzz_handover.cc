@@ -17,7 +17,7 @@
 //            outside DIR; exits 0 or 1; on 1 its message lines begin
 //            "sibexpand: " and DIR is left as it found it (nothing in it,
 //            so no runs.tsv that --collect would take); on 0 DIR holds
-//            runs.tsv, copies.tsv, Makefile, slurm.sh and each run's
+//            runs.tsv, copies.tsv, pairs.tsv, Makefile, slurm.sh and each run's
 //            pedfile.dat and datafile.dat and nothing else, the runs'
 //            pedfile.dat joined in order are the original, each
 //            datafile.dat is the original, each run keeps to the limits,
@@ -43,8 +43,8 @@
 
 #include "handover/collect.h"
 #include "handover/split.h"
-#include "handover/testfolders.h"
-#include "run/stream/memfiles.h"
+#include "testing/testfolders.h"
+#include "testing/memfiles.h"
 
 namespace sibexpand::handover {
 namespace {
@@ -158,16 +158,16 @@ std::vector<runrow> splitpromises(const memfiles& fs, const limits& lim, const s
                                   const std::string& datafile) {
   const auto fail = [](const char* what) { broken(what, 0, ""); };
   const auto& f = fs.files;
-  if (!f.count(dir + "/runs.tsv") || !f.count(dir + "/copies.tsv") || !f.count(dir + "/Makefile") ||
-      !f.count(dir + "/slurm.sh"))
-    fail("--split completed without runs.tsv, copies.tsv, Makefile or slurm.sh");
+  if (!f.count(dir + "/runs.tsv") || !f.count(dir + "/copies.tsv") || !f.count(dir + "/pairs.tsv") ||
+      !f.count(dir + "/Makefile") || !f.count(dir + "/slurm.sh"))
+    fail("--split completed without runs.tsv, copies.tsv, pairs.tsv, Makefile or slurm.sh");
   const std::vector<std::string_view> rl = lines(f.at(dir + "/runs.tsv"));
   if (rl.empty() || rl[0] != "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\ttask")
     fail("--split runs.tsv without its header");
   std::vector<runrow> runs;
   std::string joined;
-  std::set<std::string> expected = {dir + "/runs.tsv", dir + "/copies.tsv", dir + "/Makefile",
-                                    dir + "/slurm.sh"};
+  std::set<std::string> expected = {dir + "/runs.tsv", dir + "/copies.tsv", dir + "/pairs.tsv",
+                                    dir + "/Makefile", dir + "/slurm.sh"};
   long next = 1;
   for (std::size_t i = 1; i < rl.size(); ++i) {
     const std::vector<std::string_view> w = cut(rl[i], "\t");
@@ -253,7 +253,7 @@ void collectpromises(const memfiles& fs, const std::vector<runrow>& runs, int st
 // returns the status after holding it to its promises.
 int collectonce(memfiles fs, const std::vector<runrow>& runs, std::size_t room) {
   memfolders dirs(fs);
-  if (room != std::string::npos) fs.room[dir + "/.likelihoods.tsv.part"] = room;
+  if (room != std::string::npos) fs.room[dir + "/likelihoods.tsv"] = room;
   const auto before = fs.files;
   std::string message;
   const int status = collect(fs, dirs, dir, &message);

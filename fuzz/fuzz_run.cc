@@ -73,7 +73,7 @@
 #include "page/page.h"
 #include "page/study.h"
 #include "pedigree/readpedigrees.h"
-#include "run/memrun.h"
+#include "testing/memrun.h"
 #include "wellformed.h"
 
 namespace sibexpand {

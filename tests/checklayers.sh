@@ -2,13 +2,16 @@
 # The folders of src/ as layers: each folder's includes of another folder
 # (src/run/stream counted as a folder of its own) must form no cycle, so
 # that the stream layer stays below every room and the driver above them.
-# Prints each cycle's edges and fails when there is one.
+# The tests (*_test.cc) and what only they use (src/testing) stand above
+# every folder and are not counted. Prints each cycle's edges and fails
+# when there is one.
 set -euo pipefail
 src=${1:?usage: checklayers.sh SRCDIR}
 cd "$src"
 
 # One edge "from to" per folder that includes a header of another one.
-edges=$(grep -r --include='*.h' --include='*.cc' -o '^#include "[^"]*/[^"/]*"' . |
+edges=$(grep -r --include='*.h' --include='*.cc' --exclude='*_test.cc' --exclude-dir=testing \
+  -o '^#include "[^"]*/[^"/]*"' . |
   sed -E 's#^\./(.*)/[^/]*:\#include "(.*)/[^/]*"$#\1 \2#; s#^\./[^/]*:\#include "(.*)/[^/]*"$#. \1#' |
   awk '$1 != $2' | sort -u)
 

@@ -11,6 +11,8 @@
 # once; every pair gives sixteen copies of the pedigree, numbered on from 1
 # across the file. In copy k, with k-1 = 8a+4b+2c+d, the second sib of the
 # pair carries 2-b 4-a at the first dummy locus and 2-d 4-c at the second.
+# A number that fills its field or more stands one blank apart from the
+# number before it.
 
 function flush(   n1, n2, k, n, a, b, c, d) {
   if (nmem == 0) return
@@ -25,13 +27,17 @@ function flush(   n1, n2, k, n, a, b, c, d) {
   nmem = 0; naff = 0
 }
 
-function set(a1, a2, b1, b2) { return sprintf("%4d%3d%4d%3d", a1, a2, b1, b2) }
+# A field of width w after a number: right-justified, and a number that
+# fills it or more has one blank in front, so that no two numbers touch.
+function f(v, w,   s) { s = sprintf("%d", v); return length(s) >= w ? " " s : sprintf("%" w "s", s) }
+
+function set(a1, a2, b1, b2) { return f(a1, 4) f(a2, 3) f(b1, 4) f(b2, 3) }
 
 function member(n, first, second, g1, g2, g3, g4,   line, col, m, id, fa, sx) {
   id = rec[n, 2]; fa = rec[n, 3]; sx = rec[n, 8]
   line = sprintf("%8d", pn)
-  for (col = 2; col <= 9; col++) line = line sprintf("%3d", rec[n, col])
-  for (m = 1; m <= nmark; m++) line = line sprintf("%4d%3d", rec[n, 9 + 2 * m], rec[n, 10 + 2 * m])
+  for (col = 2; col <= 9; col++) line = line f(rec[n, col], 3)
+  for (m = 1; m <= nmark; m++) line = line f(rec[n, 9 + 2 * m], 4) f(rec[n, 10 + 2 * m], 3)
   if (fa == 0 && sx == 1) line = line set(1, 2, 1, 2)
   if (fa == 0 && sx == 2) line = line set(3, 4, 3, 4)
   if (id == first) line = line set(1, 3, 1, 3)

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "check/checktesting.h"
+#include "testing/checktesting.h"
 #include "check/filllinks.h"
 #include "check/modes.h"
 #include "check/pedcheck.h"
-#include "run/stream/memfiles.h"
+#include "testing/memfiles.h"
 #include "run/stream/textstream.h"
 
 namespace sibexpand {

@@ -50,6 +50,15 @@ int64_t shown(int64_t value, int width) {
   return std::max<int64_t>(n, width);
 }
 
+// The bytes of value's field in pedfile.dat after the field before it,
+// with the blank that keeps a number that fills its field apart.
+int64_t apart(int64_t value, int width) {
+  if (width >= 3 && static_cast<uint64_t>(value) < 100) return width;
+  int64_t n = value < 0 ? 2 : 1;
+  for (int64_t v = value < 0 ? -value : value; v >= 10; v /= 10) ++n;
+  return pedformat::apartsize(n, width);
+}
+
 std::string real(double v) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -279,18 +288,18 @@ void checker::finishpedigree(bool whole) {
     int64_t nopair = 0;  // a copy of a pair that no line's number is in
     for (const person& r : recs) {
       int64_t w = pf::pnwidth + static_cast<int64_t>(pf::label.size()) + shown(r.pedno(), pf::pednowidth) + 1;
-      // Nearly always every column and allele is a number of up to three
+      // Nearly always every column and allele is a number of up to two
       // digits, which takes its field's width: one test for the record,
       // where the loops below test each.
       static_assert(pf::colwidth >= 3 && pf::allelewidth[0] >= 3 && pf::allelewidth[1] >= 3);
       uint32_t widest = 0;
       for (int c = column::id; c <= column::count(nmark_); ++c) widest = std::max(widest, static_cast<uint32_t>(r[c]));
-      if (widest < 1000) {
+      if (widest < 100) {
         w += (column::proband - column::id + 1) * pf::colwidth + nmark_ * (pf::allelewidth[0] + pf::allelewidth[1]);
       } else {
-        for (int c = column::id; c <= column::proband; ++c) w += shown(r[c], pf::colwidth);
+        for (int c = column::id; c <= column::proband; ++c) w += apart(r[c], pf::colwidth);
         for (int m = 1; m <= nmark_; ++m)
-          w += shown(r.allele(m, 1), pf::allelewidth[0]) + shown(r.allele(m, 2), pf::allelewidth[1]);
+          w += apart(r.allele(m, 1), pf::allelewidth[0]) + apart(r.allele(m, 2), pf::allelewidth[1]);
       }
       nopair += w + pf::setwidth * pf::sets(pf::tests(r, false, false));
     }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <string>
 
 namespace sibexpand {
@@ -165,11 +166,6 @@ bool step(setsofpeople& s, const nuclearfamily& fam, const alleles& al, bool* ch
   return !empty(s[static_cast<std::size_t>(fam.father)]) && !empty(s[static_cast<std::size_t>(fam.mother)]);
 }
 
-std::string genotypetext(const mendelperson& p) {
-  if (p.a1 == 0 && p.a2 == 0) return "untyped";
-  return std::to_string(p.a1) + "/" + std::to_string(p.a2);
-}
-
 bool anyallele(const mendelperson& p) { return p.a1 != 0 || p.a2 != 0; }
 
 // Whether a typed child carries a genotype that its parents, taken as
@@ -186,25 +182,59 @@ bool childfails(std::span<const mendelperson> people, int i) {
   return !((holds(c.father, c.a1) && holds(c.mother, c.a2)) || (holds(c.father, c.a2) && holds(c.mother, c.a1)));
 }
 
-}  // namespace
-
-std::vector<nuclearfamily> families(std::span<const mendelperson> people) {
-  std::vector<nuclearfamily> fams;
+// families() into out, room for maxpeople (a family has a child of its
+// own); returns how many.
+int familiesof(std::span<const mendelperson> people, nuclearfamily* out) {
   const int n = static_cast<int>(std::min<std::size_t>(people.size(), maxpeople));
+  int count = 0;
   for (int i = 0; i < n; ++i) {
     const mendelperson& p = people[static_cast<std::size_t>(i)];
     if (p.father < 0 || p.mother < 0 || p.father == p.mother || p.father >= n || p.mother >= n) continue;
-    auto at = std::find_if(fams.begin(), fams.end(),
-                           [&](const nuclearfamily& f) { return f.father == p.father && f.mother == p.mother; });
-    if (at == fams.end())
-      fams.push_back({p.father, p.mother, 1u << i});
+    nuclearfamily* const end = out + count;
+    nuclearfamily* const at =
+        std::find_if(out, end, [&](const nuclearfamily& f) { return f.father == p.father && f.mother == p.mother; });
+    if (at == end)
+      out[count++] = {p.father, p.mother, 1u << i};
     else
       at->kids |= 1u << i;
   }
-  return fams;
+  return count;
+}
+
+// Whether the children of f show more than four alleles, typed or beside
+// a 0: more than their two parents hold between them, so that no
+// genotypes of the parents give them theirs.
+bool showsmorethanfour(std::span<const mendelperson> people, const nuclearfamily& f) {
+  std::array<uint64_t, 2> seen{};  // alleles 0 to 127, as initial() takes them
+  const auto see = [&seen](int32_t a) {
+    if (shown(a)) seen[static_cast<std::size_t>(a >> 6)] |= uint64_t{1} << (a & 63);
+  };
+  for (uint32_t k = f.kids; k != 0; k &= k - 1) {
+    const mendelperson& c = people[static_cast<std::size_t>(std::countr_zero(k))];
+    if (typed(c)) {
+      see(c.a1);
+      see(c.a2);
+    } else if (c.a2 == 0) {
+      see(c.a1);
+    } else if (c.a1 == 0) {
+      see(c.a2);
+    }
+  }
+  return std::popcount(seen[0]) + std::popcount(seen[1]) > 4;
+}
+
+}  // namespace
+
+std::vector<nuclearfamily> families(std::span<const mendelperson> people) {
+  std::array<nuclearfamily, maxpeople> fams;
+  return {fams.begin(), fams.begin() + familiesof(people, fams.data())};
 }
 
 bool familyconsistent(std::span<const mendelperson> people, const nuclearfamily& f) {
+  return !showsmorethanfour(people, f) && familyconsistentplain(people, f);
+}
+
+bool familyconsistentplain(std::span<const mendelperson> people, const nuclearfamily& f) {
   alleles al;
   const auto members = [&](auto g) {
     g(f.father);
@@ -238,8 +268,7 @@ int eliminate(std::span<const mendelperson> people, std::span<const nuclearfamil
   return -1;
 }
 
-void mendelchecks(std::span<const person> recs, const int8_t* fa, const int8_t* mo, int nmark,
-                  std::vector<finding>* out) {
+int mendelfaults(std::span<const person> recs, const int8_t* fa, const int8_t* mo, int nmark, mendelfault* out) {
   const int n = static_cast<int>(std::min<std::size_t>(recs.size(), maxpeople));
   // Families are rare where every parent is typed at every marker: those
   // are decided without a list of them, each parent looked at once.
@@ -251,7 +280,7 @@ void mendelchecks(std::span<const person> recs, const int8_t* fa, const int8_t* 
     const int32_t* a = recs[static_cast<std::size_t>(std::countr_zero(k))].from(column::allele(1, 1));
     for (int c = 0; c < 2 * nmark; ++c) untypedparent |= a[c] <= 0;
   }
-  if (!untypedparent) return;
+  if (!untypedparent) return 0;
 
   std::array<mendelperson, maxpeople> people;
   for (int i = 0; i < n; ++i) {
@@ -259,8 +288,10 @@ void mendelchecks(std::span<const person> recs, const int8_t* fa, const int8_t* 
     people[static_cast<std::size_t>(i)].mother = mo[i];
   }
   const std::span<const mendelperson> ps(people.data(), static_cast<std::size_t>(n));
-  const std::vector<nuclearfamily> fams = families(ps);
+  std::array<nuclearfamily, maxpeople> famstore;
+  const std::span<const nuclearfamily> fams(famstore.data(), static_cast<std::size_t>(familiesof(ps, famstore.data())));
 
+  int count = 0;
   for (int m = 1; m <= nmark; ++m) {
     bool beyond = false;  // an allele that the tables of alleles do not hold
     for (int i = 0; i < n; ++i) {
@@ -270,46 +301,12 @@ void mendelchecks(std::span<const person> recs, const int8_t* fa, const int8_t* 
       beyond |= p.a1 > maxallele || p.a2 > maxallele;
     }
     if (beyond) continue;
-    const auto who = [&](int i) {
-      return "pedigree " + std::to_string(recs[static_cast<std::size_t>(i)].pedno()) + ", person " +
-             std::to_string(recs[static_cast<std::size_t>(i)].id()) + ": marker " + std::to_string(m) + ": ";
-    };
-    const auto parent = [&](const char* role, int i) {
-      return std::string(role) + std::to_string(recs[static_cast<std::size_t>(i)].id()) + " (" +
-             genotypetext(people[static_cast<std::size_t>(i)]) + ")";
-    };
-    // The children of f as "children 3 (1/2), 4 (3/4) and 5 (untyped)", the typed
-    // ones alone if `typedonly`; the first of them into *first.
-    const auto children = [&](const nuclearfamily& f, bool typedonly, int* first) {
-      std::vector<int> list;
-      for (uint32_t k = f.kids; k != 0; k &= k - 1)
-        if (!typedonly || anyallele(people[static_cast<std::size_t>(std::countr_zero(k))]))
-          list.push_back(std::countr_zero(k));
-      if (list.empty()) list.push_back(std::countr_zero(f.kids));
-      *first = list[0];
-      std::string s = list.size() == 1 ? "child " : "children ";
-      for (std::size_t j = 0; j < list.size(); ++j)
-        s += (j == 0 ? "" : j + 1 == list.size() ? " and " : ", ") +
-             std::to_string(recs[static_cast<std::size_t>(list[j])].id()) + " (" +
-             genotypetext(people[static_cast<std::size_t>(list[j])]) + ")";
-      return s;
-    };
-    const char* const tail = "; the linkage programs will reject the pedigree as incompatible";
-    // A finding at child `first` of family f, naming the child, the
-    // parents and the other children.
-    const auto add = [&](int first, const nuclearfamily& f, std::string text) {
-      const person& r = recs[static_cast<std::size_t>(first)];
-      finding& x = out->emplace_back();
-      x.line = r.line;
-      x.kind = findingkind::genotypes;
-      x.text = std::move(text);
-      x.pedigree = r.pedno();
-      x.person = r.id();
-      x.marker = m;
-      x.persons = {r.id(), recs[static_cast<std::size_t>(f.father)].id(), recs[static_cast<std::size_t>(f.mother)].id()};
-      for (uint32_t k = f.kids; k != 0; k &= k - 1)
-        if (const int32_t id = recs[static_cast<std::size_t>(std::countr_zero(k))].id(); id != r.id())
-          x.persons.push_back(id);
+    // The fault of family f at its first typed child, or its first child.
+    const auto add = [&](const nuclearfamily& f, bool whole) {
+      int first = -1;
+      for (uint32_t k = f.kids; k != 0 && first < 0; k &= k - 1)
+        if (anyallele(people[static_cast<std::size_t>(std::countr_zero(k))])) first = std::countr_zero(k);
+      out[count++] = {m, f, first < 0 ? std::countr_zero(f.kids) : first, whole};
     };
 
     bool inconsistent = false;
@@ -329,12 +326,7 @@ void mendelchecks(std::span<const person> recs, const int8_t* fa, const int8_t* 
         continue;
       if (familyconsistent(ps, f)) continue;
       inconsistent = true;
-      int first;
-      const std::string kids = children(f, true, &first);
-      add(first, f,
-          who(first) + "no genotypes of " + parent("the father ", f.father) + " and " +
-              parent("the mother ", f.mother) + " can give their " + kids +
-              (kids.rfind("child ", 0) == 0 ? " that genotype" : " those genotypes") + tail);
+      add(f, false);
     }
     if (inconsistent) continue;
     // Families that share no one who is untyped are each decided alone.
@@ -342,17 +334,88 @@ void mendelchecks(std::span<const person> recs, const int8_t* fa, const int8_t* 
     for (int i = 0; i < n; ++i) joined |= families_of[static_cast<std::size_t>(i)] >= 2 && !typed(people[static_cast<std::size_t>(i)]);
     if (!joined) continue;
     const int at = eliminate(ps, fams);
-    if (at < 0) continue;
-    const nuclearfamily& f = fams[static_cast<std::size_t>(at)];
-    int first;
-    const std::string kids = children(f, true, &first);
-    add(first, f,
-        who(first) + "each family fits on its own, but the pedigree as a whole does not: no "
-                     "genotypes of its untyped persons fit both their parents and their children, "
-                     "and the search for them runs out at the family of " +
-            parent("the father ", f.father) + " and " + parent("the mother ", f.mother) + ", with the " + kids +
-            tail);
+    if (at >= 0) add(fams[static_cast<std::size_t>(at)], true);
   }
+  return count;
+}
+
+void mendeltext(std::span<const person> recs, const mendelfault& f, std::string* text,
+                std::vector<int32_t>* persons) {
+  const int m = f.marker;
+  const nuclearfamily& fam = f.family;
+  const auto at = [&recs](int i) -> const person& { return recs[static_cast<std::size_t>(i)]; };
+  // Written into *text piece by piece, so that a text kept from another
+  // finding is written over in the memory it holds.
+  std::string& s = *text;
+  s.clear();
+  const auto number = [&s](int64_t v) {
+    char digits[24];
+    s.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+  };
+  const auto genotype = [&](int i) {
+    const int32_t a1 = at(i).allele(m, 1), a2 = at(i).allele(m, 2);
+    if (a1 == 0 && a2 == 0) {
+      s += "untyped";
+      return;
+    }
+    number(a1);
+    s += '/';
+    number(a2);
+  };
+  const auto parent = [&](const char* role, int i) {
+    s += role;
+    number(at(i).id());
+    s += " (";
+    genotype(i);
+    s += ')';
+  };
+  // The typed children as "children 3 (1/2), 4 (3/4) and 5 (5/6)"; the
+  // first child alone where none is.
+  std::array<int, maxpeople> list;
+  int nlist = 0;
+  for (uint32_t k = fam.kids; k != 0; k &= k - 1)
+    if (at(std::countr_zero(k)).allele(m, 1) != 0 || at(std::countr_zero(k)).allele(m, 2) != 0)
+      list[static_cast<std::size_t>(nlist++)] = std::countr_zero(k);
+  if (nlist == 0) list[static_cast<std::size_t>(nlist++)] = std::countr_zero(fam.kids);
+  const auto kids = [&] {
+    s += nlist == 1 ? "child " : "children ";
+    for (int j = 0; j < nlist; ++j) {
+      if (j > 0) s += j + 1 == nlist ? " and " : ", ";
+      number(at(list[static_cast<std::size_t>(j)]).id());
+      s += " (";
+      genotype(list[static_cast<std::size_t>(j)]);
+      s += ')';
+    }
+  };
+  const person& r = at(f.first);
+  s += "pedigree ";
+  number(r.pedno());
+  s += ", person ";
+  number(r.id());
+  s += ": marker ";
+  number(m);
+  s += ": ";
+  if (!f.whole) {
+    s += "no genotypes of ";
+    parent("the father ", fam.father);
+    s += " and ";
+    parent("the mother ", fam.mother);
+    s += " can give their ";
+    kids();
+    s += nlist == 1 ? " that genotype" : " those genotypes";
+  } else {
+    s += "each family fits on its own, but the pedigree as a whole does not: no genotypes of its untyped "
+         "persons fit both their parents and their children, and the search for them runs out at the family of ";
+    parent("the father ", fam.father);
+    s += " and ";
+    parent("the mother ", fam.mother);
+    s += ", with the ";
+    kids();
+  }
+  s += "; the linkage programs will reject the pedigree as incompatible";
+  persons->assign({r.id(), at(fam.father).id(), at(fam.mother).id()});
+  for (uint32_t k = fam.kids; k != 0; k &= k - 1)
+    if (const int32_t id = at(std::countr_zero(k)).id(); id != r.id()) persons->push_back(id);
 }
 
 }  // namespace sibexpand

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "check/checktesting.h"
+#include "testing/checktesting.h"
 
 namespace sibexpand {
 namespace {
@@ -81,6 +81,81 @@ TEST(familyconsistent, agrees_with_brute_force_over_the_parents) {
   }
   EXPECT_GT(inconsistent, 500);  // both answers well represented
   EXPECT_LT(inconsistent, 3500);
+}
+
+// Families of two parents and their children (genotypes "a/b", 0 for an
+// untyped allele), where the count of alleles the children show decides
+// or does not: four at most between two parents, whatever is typed of
+// them. The search answers alike without the count.
+TEST(familyconsistent, four_alleles_from_two_parents) {
+  struct row {
+    const char* what;
+    std::pair<int32_t, int32_t> father, mother;
+    std::vector<std::pair<int32_t, int32_t>> kids;
+    bool want;
+  };
+  const row rows[] = {
+      {"four alleles, 1/2 x 3/4", {0, 0}, {0, 0}, {{1, 3}, {2, 4}, {1, 4}, {2, 3}}, true},
+      {"five alleles", {0, 0}, {0, 0}, {{1, 2}, {3, 4}, {5, 5}}, false},
+      {"the fifth beside a 0", {0, 0}, {0, 0}, {{1, 3}, {2, 4}, {0, 5}}, false},
+      {"the fifth beside a 0, first", {0, 0}, {0, 0}, {{1, 3}, {2, 4}, {5, 0}}, false},
+      {"a fifth below 0 makes the child untyped", {0, 0}, {0, 0}, {{1, 3}, {2, 4}, {-1, 5}}, true},
+      {"an untyped child shows none", {0, 0}, {0, 0}, {{1, 3}, {2, 4}, {0, 0}}, true},
+      {"four alleles that two parents cannot share out", {0, 0}, {0, 0}, {{1, 2}, {1, 3}, {1, 4}}, false},
+      {"three alleles, 1/1 x 2/3", {0, 0}, {0, 0}, {{1, 2}, {1, 3}, {1, 2}}, true},
+      {"a typed father and five alleles", {1, 2}, {0, 0}, {{1, 3}, {2, 4}, {1, 5}}, false},
+      {"a typed father, the mother 3/4", {1, 2}, {0, 0}, {{1, 3}, {2, 4}, {1, 4}}, true},
+      {"a half-typed mother and five alleles", {0, 0}, {3, 0}, {{1, 3}, {2, 4}, {3, 5}}, false},
+      {"one child of two alleles", {0, 0}, {0, 0}, {{7, 9}}, true},
+      {"alleles up to 127", {0, 0}, {0, 0}, {{127, 1}, {126, 2}, {125, 127}}, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::vector<mendelperson> people = {{-1, -1, r.father.first, r.father.second},
+                                        {-1, -1, r.mother.first, r.mother.second}};
+    for (const auto& [a, b] : r.kids) people.push_back({0, 1, a, b});
+    const std::vector<nuclearfamily> fams = families(people);
+    ASSERT_EQ(fams.size(), 1u);
+    EXPECT_EQ(familyconsistent(people, fams[0]), r.want);
+    EXPECT_EQ(familyconsistentplain(people, fams[0]), r.want);
+  }
+}
+
+// Random families of up to 18 children and up to 25 alleles, the shape of
+// a study whose parents are untyped: the count of alleles and the search
+// agree with the search alone, on both answers.
+TEST(familyconsistent, as_the_search_alone) {
+  std::mt19937 rng(32);
+  int inconsistent = 0, consistent = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    const int kids = 1 + static_cast<int>(rng() % 18), alleles = 1 + static_cast<int>(rng() % 25);
+    // The children take their alleles from two hidden parents, or, in some
+    // families, any allele at all.
+    const bool atrandom = rng() % 2;
+    const int32_t hidden[4] = {typing(rng, alleles), typing(rng, alleles), typing(rng, alleles),
+                               typing(rng, alleles)};
+    std::vector<mendelperson> people(static_cast<std::size_t>(kids + 2));
+    for (std::size_t i = 0; i < people.size(); ++i) {
+      mendelperson& p = people[i];
+      const auto how = rng() % 8;  // 0-4 typed, 5 half-typed, 6 below 0, 7 untyped
+      const auto allele = [&](int parent) {
+        return i < 2 ? hidden[2 * i + rng() % 2] : atrandom ? typing(rng, alleles) : hidden[2 * parent + rng() % 2];
+      };
+      if (i < 2 && rng() % 3 != 0) continue;  // parents mostly untyped
+      if (how <= 5) p.a1 = allele(0);
+      if (how <= 4) p.a2 = allele(1);
+      if (how == 6) p.a1 = -1, p.a2 = allele(1);
+      if (rng() % 2) std::swap(p.a1, p.a2);
+      if (i >= 2) p.father = 0, p.mother = 1;
+    }
+    const std::vector<nuclearfamily> fams = families(people);
+    ASSERT_EQ(fams.size(), 1u);
+    const bool want = familyconsistentplain(people, fams[0]);
+    (want ? consistent : inconsistent) += 1;
+    ASSERT_EQ(familyconsistent(people, fams[0]), want) << "trial " << trial;
+  }
+  EXPECT_GT(consistent, 3000);
+  EXPECT_GT(inconsistent, 3000);
 }
 
 // Random pedigrees without loops, of up to three generations: each new
@@ -165,7 +240,7 @@ std::vector<finding> genotypefindings(const std::string& pedin, int nmark = 1) {
   return out;
 }
 
-TEST(mendelchecks, planted_studies) {
+TEST(mendelfaults, planted_studies) {
   const std::vector<planted> cases = {
       {"five alleles among four sibs, parents untyped",
        "1 1 0 0 3 0 0 1 0 1 0 0\n1 2 0 0 3 0 0 2 0 1 0 0\n1 3 1 2 0 4 4 1 0 2 1 2\n"
@@ -231,7 +306,7 @@ TEST(mendelchecks, planted_studies) {
 }
 
 // Only the marker that is at fault draws a finding, and it is named.
-TEST(mendelchecks, names_the_marker) {
+TEST(mendelfaults, names_the_marker) {
   const std::vector<finding> got = genotypefindings(
       "1 1 0 0 3 0 0 1 0 1 0 0 0 0\n1 2 0 0 3 0 0 2 0 1 0 0 0 0\n1 3 1 2 0 4 4 1 0 2 1 2 1 2\n"
       "1 4 1 2 0 5 5 2 0 2 1 2 3 4\n1 5 1 2 0 0 0 1 0 1 1 2 5 6\n",

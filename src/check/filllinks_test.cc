@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "check/checktesting.h"
+#include "testing/checktesting.h"
 
 namespace sibexpand {
 namespace {

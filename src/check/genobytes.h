@@ -11,7 +11,7 @@
 
 #include "pedigree/record.h"
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(SIBEXPAND_PLAIN)
 #include <emmintrin.h>
 #define SIBEXPAND_GENOBYTES 1
 #else
@@ -29,6 +29,11 @@ constexpr unsigned markerlanes(int nmark) {
   return lanes;
 }
 
+// Whether the checks take the test of every marker at once: with SSE2, for
+// a record whose columns 9 to 20 (the last) fill three words of four
+// numbers; a record of another shape goes marker by marker.
+inline constexpr bool genobytesfit = SIBEXPAND_GENOBYTES && column::allele(1, 1) == 11 && maxcol == 20;
+
 #if SIBEXPAND_GENOBYTES
 
 // The alleles of a record as signed bytes: bytes 0 and 1 hold columns 9
@@ -45,8 +50,8 @@ struct genobytes {
 inline __m128i swappairs(__m128i x) { return _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8)); }
 inline unsigned bytemask(__m128i x) { return static_cast<unsigned>(_mm_movemask_epi8(x)); }
 
+// Only where genobytesfit.
 inline genobytes packgeno(const person& r) {
-  static_assert(column::allele(1, 1) == 11 && maxcol == 20, "columns 9 to 20 in three words");
   const auto* c = reinterpret_cast<const __m128i*>(r.from(9));
   const __m128i v0 = _mm_loadu_si128(c), v1 = _mm_loadu_si128(c + 1), v2 = _mm_loadu_si128(c + 2);
   genobytes g;

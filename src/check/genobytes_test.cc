@@ -8,6 +8,15 @@
 namespace sibexpand {
 namespace {
 
+TEST(markerlanes, bit_2m_for_marker_m) {
+  EXPECT_EQ(markerlanes(0), 0u);
+  EXPECT_EQ(markerlanes(1), 0x4u);
+  EXPECT_EQ(markerlanes(2), 0x14u);
+  EXPECT_EQ(markerlanes(5), 0x554u);
+}
+
+#if SIBEXPAND_GENOBYTES
+
 // The test marker by marker, as the checks word it: a child's genotype a/b
 // is fine where it is untyped (0/0), or where a and b are above 0 and one
 // can come from the father's f1/f2 and the other from the mother's m1/m2,
@@ -33,15 +42,6 @@ person typed(std::initializer_list<std::pair<int, int>> g) {
   return r;
 }
 
-TEST(markerlanes, bit_2m_for_marker_m) {
-  EXPECT_EQ(markerlanes(0), 0u);
-  EXPECT_EQ(markerlanes(1), 0x4u);
-  EXPECT_EQ(markerlanes(2), 0x14u);
-  EXPECT_EQ(markerlanes(5), 0x554u);
-}
-
-#if SIBEXPAND_GENOBYTES
-
 // Bit 2m of genotypesfine for the child, father and mother records.
 bool bytesfine(const person& c, const person* f, const person* m, int marker) {
   const genobytes fb = f ? packgeno(*f) : nobodygeno(), mb = m ? packgeno(*m) : nobodygeno();
@@ -49,6 +49,7 @@ bool bytesfine(const person& c, const person* f, const person* m, int marker) {
 }
 
 TEST(genobytes, cases) {
+  if (!genobytesfit) GTEST_SKIP() << "records of this shape are tested marker by marker";
   struct {
     int a, b, f1, f2, m1, m2;
     bool ok;
@@ -96,6 +97,7 @@ TEST(genobytes, cases) {
 // children share many; numbers below -128 become -128 in the bytes, which
 // is still below 0.
 TEST(genobytes, agrees_with_the_plain_test) {
+  if (!genobytesfit) GTEST_SKIP() << "records of this shape are tested marker by marker";
   std::mt19937 rng(26);
   const auto allele = [&rng]() {
     switch (std::uniform_int_distribution<int>(0, 9)(rng)) {
@@ -119,6 +121,7 @@ TEST(genobytes, agrees_with_the_plain_test) {
 }
 
 TEST(genobytes, held_exactly_unless_above_127) {
+  if (!genobytesfit) GTEST_SKIP() << "records of this shape are tested marker by marker";
   const auto at127 = [](std::span<const person> recs) {
     __m128i x = _mm_setzero_si128();
     for (const person& r : recs) x = _mm_or_si128(x, _mm_cmpeq_epi8(packgeno(r).alleles, _mm_set1_epi8(127)));

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "check/checktesting.h"
+#include "testing/checktesting.h"
 #include "check/report.h"
-#include "run/stream/memfiles.h"
+#include "testing/memfiles.h"
 
 namespace sibexpand {
 namespace {
@@ -78,17 +78,20 @@ TEST(checkstudy, counts_where_numbers_are_shared) {
       << o.out;
 }
 
-// Numbers wider than their fields widen the lines: pedigree 1234567 takes
-// 7 in its field of 6, so the label and number are 27 bytes with the line
-// end. Person 1000 (a founder of sex 1, column 5 12345): 8 + 4+3+3+5+3+3+3+3
-// + 4+3 + 14 + 27 = 83; person -7: 8 + 8*3 + 4+3 + 14 + 27 = 80; each child
-// (father 1000): 8 + 4+7*3 + 4+3 + 14 + 27 = 81. 16 copies of 325 bytes.
+// Numbers wider than their fields widen the lines, and a number that
+// fills its field or more takes a blank in front: pedigree 1234567 takes
+// 7 in its field of 6 after the label's blank, so the label and number are
+// 27 bytes with the line end. Person 1000 (a founder of sex 1, column 5
+// 12345): 8 + 5+3+3+6+3+3+3+3 + 4+3 + 14 + 27 = 85; person -7 (allele 100
+// in 4): 8 + 8*3 + 4+3 + 14 + 27 = 80; child 3 (father 1000, allele 100 in
+// 3): 8 + 3+5+6*3 + 4+4 + 14 + 27 = 83; child 4 (father 1000): 8 + 3+5+6*3
+// + 4+3 + 14 + 27 = 82. 16 copies of 330 bytes.
 TEST(checkstudy, counts_numbers_wider_than_their_fields) {
   outcome o = check(
       "1234567 1000 0 0 12345 0 0 1 0 1 5 6\n1234567 -7 0 0 0 0 0 2 0 1 100 7\n"
       "1234567 3 1000 -7 0 4 4 1 1 2 5 100\n1234567 4 1000 -7 0 0 0 2 0 2 6 7\n",
       1);
-  EXPECT_NE(o.out.find("a run writes 16 expanded pedigrees to pedfile.dat: 64 lines, 5200 bytes\n"),
+  EXPECT_NE(o.out.find("a run writes 16 expanded pedigrees to pedfile.dat: 64 lines, 5280 bytes\n"),
             std::string::npos)
       << o.out;
 }

@@ -153,6 +153,16 @@ std::string genotype(const pedview& p, int i, int m) {
   return num(p.r[i].allele(m, 1)) + "/" + num(p.r[i].allele(m, 2));
 }
 
+// A finding appended to *out, taken from room->spare where it holds one:
+// every field is to be set.
+finding& fresh(const pedview& p, std::vector<finding>* out) {
+  std::vector<finding>* const spare = p.room ? p.room->spare : nullptr;
+  if (!spare || spare->empty()) return out->emplace_back();
+  finding& f = out->emplace_back(std::move(spare->back()));
+  spare->pop_back();
+  return f;
+}
+
 // A finding at record i, about `marker` (0: none), naming person i and
 // each of `others` that is not 0 (numbers from parent and link columns,
 // some of them of nobody in the pedigree), each once. A finding that
@@ -161,9 +171,7 @@ std::string genotype(const pedview& p, int i, int m) {
 // Every field is set: a finding taken from room->spare holds another's.
 void addworded(const pedview& p, int i, findingkind k, std::string_view text, std::vector<finding>* out,
                int marker = 0, std::initializer_list<int32_t> others = {}) {
-  std::vector<finding>* const spare = p.room ? p.room->spare : nullptr;
-  finding& f = spare && !spare->empty() ? out->emplace_back(std::move(spare->back())) : out->emplace_back();
-  if (spare && !spare->empty()) spare->pop_back();
+  finding& f = fresh(p, out);
   f.line = p.r[i].line;
   f.kind = k;
   f.text.assign(text);
@@ -611,12 +619,61 @@ void cycles(const pedview& p, std::vector<finding>* out) {
     }
 }
 
+// Genotypes of the nuclear families and of the pedigree as a whole, where
+// a parent is untyped: found first, then worded only where they are shown.
+// They come after the records' findings (from `start` in *out) but stand
+// at lines among theirs, and the sink shows the first of a kind in line
+// order; so one is worded where fewer than the room's Genotypes findings
+// come before it in that order, and counted otherwise. The records' ones
+// before it are all in *out, for they are worded in line order until the
+// room is full: where it was full before this one, so is it after.
+void familychecks(const pedview& p, std::size_t start, std::vector<finding>* out) {
+  std::array<mendelfault, maxmendelfaults> found;
+  const int n = mendelfaults(p.r.first(static_cast<std::size_t>(p.n)), p.fa.data(), p.mo.data(), p.nmark,
+                             found.data());
+  if (n == 0) return;
+  constexpr auto g = static_cast<std::size_t>(findingkind::genotypes);
+  const std::size_t end = out->size();
+  int64_t worded = 0;  // the records' Genotypes findings
+  for (std::size_t k = start; k < end; ++k) worded += (*out)[k].kind == findingkind::genotypes;
+  const int64_t left = p.room ? p.room->left[g] : INT64_MAX;
+  int64_t shown = 0;
+  const auto lineof = [&](int j) { return p.r[found[static_cast<std::size_t>(j)].first].line; };
+  for (int j = 0; j < n; ++j) {
+    const long line = lineof(j);
+    if (p.room) {
+      // Its place among the pedigree's Genotypes findings in line order; at
+      // one line the records' come first, then these in the order found.
+      int64_t before = 0;
+      for (std::size_t k = start; k < end; ++k)
+        before += (*out)[k].kind == findingkind::genotypes && (*out)[k].line <= line;
+      for (int i = 0; i < n; ++i) before += i != j && (lineof(i) < line || (lineof(i) == line && i < j));
+      if (before - worded >= left) {
+        addunworded(p, findingkind::genotypes);
+        continue;
+      }
+    }
+    const mendelfault& x = found[static_cast<std::size_t>(j)];
+    const person& r = p.r[x.first];
+    finding& f = fresh(p, out);
+    f.line = line;
+    f.kind = findingkind::genotypes;
+    f.pedigree = r.pedno();
+    f.person = r.id();
+    f.marker = x.marker;
+    mendeltext(p.r, x, &f.text, &f.persons);
+    ++shown;
+  }
+  if (p.room) p.room->left[g] = std::max<int64_t>(0, left - shown);
+}
+
 // Every record once, in file order: its individual number, parents, sexes,
 // links and genotypes. plain: every genotype marker by marker, as the
 // test of all markers at once stands for. The records whose genotypes are
 // each untyped or two alleles of their parents, both before them and
 // typed at every marker, are set in *inherited (none with plain).
-void records(const pedview& p, std::vector<finding>* out, bool plain, uint32_t* inherited) {
+void records(const pedview& p, std::vector<finding>* out, [[maybe_unused]] bool plain, uint32_t* inherited) {
+  const std::size_t start = out->size();
   std::array<heldsets, maxmem + 1> sets;  // by record, for parents; the last for nobody
   constexpr int nobody = maxmem;
   bool untypedparent = false;
@@ -628,7 +685,7 @@ void records(const pedview& p, std::vector<finding>* out, bool plain, uint32_t* 
   std::array<genobytes, maxmem + 1> g;
   const unsigned lanes = markerlanes(p.nmark);
   uint32_t typed = 0;  // the records typed at every marker
-  if (!plain) {
+  if (genobytesfit && !plain) {
     __m128i at127 = _mm_setzero_si128();
     uint32_t parents = 0;
     for (int i = 0; i < p.n; ++i) {
@@ -676,7 +733,7 @@ void records(const pedview& p, std::vector<finding>* out, bool plain, uint32_t* 
   // The elimination finds nothing where every parent is typed at every
   // marker, which it tests first itself: the parents' sets, or their
   // bytes, have told it already.
-  if (untypedparent) mendelchecks(p.r.first(static_cast<std::size_t>(p.n)), p.fa.data(), p.mo.data(), p.nmark, out);
+  if (untypedparent) familychecks(p, start, out);
 }
 
 // Numbers in ascending order as a list, runs of three or more as ranges:

@@ -30,8 +30,10 @@ namespace sibexpand {
 //
 // room, if given, says how many findings of each kind are still shown:
 // the findings past that are not worded nor appended, only counted in
-// room->unworded, and room->left is counted down by those appended. The
-// first left[k] of kind k in the order of the findings are all appended.
+// room->unworded, and room->left is counted down by those appended (to 0
+// at the least). The first left[k] of kind k in the order of the findings
+// are all appended; of those after them, some may be appended too (the
+// checks of each record word theirs before the families' are known).
 // spare, if given, holds findings handed on before: those appended are
 // taken from its back where it has some, so that their text and persons
 // are written into memory that they hold already. What is appended is the

@@ -2,12 +2,14 @@
 // its own, for it replaces the global operator new to count allocations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "check/checktesting.h"
+#include "testing/checktesting.h"
 #include "check/pedcheck.h"
 
 // Counts the allocations made while `counting` is set. The replacements
@@ -69,6 +71,42 @@ TEST(checkpedigree, clean_pedigrees_allocate_nothing) {
   EXPECT_TRUE(out.empty());
   EXPECT_EQ(during, 0);
   EXPECT_EQ(allocations, 1);
+}
+
+// Untyped parents whose four children show five alleles at each of two
+// markers: a finding of the family at each, checked again and again as a
+// run checks its pedigrees, the findings of one handed on as spares to the
+// next. Past the room they are counted, within it written over the
+// spares' memory: after the first pedigree neither allocates.
+TEST(checkpedigree, family_findings_reuse_their_memory) {
+  const std::vector<person> recs = parserecs(
+      "1 1 0 0 3 0 0 1 0 1  0 0  0 0\n"
+      "1 2 0 0 3 0 0 2 0 1  0 0  0 0\n"
+      "1 3 1 2 0 4 4 1 0 2  1 2  1 2\n"
+      "1 4 1 2 0 5 5 2 0 2  3 4  3 4\n"
+      "1 5 1 2 0 6 6 1 0 1  5 1  5 1\n"
+      "1 6 1 2 0 0 0 2 0 1  2 3  2 3\n");
+  for (const int64_t left : {int64_t{0}, int64_t{1}, INT64_MAX}) {
+    SCOPED_TRACE(left);
+    std::vector<finding> spare, found;
+    long during = 0;
+    for (int n = 0; n < 4; ++n) {
+      for (finding& f : found) spare.push_back(std::move(f));
+      found.clear();
+      findingroom room;
+      room.left.fill(left);
+      room.spare = &spare;
+      counting = n > 0;
+      allocations = 0;
+      checkpedigree(recs, 2, 1, &found, true, &room);
+      counting = false;
+      during += allocations;
+      EXPECT_EQ(static_cast<int64_t>(found.size()) + room.unworded[static_cast<std::size_t>(findingkind::genotypes)],
+                2);
+      EXPECT_EQ(found.size(), static_cast<std::size_t>(std::min<int64_t>(left, 2)));
+    }
+    EXPECT_EQ(during, 0);
+  }
 }
 
 }  // namespace

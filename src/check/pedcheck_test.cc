@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "check/alleles.h"
-#include "check/checktesting.h"
+#include "testing/checktesting.h"
 #include "check/genobytes.h"
 
 namespace sibexpand {
@@ -652,6 +652,89 @@ TEST(checkpedigree, genotypes_at_once_as_marker_by_marker) {
   }
 }
 
+// Pedigrees of up to three nuclear families whose parents are untyped at
+// some markers, their children typed from a few alleles or many, now and
+// then with a 0 beside an allele: findings of the records and of the
+// families, at lines among one another's.
+std::vector<std::vector<person>> untypedparents(int count, unsigned seed) {
+  std::mt19937 rng(seed);
+  const auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::vector<std::vector<person>> peds;
+  for (int n = 0; n < count; ++n) {
+    std::vector<person> recs;
+    const auto add = [&](int32_t father, int32_t mother, bool founder) {
+      person& r = recs.emplace_back();
+      r.line = 10 + static_cast<long>(recs.size());
+      r[column::pedno] = 5;
+      r[column::id] = static_cast<int32_t>(recs.size());
+      r[column::father] = father;
+      r[column::mother] = mother;
+      r[column::sex] = 1 + static_cast<int32_t>(recs.size() % 2);
+      r[column::affection] = pick(1, 2);
+      const int alleles = pick(0, 1) ? 3 : 8;
+      for (int m = 1; m <= maxmark; ++m)
+        for (int k = 1; k <= 2; ++k)
+          r[column::allele(m, k)] = founder && pick(0, 3) > 0 ? 0 : pick(0, 12) == 0 ? 0 : pick(1, alleles);
+    };
+    for (int f = 0, nf = pick(1, 3); f < nf && recs.size() + 3 <= maxmem; ++f) {
+      const int32_t father = static_cast<int32_t>(recs.size()) + 1;
+      add(0, 0, true);
+      add(0, 0, true);
+      for (int k = 0, nk = pick(1, 6); k < nk && recs.size() < maxmem; ++k) add(father, father + 1, false);
+    }
+    peds.push_back(recs);
+  }
+  return peds;
+}
+
+// With room for `left` findings of each kind, those appended are the first
+// of each kind in line order, as without a room, and those counted make
+// up the rest; past the first `left`, a finding of a family (which the
+// checks make after the records') is counted, never worded. Pairs, which
+// come in the order of the pairs, not of their lines, are left out.
+TEST(checkpedigree, room_for_the_first_of_each_kind) {
+  std::vector<std::vector<person>> peds = untypedparents(600, 31);
+  for (std::vector<person>& recs : randompedigrees(600, 31)) peds.push_back(std::move(recs));
+  int counted = 0;
+  for (const std::vector<person>& recs : peds) {
+    for (const int nmark : {1, 3, 5}) {
+      std::vector<finding> full;
+      checkpedigree(recs, nmark, 1, &full);
+      for (const int64_t left : {int64_t{0}, int64_t{1}, int64_t{2}, int64_t{4}, INT64_MAX}) {
+        findingroom room;
+        room.left.fill(left);
+        std::vector<finding> got;
+        checkpedigree(recs, nmark, 1, &got, true, &room);
+        for (int k = 0; k < nkinds; ++k) {
+          const auto kind = static_cast<findingkind>(k);
+          if (kind == findingkind::pairs) continue;
+          std::vector<const finding*> a, b;
+          for (const finding& f : got)
+            if (f.kind == kind) a.push_back(&f);
+          for (const finding& f : full)
+            if (f.kind == kind) b.push_back(&f);
+          SCOPED_TRACE(std::string(kindname(kind)) + ", " + std::to_string(nmark) + " markers, room " +
+                       std::to_string(left) + show(full));
+          ASSERT_EQ(static_cast<int64_t>(a.size()) + room.unworded[static_cast<std::size_t>(k)],
+                    static_cast<int64_t>(b.size()));
+          counted += room.unworded[static_cast<std::size_t>(k)] > 0;
+          for (std::size_t j = 0; j < a.size(); ++j) {
+            if (static_cast<int64_t>(j) >= left) {
+              EXPECT_EQ(a[j]->text.find(": no genotypes of "), std::string::npos) << a[j]->text;
+              EXPECT_EQ(a[j]->text.find(": each family fits"), std::string::npos) << a[j]->text;
+              continue;
+            }
+            EXPECT_EQ(a[j]->line, b[j]->line);
+            EXPECT_EQ(a[j]->text, b[j]->text);
+            EXPECT_EQ(a[j]->persons, b[j]->persons);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(counted, 500);
+}
+
 // The records said to be inherited are: each genotype 0/0 or two
 // alleles of their parents, both before them and typed; and the allele
 // numbers in use, their largest and the first record above the limit
@@ -699,9 +782,9 @@ TEST(checkpedigree, inherited_records_add_no_allele) {
       }
     }
   }
-#if SIBEXPAND_GENOBYTES
-  EXPECT_GT(found, 1000);
-#endif
+  if (genobytesfit) {
+    EXPECT_GT(found, 1000);
+  }
   // The plain form finds none.
   uint32_t inherited = ~0u;
   std::vector<finding> out;

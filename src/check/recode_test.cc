@@ -10,7 +10,7 @@
 
 #include "check/fillwriter.h"
 #include "check/modes.h"
-#include "run/stream/memfiles.h"
+#include "testing/memfiles.h"
 
 namespace sibexpand {
 namespace {

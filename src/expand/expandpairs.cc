@@ -23,11 +23,11 @@ constexpr int pnwidth = pf::pnwidth;
 constexpr std::size_t setwidth = pf::setwidth;
 
 // The longest member line: pn, then the columns and the allele pairs, each
-// at most a sign and ten digits, at most three sets (a founder's, the
-// first sib's and the second sib's when one line is all three), the label
-// and the pedigree number.
+// at most a blank, a sign and ten digits, at most three sets (a founder's,
+// the first sib's and the second sib's when one line is all three), the
+// label and the pedigree number.
 constexpr std::size_t intmax = 11;
-constexpr std::size_t maxline = pnwidth + (column::proband - column::id + 1 + 2 * maxmark) * intmax +
+constexpr std::size_t maxline = pnwidth + (column::proband - column::id + 1 + 2 * maxmark) * (intmax + 1) +
                                 3 * setwidth + pf::label.size() + intmax + 1;
 
 // The blanks that hold the places of pn and of the second sib's set.
@@ -129,8 +129,8 @@ struct memberfields {
 };
 
 // Formats the columns id to proband and the alleles of r at `at`, in the
-// widths of pedfile.dat; returns the byte after them. Up to 20 bytes after
-// them may be written too.
+// widths of pedfile.dat, each apart from the number before it; returns the
+// byte after them. Up to 21 bytes after them may be written too.
 char* formatfixed(const memberfields& r, int nmark, char* at) {
 #pragma GCC unroll 8
   for (int c = column::id; c <= column::proband; ++c) at = putfield(at, r[c], pf::colwidth);

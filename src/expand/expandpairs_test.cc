@@ -10,8 +10,8 @@
 
 #include "expand/initgeno.h"
 #include "expand/plainexpand.h"
-#include "expand/testsharing.h"
-#include "pedigree/testrun.h"
+#include "testing/testsharing.h"
+#include "testing/pedigreerun.h"
 
 namespace sibexpand {
 namespace {
@@ -193,18 +193,6 @@ TEST(expandpairs, lines_that_meet_several_tests_or_none) {
   EXPECT_EQ(lines[84], pnfield(17) + "  5  1  5  0  0  0  2  0" + set(table[1]) + tail);
 }
 
-TEST(expandpairs, wide_values_touch_the_field_before) {
-  expanded e("0\n",
-             "123456 1000 0 0 0 0 0 1 0 1\n"
-             "123456 2 0 0 0 0 0 2 0 1\n"
-             "123456 3 1000 2 -12 0 0 1 0 2\n"
-             "123456 4 1000 2 0 0 0 2 0 2\n");
-  auto lines = e.lines();
-  ASSERT_EQ(lines.size(), 64u);
-  EXPECT_EQ(lines[0], "       11000  0  0  0  0  0  1  0   1  2   1  2  Original ped no. 123456");
-  EXPECT_EQ(lines[2], "       1  31000  2-12  0  0  1  0   1  3   1  3  Original ped no. 123456");
-}
-
 // The longest lines there can be: five markers, every free column at the
 // widest 32-bit value, and 18 founders who share the individual number of
 // the two affected children, so that each founder line carries three sets.
@@ -223,12 +211,13 @@ TEST(expandpairs, longest_lines_whole) {
   auto lines = e.lines();
   ASSERT_EQ(lines.size(), 16u * maxmem);
   std::string alleles;
-  for (int c = 1; c <= 2 * maxmark; ++c) alleles += big;
+  const std::string wide = " " + big;  // a blank in front after a number
+  for (int c = 1; c <= 2 * maxmark; ++c) alleles += wide;
   const std::string tail = "  Original ped no. " + big;  // the label, then the number in width 6
   for (int k = 1; k <= 16; ++k) {
-    const std::string founder = pnfield(k) + big + "  0" + big + big + big + big + "  1" + big +
+    const std::string founder = pnfield(k) + wide + "  0" + wide + wide + wide + wide + "  1" + wide +
                                 alleles + "   1  2   1  2   1  3   1  3" + set(table[k]) + tail;
-    const std::string child = pnfield(k) + big + big + big + big + big + big + "  1" + big +
+    const std::string child = pnfield(k) + wide + wide + wide + wide + wide + wide + "  1" + wide +
                               alleles + "   1  3   1  3" + set(table[k]) + tail;
     EXPECT_EQ(lines[(k - 1) * maxmem], founder) << k;
     EXPECT_EQ(lines[k * maxmem - 1], child) << k;
@@ -255,6 +244,71 @@ written writeout(Writer write, const pedinput& peds, std::size_t pedbuf, std::si
   output.close();
   newpedfile.close();
   return w;
+}
+
+// The first line of each pedigree's first copy and the first sib's line
+// (its fourth or third) in both writers: a number that fills its field,
+// or more, stands one blank apart from the number before it, whatever the
+// column; the pedigree number after the label and pn at the line's start
+// take none.
+TEST(expandpairs, wide_values_kept_apart) {
+  const std::string hundreds =  // one marker
+      "7 100 0 0 300 0 0 1 0 1 10 120\n7 200 0 0 300 0 0 2 0 1 127 100\n"
+      "7 300 100 200 0 400 400 1 0 2 100 127\n7 400 100 200 0 0 0 2 0 2 120 120\n";
+  const std::string thousands =
+      "8 1000 0 0 0 0 0 1 0 1 -1000 5\n8 2 0 0 0 0 0 2 0 1 5 5\n"
+      "8 3 1000 2 0 0 0 1 0 2 5 5\n8 4 1000 2 0 0 0 2 0 2 5 5\n";
+  const std::string negatives =
+      "9 -1 0 0 -10 -9 -100 1 -5 1 -99 -10\n9 2 0 0 0 0 0 2 -128 1 -128 -1\n"
+      "9 3 -1 2 0 0 0 1 0 2 1 1\n9 4 -1 2 0 0 0 2 0 2 1 1\n";
+  const std::string widest =
+      "2147483647 2147483647 0 0 -2147483648 0 0 1 0 1 -2147483648 -2147483648\n"
+      "2147483647 2 0 0 0 0 0 2 0 1 1 1\n2147483647 3 2147483647 2 0 0 0 1 0 2 1 1\n"
+      "2147483647 4 2147483647 2 0 0 0 2 0 2 1 1\n";
+  const std::string sexes =  // no marker
+      "5 1 0 0 0 0 0 100 0 1\n5 2 0 0 0 0 0 -10 0 1\n5 3 1 2 0 0 0 1 0 2\n5 4 1 2 0 0 0 2 0 2\n";
+  const struct {
+    const char* what;
+    const std::string& pedin;
+    std::size_t line;  // of pedfile.dat, from 0
+    std::string want;
+  } cases[] = {
+      {"individual, link, second allele", hundreds, 0,
+       "       1 100  0  0 300  0  0  1  0  10 120   1  2   1  2  Original ped no.      7"},
+      {"alleles 127 and 100", hundreds, 1,
+       "       1 200  0  0 300  0  0  2  0 127 100   3  4   3  4  Original ped no.      7"},
+      {"parents and links, first allele", hundreds, 2,
+       "       1 300 100 200  0 400 400  1  0 100 127   1  3   1  3  Original ped no.      7"},
+      {"the second sib", hundreds, 3,
+       "       1 400 100 200  0  0  0  2  0 120 120   2  4   2  4  Original ped no.      7"},
+      {"an individual of four digits, a first allele of five places", thousands, 0,
+       "       1 1000  0  0  0  0  0  1  0 -1000  5   1  2   1  2  Original ped no.      8"},
+      {"a father of four digits", thousands, 2,
+       "       1  3 1000  2  0  0  0  1  0   5  5   1  3   1  3  Original ped no.      8"},
+      {"negative numbers", negatives, 0,
+       "       1 -1  0  0 -10 -9 -100  1 -5 -99 -10   1  2   1  2  Original ped no.      9"},
+      {"negative numbers of four places", negatives, 1,
+       "       1  2  0  0  0  0  0  2 -128 -128 -1   3  4   3  4  Original ped no.      9"},
+      {"a sex of three places", sexes, 0, "       1  1  0  0  0  0  0 100  0  Original ped no.      5"},
+      {"a negative sex of three places", sexes, 1,
+       "       1  2  0  0  0  0  0 -10  0  Original ped no.      5"},
+      {"the widest 32-bit values", widest, 0,
+       "       1 2147483647  0  0 -2147483648  0  0  1  0 -2147483648 -2147483648   1  2   1  2"
+       "  Original ped no. 2147483647"},
+      {"the widest 32-bit father", widest, 2,
+       "       1  3 2147483647  2  0  0  0  1  0   1  1   1  3   1  3  Original ped no. 2147483647"},
+  };
+  for (const auto& c : cases) {
+    pedrun m(&c.pedin == &sexes ? "0\n" : "1\n");
+    m.read(c.pedin);
+    for (const auto writer : {expandpairs, plainexpand}) {
+      const written w = writeout(writer, m.peds, textlayer::newpedfilebuf, 1 << 16);
+      bool ended;
+      const std::vector<std::string> lines = splitlines(w.pedfile, &ended);
+      ASSERT_EQ(lines.size(), 64u) << c.what;
+      EXPECT_EQ(lines[c.line], c.want) << c.what << (writer == expandpairs ? "" : ", plain form");
+    }
+  }
 }
 
 // Where two texts part, with a few lines of each from there; empty when

@@ -10,6 +10,11 @@
 //   the dummy sets the tests choose      setwidth each (4, 3, 4, 3)
 //   label, then the input's pedno        pednowidth
 //   line end
+// A number that takes its field's whole width or more, right after the
+// digit that ends the field before it (every field from the individual
+// number to the last dummy set), has one blank more in front of it, so
+// that no two numbers of a line touch: the linkage programs read the
+// fields apart by blanks, and took "1100" for one number.
 #pragma once
 
 #include <bit>
@@ -28,6 +33,10 @@ constexpr int colwidth = 3;
 constexpr int allelewidth[2] = {4, 3};
 constexpr std::string_view label = "  Original ped no. ";
 constexpr int pednowidth = 6;
+
+// The bytes of a field of `width` whose number's text is `length` bytes,
+// after a number: the width, or the number and the blank in front of it.
+constexpr int64_t apartsize(int64_t length, int width) { return length >= width ? length + 1 : width; }
 
 // A dummy genotype set: the two alleles at the first dummy locus, then the
 // two at the second, written in the widths 4, 3, 4, 3.

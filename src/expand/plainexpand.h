@@ -1,5 +1,6 @@
 // The expansion in its plain form: every line of every copy written field
-// by field with the stream layer's writers, straight from the format. It
+// by field with the stream layer's writers, straight from the format, each
+// field after the first kept apart from the number before it. It
 // is what expandpairs must write, byte for byte, on the console and in
 // pedfile.dat; expandpairs lays out each pair once and copies it, and its
 // tests hold it to this.
@@ -28,10 +29,10 @@ inline void plainexpand(const pedinput& peds, const genotable& geno, outstream& 
                         outstream& newpedfile, int32_t& pn) {
   namespace pf = pedformat;
   const auto set = [&newpedfile](const pf::dummyset& s) {
-    writeint(newpedfile, s.a1, pf::setwidths[0]);
-    writeint(newpedfile, s.a2, pf::setwidths[1]);
-    writeint(newpedfile, s.b1, pf::setwidths[2]);
-    writeint(newpedfile, s.b2, pf::setwidths[3]);
+    writeintapart(newpedfile, s.a1, pf::setwidths[0]);
+    writeintapart(newpedfile, s.a2, pf::setwidths[1]);
+    writeintapart(newpedfile, s.b1, pf::setwidths[2]);
+    writeintapart(newpedfile, s.b2, pf::setwidths[3]);
   };
   pn = 0;
   for (int p = 1; p <= peds.ped; ++p) {
@@ -44,10 +45,11 @@ inline void plainexpand(const pedinput& peds, const genotable& geno, outstream& 
           for (int n = 1; n <= rec.nmem; ++n) {
             const person r = rec.member(n);
             writeint(newpedfile, pn, pf::pnwidth);
-            for (int c = column::id; c <= column::proband; ++c) writeint(newpedfile, r[c], pf::colwidth);
+            for (int c = column::id; c <= column::proband; ++c)
+              writeintapart(newpedfile, r[c], pf::colwidth);
             for (int m = 1; m <= peds.nmark; ++m) {
-              writeint(newpedfile, r.allele(m, 1), pf::allelewidth[0]);
-              writeint(newpedfile, r.allele(m, 2), pf::allelewidth[1]);
+              writeintapart(newpedfile, r.allele(m, 1), pf::allelewidth[0]);
+              writeintapart(newpedfile, r.allele(m, 2), pf::allelewidth[1]);
             }
             const unsigned tests = pf::tests(r, rec.affid[n1], rec.affid[n2]);
             if (tests & pf::fatherfounder) set(pf::fatherset);
@@ -56,7 +58,7 @@ inline void plainexpand(const pedinput& peds, const genotable& geno, outstream& 
             if (tests & pf::secondsib) set({geno[k][1], geno[k][2], geno[k][3], geno[k][4]});
             if (tests & pf::othermember) set(pf::otherset);
             writetext(newpedfile, pf::label);
-            writeint(newpedfile, rec.pedno, pf::pednowidth);
+            writeintapart(newpedfile, rec.pedno, pf::pednowidth);
             endline(newpedfile);
           }
         }

@@ -137,16 +137,17 @@ std::string plural(long n, const char* one, const char* many) {
 
 class collector {
  public:
-  collector(filesystem& fs, folders& dirs, const std::string& dir)
-      : fs_(fs), dirs_(dirs), dir_(dir), part_(dir + "/.likelihoods.tsv.part"), table_(&fs, 1 << 18) {}
+  collector(filesystem& fs, const std::string& dir)
+      : fs_(fs), dir_(dir), out_(dir + "/likelihoods.tsv"), table_(&fs, 1 << 18) {}
 
   int run(std::string* message, std::string* summary) {
     runs_ = readruns(fs_, dir_ + "/runs.tsv");
     const std::string copiesname = dir_ + "/copies.tsv";
     instream copies(&fs_);
     openread(copies, copiesname);
-    openwrite(table_, part_);
-    writing_ = true;
+    // Published whole at the end: until then a table of an earlier
+    // collect stays as it was, and a link at the name is replaced.
+    openwhole(table_, out_);
     table_.put(copieshead);
     table_.put("\tevaluation\tln_like\tlog10_like\n");
 
@@ -201,14 +202,10 @@ class collector {
       if (!r.whole) bad.push_back(&r);
     if (!bad.empty()) {
       *message = faults(bad);
-      discard();
+      table_.discard();
       return 2;
     }
     table_.close();
-    std::string err;
-    if (!dirs_.rename(part_, dir_ + "/likelihoods.tsv", &err))
-      refuse(dir_ + "/likelihoods.tsv", "cannot write: " + err);
-    writing_ = false;
     if (summary) *summary = collecttext(rows_, pairs_, static_cast<long>(runs_.front().nevals), badcopies_);
     if (badpairs_ == 0) return 0;
     std::string& m = *message;
@@ -221,19 +218,9 @@ class collector {
     return 1;
   }
 
-  // Removes what was written of the table, after a failure; false with
-  // *why where that fails.
-  bool discard(std::string* why = nullptr) {
-    table_.discard();
-    std::string err;
-    if (writing_ && !dirs_.removefile(part_, &err)) {
-      if (why) *why = part_ + ": cannot remove: " + err;
-      writing_ = false;
-      return false;
-    }
-    writing_ = false;
-    return true;
-  }
+  // Lets go of what was written of the table, after a failure: the
+  // earlier table, if any, stays.
+  void discard() { table_.discard(); }
 
  private:
   std::string outfile(const runrow& r) const { return dir_ + "/" + r.name + "/outfile.dat"; }
@@ -322,6 +309,7 @@ class collector {
                   std::string(f[4]) + " and " + std::string(f[5]) + ")";
       pairpedigree_.assign(f[3]);
       paircopies_ = pairbad_ = 0;
+      pairkinds_ = 0;
       pairrun_ = r.name;
       ++pairs_;
     }
@@ -337,7 +325,7 @@ class collector {
     }
     const std::size_t copies = static_cast<std::size_t>(r.last - r.first + 1);
     const std::size_t c = static_cast<std::size_t>(copy - r.first);
-    bool bad = false;
+    int bad = 0;
     for (std::size_t e = 0; e < r.nevals; ++e) {
       const likelihood& l = tables_.rows[rowof_[e * copies + c]];
       if (writing_ok_) {
@@ -352,12 +340,16 @@ class collector {
         table_.put(l.log10);
         table_.put('\n');
       }
-      bad = bad || !std::isfinite(l.lnvalue) || l.lnvalue <= impossible;
+      if (!std::isfinite(l.lnvalue) || !std::isfinite(l.log10value))
+        bad |= notfinite;
+      else if (l.lnvalue <= impossible)
+        bad |= cannotbe;
     }
     rows_ += static_cast<long>(r.nevals);
     if (bad) {
       ++pairbad_;
       ++badcopies_;
+      pairkinds_ |= bad;
     }
   }
 
@@ -365,15 +357,18 @@ class collector {
     if (pairbad_ == 0) return;
     if (++badpairs_ <= namedpairs)
       named_ += "sibexpand: " + dir_ + "/" + pairrun_ + ": " + pairline_ + ": " +
-                std::to_string(pairbad_) + " of " + std::to_string(paircopies_) +
-                " copies impossible\n";
+                std::to_string(pairbad_) + " of " + std::to_string(paircopies_) + " copies " +
+                (pairkinds_ == cannotbe ? "impossible" : pairkinds_ == notfinite ? "not a finite number"
+                                                                                 : "impossible or not a finite number") +
+                "\n";
     badpedigrees_.insert(pairpedigree_);
     pairbad_ = 0;
   }
 
   // Every run computes the same evaluations, from the same datafile.dat:
   // the count that most whole runs hold is taken, and the runs that hold
-  // another are named (on a tie, every whole run).
+  // another are named. Where two counts are held by as many runs, which is
+  // right cannot be told, and every whole run is named.
   void agree() {
     std::map<std::size_t, long> counts;
     for (const runrow& r : runs_)
@@ -393,8 +388,9 @@ class collector {
     for (runrow& r : runs_)
       if (r.whole && (ties > 1 || r.nevals != most)) {
         r.whole = false;
-        r.fault = outfile(r) + ": holds " + std::to_string(r.nevals) + " evaluations, " +
-                  (ties > 1 ? "other runs another number" : "most runs " + std::to_string(most));
+        r.fault = outfile(r) + ": holds " + plural(static_cast<long>(r.nevals), "evaluation", "evaluations") +
+                  (ties > 1 ? ", and no count of evaluations is held by more runs than another"
+                            : ", most runs " + std::to_string(most));
         r.key = "a number of evaluations unlike the other runs'";
       }
   }
@@ -465,12 +461,10 @@ class collector {
   }
 
   filesystem& fs_;
-  folders& dirs_;
   const std::string& dir_;
-  const std::string part_;
+  const std::string out_;
   outstream table_;
-  bool writing_ = false;     // part_ exists
-  bool writing_ok_ = true;   // every run so far whole: rows still go to part_
+  bool writing_ok_ = true;   // every run so far whole: rows still go to the table
   std::vector<runrow> runs_;
   std::string text_;         // the outfile.dat of the run at hand
   tables tables_;            // its tables, views into text_
@@ -479,14 +473,17 @@ class collector {
   long rows_ = 0, pairs_ = 0, badcopies_ = 0, badpairs_ = 0;
   std::string pair_, pairline_, pairpedigree_, pairrun_, named_;
   long paircopies_ = 0, pairbad_ = 0;
+  // What the bad copies of the pair at hand hold: bits of these.
+  static constexpr int cannotbe = 1, notfinite = 2;
+  int pairkinds_ = 0;
   std::set<std::string> badpedigrees_;
 };
 
 }  // namespace
 
-int collect(filesystem& fs, folders& dirs, const std::string& dir, std::string* message,
+int collect(filesystem& fs, folders&, const std::string& dir, std::string* message,
             std::string* summary) {
-  collector c(fs, dirs, dir);
+  collector c(fs, dir);
   try {
     return c.run(message, summary);
   } catch (const runfailure& f) {
@@ -494,8 +491,7 @@ int collect(filesystem& fs, folders& dirs, const std::string& dir, std::string* 
   } catch (const std::bad_alloc&) {
     *message = "sibexpand: cannot allocate memory";
   }
-  std::string why;
-  if (!c.discard(&why)) *message += "\nsibexpand: " + why;
+  c.discard();
   return 2;
 }
 

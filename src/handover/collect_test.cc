@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
-#include "handover/testfolders.h"
-#include "run/stream/memfiles.h"
+#include "testing/testfolders.h"
+#include "testing/memfiles.h"
 
 namespace sibexpand::handover {
 namespace {
@@ -87,13 +89,93 @@ TEST(collect, impossible_and_not_finite_copies) {
       table("        3          nan          nan\n", "0.050");
   EXPECT_EQ(s.run(), 1);
   EXPECT_EQ(s.message,
-            "sibexpand: out/run002: pair 2 (pedigree 102, sibs 3 and 5): 1 of 1 copies impossible\n"
+            "sibexpand: out/run002: pair 2 (pedigree 102, sibs 3 and 5): 1 of 1 copies impossible "
+            "or not a finite number\n"
             "sibexpand: out/likelihoods.tsv: 1 copy of 1 pair (1 pedigree) the linkage program "
             "found impossible, or not a finite number");
   const std::string& t = s.fs.files["out/likelihoods.tsv"];
   EXPECT_NE(t.find("\t1\t-100000000000000000000.000000\t-43429448190325182765.112891\n"),
             std::string::npos);
   EXPECT_NE(t.find("\t2\tnan\tnan\n"), std::string::npos);
+}
+
+// Either likelihood not finite, in either column, is named; a value too
+// near 0 for a double is a finite number.
+TEST(collect, likelihoods_not_finite_in_either_column) {
+  const struct {
+    const char* row;  // copy 3's, in both tables of run002
+    bool named;
+  } cases[] = {
+      {"        3          nan   -13.246000\n", true},
+      {"        3         -inf   -13.246000\n", true},
+      {"        3      -1e9999   -13.246000\n", true},
+      {"        3   -30.500000          nan\n", true},
+      {"        3   -30.500000          inf\n", true},
+      {"        3   -30.500000      -1e9999\n", true},
+      {"        3      -1e-400     -1e-400\n", false},
+      {"        3      +1e-400      1e-999\n", false},
+  };
+  for (const auto& c : cases) {
+    study s;
+    s.fs.files["out/run002/outfile.dat"] = table(c.row) + table(c.row, "0.050");
+    const std::string want =
+        c.named ? "sibexpand: out/run002: pair 2 (pedigree 102, sibs 3 and 5): 1 of 1 copies not a "
+                  "finite number\n"
+                  "sibexpand: out/likelihoods.tsv: 1 copy of 1 pair (1 pedigree) the linkage "
+                  "program found impossible, or not a finite number"
+                : "";
+    EXPECT_EQ(s.run(), c.named ? 1 : 0) << c.row;
+    EXPECT_EQ(s.message, want) << c.row;
+    EXPECT_TRUE(s.wrote()) << c.row;
+  }
+}
+
+// The count of evaluations that most runs hold is taken, and the runs
+// that hold another are named, whichever way they differ.
+TEST(collect, evaluations_counted_by_most_runs) {
+  const std::string one = table("        1   -1.0   -0.4\n");
+  const struct {
+    std::vector<int> held;  // evaluations of runs 1, 2, ...
+    std::string named;      // the runs named, as make takes them
+  } cases[] = {
+      {{1, 1, 2}, " run003"}, {{2, 1, 1}, " run001"}, {{1, 2, 1, 1}, " run002"},
+      {{3, 3, 1, 2}, " run003 run004"}, {{1, 2}, " run001 run002"},
+      {{1, 1, 2, 2}, " run001 run002 run003 run004"}, {{1, 2, 3}, " run001 run002 run003"},
+  };
+  for (const auto& c : cases) {
+    memfiles fs;
+    memfolders dirs(fs);
+    std::string rs = "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\n";
+    std::string cs = "copy\trun\tpair\tpedigree\tfirst_sib\tsecond_sib\tconfiguration\tibd_gene1\tibd_gene2\n";
+    for (std::size_t r = 0; r < c.held.size(); ++r) {
+      const std::string name = "run00" + std::to_string(r + 1), copy = std::to_string(r + 1);
+      rs += name + "\t" + copy + "\t" + copy + "\t1\t1\t4\n";
+      cs += copy + "\t" + name + "\t" + copy + "\t1\t3\t4\t1\t0\t0\n";
+      std::string out;
+      for (int e = 0; e < c.held[r]; ++e) out += table("        " + copy + "   -1.0   -0.4\n");
+      fs.files["out/" + name + "/outfile.dat"] = out;
+    }
+    fs.files["out/runs.tsv"] = rs;
+    fs.files["out/copies.tsv"] = cs;
+    std::string message;
+    EXPECT_EQ(collect(fs, dirs, "out", &message), 2) << c.named;
+    const std::size_t at = message.find("make -C out");
+    ASSERT_NE(at, std::string::npos) << message;
+    EXPECT_EQ(message.substr(at + 11, message.find(',', at) - at - 11), c.named) << message;
+    EXPECT_EQ(fs.files.count("out/likelihoods.tsv"), 0u);
+  }
+}
+
+// A bad row of outfile.dat is quoted with its control bytes escaped and
+// cut at 40 bytes.
+TEST(collect, a_bad_row_quoted_safely) {
+  study s;
+  s.fs.files["out/run002/outfile.dat"] =
+      table("        3   \x1b]0;owned\x07\x1b[2J" + std::string(5000, 'x') + "   -13.2\n");
+  EXPECT_EQ(s.run(), 2);
+  EXPECT_EQ(s.message.substr(0, s.message.find('\n')),
+            "sibexpand: out/run002/outfile.dat:8: expected a copy, its ln-likelihood and its "
+            "log10-likelihood, found \"3   \\x1b]0;owned\\x07\\x1b[2Jxxxxxxxxxxxxxxxxxxxxxx...\"");
 }
 
 // Every fault of a run: nothing written, each run named with why, and the
@@ -125,10 +207,12 @@ TEST(collect, missing_or_incomplete_runs) {
       {"not a number", table("        3   -30.5x   -13.246\n"),
        "sibexpand: out/run002/outfile.dat:8: expected a copy, its ln-likelihood and its "
        "log10-likelihood, found \"3   -30.5x   -13.246\"\n" + redo2},
-      // One run against one: neither is the odd one.
+      // One run against one: which count is right cannot be told.
       {"fewer evaluations", table("        3   -30.500000   -13.246000\n"),
-       "sibexpand: out/run001/outfile.dat: holds 2 evaluations, other runs another number\n"
-       "sibexpand: out/run002/outfile.dat: holds 1 evaluations, other runs another number\n"
+       "sibexpand: out/run001/outfile.dat: holds 2 evaluations, and no count of evaluations is "
+       "held by more runs than another\n"
+       "sibexpand: out/run002/outfile.dat: holds 1 evaluation, and no count of evaluations is "
+       "held by more runs than another\n"
        "sibexpand: 2 runs to redo, then --collect again: make -C out run001 run002, or on a "
        "cluster: cd out && sbatch --array=1-2 slurm.sh"},
       {"no table", "linkmap: out of memory\n",
@@ -296,12 +380,29 @@ TEST(collect, not_a_finished_split) {
 
 TEST(collect, write_failure_leaves_no_table) {
   study s;
-  s.fs.files["out/likelihoods.tsv"] = "an older table\n";
-  s.fs.room["out/.likelihoods.tsv.part"] = 100;
+  s.fs.room["out/likelihoods.tsv"] = 100;
   EXPECT_EQ(s.run(), 2);
-  EXPECT_EQ(s.message, "sibexpand: out/.likelihoods.tsv.part: cannot write: No space left on device");
-  EXPECT_EQ(s.fs.files["out/likelihoods.tsv"], "an older table\n");
-  EXPECT_EQ(s.fs.files.count("out/.likelihoods.tsv.part"), 0u);
+  EXPECT_EQ(s.message, "sibexpand: out/likelihoods.tsv: cannot write: No space left on device");
+  EXPECT_FALSE(s.wrote());
+}
+
+// A collect that fails, in either pass, leaves the table of an earlier one
+// as it was.
+TEST(collect, a_failure_keeps_the_earlier_table) {
+  const std::string earlier = head + "an earlier table\n";
+  const std::function<void(memfiles&)> faults[] = {
+      [](memfiles& fs) { fs.room["out/likelihoods.tsv"] = 100; },
+      [](memfiles& fs) { fs.failclose.insert("out/likelihoods.tsv"); },
+      [](memfiles& fs) { fs.files.erase("out/run002/outfile.dat"); },
+      [](memfiles& fs) { fs.files["out/copies.tsv"] = copies.substr(0, copies.rfind("\n3\t") + 1); },
+  };
+  for (const auto& fault : faults) {
+    study s;
+    s.fs.files["out/likelihoods.tsv"] = earlier;
+    fault(s.fs);
+    EXPECT_EQ(s.run(), 2) << s.message;
+    EXPECT_EQ(s.fs.files["out/likelihoods.tsv"], earlier) << s.message;
+  }
 }
 
 // Each table is read once, its file's stamp taken before and again once

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "run/stream/memfiles.h"
+#include "testing/memfiles.h"
 
 namespace sibexpand::handover {
 namespace {

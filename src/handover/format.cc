@@ -27,11 +27,20 @@ bool integer(std::string_view f, int32_t* v) {
   return err == std::errc() && end == f.data() + f.size();
 }
 
-// Reads the field of `width` places at *pos of s: blanks, then an
-// optional minus and the digits up to its end. Where `greedy`, a field
-// without a blank in front that digits follow takes them too: a value
-// wider than its field. Moves *pos past the field; false where it is not
-// such a field or its value is beyond 32 bits.
+// How the fields of a line are laid out. `places`: each in its width,
+// blanks then an optional minus and the digits up to its end. `apart`, as
+// the tool writes them now: each field after the first begins with a
+// blank, and one whose number fills its width or more has one blank more
+// in front of it, the number taking what places it needs. `greedy`, as
+// the tool wrote them before: a field without a blank in front that
+// digits follow takes them too, a value wider than its field that touches
+// the field before it.
+enum class layout { places, apart, greedy };
+
+// Reads the field of `width` places at *pos of s, laid out by its places
+// or, where `greedy`, as an older build wrote it. Moves *pos past the
+// field; false where it is not such a field or its value is beyond 32
+// bits.
 // Inlined into readpedline, which calls it some 24 times a line: the
 // calls cost as much as the fields' reading.
 [[gnu::always_inline]] inline bool posfield(std::string_view s, std::size_t* pos, int width,
@@ -46,15 +55,44 @@ bool integer(std::string_view f, int32_t* v) {
   const std::size_t first = i;
   int64_t n = 0;
   const auto digit = [&](std::size_t j) { return j < s.size() && s[j] >= '0' && s[j] <= '9'; };
+  const int64_t most = int64_t{INT32_MAX} + minus;  // -2147483648 too
   for (; i < end || (greedy && full && digit(i)); ++i) {
     if (!digit(i)) return false;
     n = n * 10 + (s[i] - '0');
-    if (n > INT32_MAX) return false;
+    if (n > most) return false;
   }
   if (i == first) return false;
   *v = static_cast<int32_t>(minus ? -n : n);
   *pos = i;
   return true;
+}
+
+// The same for the layout `apart`: a blank, then a number of `width`
+// places or more, to its last digit, or else the field in its places,
+// which then begins with a blank of its own.
+[[gnu::always_inline]] inline bool apartfield(std::string_view s, std::size_t* pos, int width,
+                                              int32_t* v) {
+  const std::size_t at = *pos;
+  if (at >= s.size() || s[at] != ' ') return false;
+  const std::size_t from = at + 1;
+  const bool minus = from < s.size() && s[from] == '-';
+  const std::size_t first = from + minus;
+  std::size_t i = first;
+  int64_t n = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    n = n * 10 + (s[i] - '0');
+    if (n > int64_t{INT32_MAX} + minus) return false;
+  }
+  if (i == first || i - from < static_cast<std::size_t>(width)) return posfield(s, pos, width, false, v);
+  *v = static_cast<int32_t>(minus ? -n : n);
+  *pos = i;
+  return true;
+}
+
+// A field in the given layout.
+[[gnu::always_inline]] inline bool readfield(std::string_view s, std::size_t* pos, int width,
+                                             layout how, int32_t* v) {
+  return how == layout::apart ? apartfield(s, pos, width, v) : posfield(s, pos, width, how == layout::greedy, v);
 }
 
 // The lines of a text, without their line ends.
@@ -112,22 +150,28 @@ bool readpedline(std::string_view line, int nmark, pedline* out, std::string* wh
   const std::size_t at = findlabel(line);
   if (at == std::string_view::npos) return *why = "no \"Original ped no.\" on the line", false;
   const std::string_view head = line.substr(0, at);
-  // Each field right-justified in its width, unless a wider value pushed
-  // the fields after it along; that reading is tried second, as a value
-  // that fills its field exactly touches the field before it too.
-  for (bool greedy : {false, true}) {
+  // Each field right-justified in its width, where no number is wider
+  // than its field: the same bytes in every layout. Then a wider number
+  // kept apart from the one before it, as the tool writes it; last, for a
+  // file of an older build, one that pushes the fields after it along,
+  // touching the field before it (as a value that fills its field exactly
+  // does there too). pn never widens.
+  for (const layout how : {layout::places, layout::apart, layout::greedy}) {
     std::size_t pos = 0;
     int32_t v;
-    bool ok = posfield(head, &pos, pf::pnwidth, greedy, &out->copy) &&
-              posfield(head, &pos, pf::colwidth, greedy, &out->individual);
-    for (int c = column::father; ok && c <= column::proband; ++c)
-      ok = posfield(head, &pos, pf::colwidth, greedy, &v);
+    bool ok = posfield(head, &pos, pf::pnwidth, how == layout::greedy, &out->copy) &&
+              readfield(head, &pos, pf::colwidth, how, &out->individual);
+    for (int c = column::father; ok && c <= column::proband; ++c) {
+      ok = readfield(head, &pos, pf::colwidth, how, &v);
+      if (c == column::father) out->father = v;
+      if (c == column::mother) out->mother = v;
+    }
     for (int m = 0; ok && m < nmark; ++m)
-      ok = posfield(head, &pos, pf::allelewidth[0], greedy, &v) &&
-           posfield(head, &pos, pf::allelewidth[1], greedy, &v);
+      ok = readfield(head, &pos, pf::allelewidth[0], how, &v) &&
+           readfield(head, &pos, pf::allelewidth[1], how, &v);
     int dummies = 0;
     while (ok && pos < head.size()) {
-      ok = posfield(head, &pos, pf::setwidths[dummies % 4], greedy, &v);
+      ok = readfield(head, &pos, pf::setwidths[dummies % 4], how, &v);
       if (ok && dummies < 4) out->set[dummies] = v;
       ++dummies;
     }
@@ -146,40 +190,6 @@ bool readpedline(std::string_view line, int nmark, pedline* out, std::string* wh
                 (nmark == 1 ? " marker" : " markers") + " in 4 and 3, dummy genotypes in 4, 3, 4, 3",
          false;
 }
-
-namespace {
-
-// The order line and the two fraction lines into out's map, or the map
-// left empty where they do not read as one: the map only informs, and a
-// file the linkage programs take is not refused for it.
-void readmap(std::string_view order, std::string_view male, std::string_view female, int loci,
-             locusfile* out) {
-  out->order.clear();
-  out->male.clear();
-  out->female.clear();
-  for (std::string_view f : fields(order)) {
-    int32_t n;
-    if (!integer(f, &n) || n < 1 || n > loci) return;
-    out->order.push_back(n);
-  }
-  const auto values = [&](std::string_view line, std::vector<double>* v) {
-    for (std::string_view f : fields(line)) {
-      double x;
-      const auto [end, err] = std::from_chars(f.data(), f.data() + f.size(), x);
-      if (err != std::errc() || end != f.data() + f.size()) return false;
-      v->push_back(x);
-    }
-    return v->size() + 1 == out->order.size();
-  };
-  if (static_cast<int>(out->order.size()) != loci || !values(male, &out->male) ||
-      !values(female, &out->female)) {
-    out->order.clear();
-    out->male.clear();
-    out->female.clear();
-  }
-}
-
-}  // namespace
 
 bool readlocusfile(std::string_view text, locusfile* out, std::string* why) {
   const std::vector<std::string_view> l = lines(text);
@@ -236,7 +246,6 @@ bool readlocusfile(std::string_view text, locusfile* out, std::string* why) {
     return fail(total, "expected the closing line: 1, the first male fraction, 1");
   if (l.size() > total && !(l.size() == total + 1 && l[total].empty()))
     return fail(total + 1, "expected the end of the file after the closing line");
-  readmap(l[2], l[twozero + 1], l[twozero + 2], loci, out);
   return true;
 }
 

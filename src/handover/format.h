@@ -3,8 +3,9 @@
 // needs. A line of pedfile.dat is pn in 8 places, columns 2 to 9 in 3 each,
 // two alleles per marker in 4 and 3, the dummy genotype sets in 4, 3, 4,
 // 3, "  Original ped no. " and the pedigree number; each field is
-// right-justified, so a value that fills its field touches the one before
-// it, and the fields are read by their places.
+// right-justified, and a value that fills its field or more has a blank in
+// front of it (an older build's files have none: there it touches the one
+// before it). The fields are read by their places.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,8 @@ std::size_t findlabel(std::string_view line);
 struct pedline {
   int32_t copy = 0;       // pn, column 1
   int32_t individual = 0; // column 2
+  int32_t father = 0;     // column 3
+  int32_t mother = 0;     // column 4
   int dummies = 0;        // the integers after the markers' alleles
   int32_t set[4]{};       // the first four of them
   int32_t pedigree = 0;   // the number after "Original ped no."
@@ -46,11 +49,6 @@ inline bool carries(const pedline& l, const pedformat::dummyset& set) {
 struct locusfile {
   int loci = 0;                 // the count on its first line: the markers and the two genes
   std::vector<int> alleles;     // the number of alleles of each marker, 1 to loci-2
-  // The map, where its lines read as such (else all three are empty): the
-  // loci in their order along it (markers 1 to loci-2, then the genes),
-  // and the male and female fraction of each interval between neighbours.
-  std::vector<int> order;
-  std::vector<double> male, female;
 };
 
 // Reads the text of datafile.dat: its count line, the marker blocks, the

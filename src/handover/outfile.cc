@@ -1,8 +1,10 @@
 #include "handover/outfile.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
-#include <limits>
+
+#include "run/stream/quote.h"
 
 namespace sibexpand::handover {
 namespace {
@@ -20,10 +22,11 @@ bool rule(std::string_view s) { return trim(s).starts_with("---"); }
 bool number(std::string_view f, double* v) {
   const char* b = f.data() + (!f.empty() && f[0] == '+');
   const auto [end, err] = std::from_chars(b, f.data() + f.size(), *v);
-  // A value beyond a double is still a number; it reads as infinite.
+  // A value beyond a double is still a number: it reads as infinite, and
+  // one too near 0 for a double (-1e-400) as 0 with its sign.
   if (err == std::errc::result_out_of_range && end == f.data() + f.size()) {
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    *v = f[0] == '-' ? -inf : inf;
+    const std::string text(f);
+    *v = std::strtod(text.c_str(), nullptr);
     return true;
   }
   return !f.empty() && err == std::errc() && end == f.data() + f.size();
@@ -80,12 +83,11 @@ bool readoutfile(std::string_view text, tables* out, std::string* why) {
       const std::size_t n = rowfields(l, f);
       if (n >= 1 && f[0].starts_with("---")) break;
       likelihood r;
-      double lg;
       const auto [end, err] = std::from_chars(f[0].data(), f[0].data() + f[0].size(), r.copy);
       if (n != 3 || err != std::errc() || end != f[0].data() + f[0].size() ||
-          !number(f[1], &r.lnvalue) || !number(f[2], &lg))
-        return fail(line, "expected a copy, its ln-likelihood and its log10-likelihood, found \"" +
-                              std::string(trim(l)) + "\"");
+          !number(f[1], &r.lnvalue) || !number(f[2], &r.log10value))
+        return fail(line, "expected a copy, its ln-likelihood and its log10-likelihood, found " +
+                              quoted(trim(l)));
       r.ln = f[1];
       r.log10 = f[2];
       r.line = line;

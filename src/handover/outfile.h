@@ -22,7 +22,8 @@ namespace sibexpand::handover {
 struct likelihood {
   int32_t copy = 0;
   std::string_view ln, log10;
-  double lnvalue = 0;  // ln read as a number: inf or nan where printed so
+  double lnvalue = 0;     // ln read as a number: inf or nan where printed so
+  double log10value = 0;  // log10 likewise
   long line = 0;       // its line in the file
 };
 

@@ -14,6 +14,8 @@
 #include "handover/stop.h"
 #include "handover/summary.h"
 #include "handover/templates.h"
+#include "locus/readmap.h"
+#include "run/stream/quote.h"
 #include "run/stream/textstream.h"
 
 namespace sibexpand::handover {
@@ -57,10 +59,7 @@ void take(instream& s, std::string_view line, bool ended) {
   s.advance(line.size() + ended, ended ? 1 : 0);
 }
 
-std::string shown(std::string_view line) {
-  constexpr std::size_t most = 40;
-  return "\"" + std::string(line.substr(0, most)) + (line.size() > most ? "...\"" : "\"");
-}
+std::string shown(std::string_view line) { return quoted(line); }
 
 void putnumber(std::string& out, long v) {
   char b[24];
@@ -90,7 +89,9 @@ class splitter {
     openread(ped_, "pedfile.dat");
 
     std::string err;
-    if (!dirs_.make(dir_, &dirmade_, &err)) refuse(dir_, "cannot make the directory: " + err);
+    // DIR is claimed before anything is written into it, so that of two
+    // splits into one DIR the second is refused and removes nothing.
+    if (!dirs_.claim(dir_, claimfile, &dirmade_, &err)) refuse(dir_, "cannot make the directory: " + err);
     dirtaken_ = true;
     openwrite(copies_, path("copies.tsv"));
     copiesmade_ = true;
@@ -112,6 +113,9 @@ class splitter {
                  ": the two files are not of the same run (run sibexpand again)");
     finishrun();
     copies_.close();
+    made_.push_back(path("pairs.tsv"));
+    writefile(path("pairs.tsv"),
+              "pair\tpedigree\tfirst_sib\tsecond_sib\tfather\tmother\tparents_founders\n" + pairrows_);
 
     pertask_ = lim_.runspertask > 0 ? lim_.runspertask : runspertask(runs_, loci_);
     made_.push_back(path("Makefile"));
@@ -130,6 +134,9 @@ class splitter {
     writefile(part, "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\ttask\n" + withtasks());
     if (const int sig = stopsignal()) throw runfailure("sibexpand: interrupted by signal " + std::to_string(sig));
     if (!dirs_.rename(part, path("runs.tsv"), &err)) refuse(path("runs.tsv"), "cannot write: " + err);
+    // Finished: the claim goes. Where it cannot, DIR is whole all the same
+    // and no split takes it, as it is not empty.
+    dirs_.removefile(path(claimfile), &err);
   }
 
   // Removes what run() made, after a failure; false with *why where some
@@ -154,6 +161,7 @@ class splitter {
     if (copiesmade_) note(dirs_.removefile(path("copies.tsv"), &err), path("copies.tsv"), err);
     for (const std::string& name : made_) note(dirs_.removefile(name, &err), name, err);
     if (tasksmade_) note(dirs_.removedir(path("tasks"), &err), path("tasks"), err);
+    if (ok) note(dirs_.removefile(path(claimfile), &err), path(claimfile), err);
     if (dirmade_ && ok) note(dirs_.removedir(dir_, &err), dir_, err);
     return ok;
   }
@@ -169,7 +177,9 @@ class splitter {
     f.mostpairs = mostpairs_;
     f.pertask = pertask_;
     f.tasks = tasksfor(runs_, pertask_);
+    f.loci = loci_;
     f.map = map_;
+    f.why = mapwhy_;
     f.megabytes = megabytesforloci(loci_);
     try {
       f.available = memavailable(readwhole(fs_, "/proc/meminfo"));
@@ -207,9 +217,12 @@ class splitter {
 
   void readlocus() {
     datafile_ = readwhole(fs_, "datafile.dat");
-    locusfile& lf = map_;
+    locusfile lf;
     std::string why;
     if (!readlocusfile(datafile_, &lf, &why)) throw runfailure("sibexpand: datafile.dat:" + why);
+    // The map only informs the summary: a map the summary cannot read is
+    // said there, and the runs are made all the same.
+    if (!readmap(datafile_, &map_, &mapwhy_)) map_ = studymap();
     loci_ = lf.loci;
     nmark_ = lf.loci - 2;
     const std::string mend = ": use fewer markers, or a build of the linkage programs with larger limits";
@@ -254,9 +267,11 @@ class splitter {
     long members = 0, firsts = 0, seconds = 0;
     pedline sib1, sib2, any;
     std::string why;
+    firstcopy_.clear();
     do {
       pedline l;
       if (!readpedline(line, nmark_, &l, &why)) ped_.fail(ped_.line, why);
+      firstcopy_.push_back(l);
       if (members == 0) any = l;
       if (carries(l, pf::firstsibset)) {
         sib1 = l;
@@ -331,7 +346,31 @@ class splitter {
       rows += '\n';
     }
     copies_.put(rows);
+
+    // pair pedigree first_sib second_sib father mother parents_founders
+    const bool full = sib1.father != 0 && sib1.father == sib2.father && sib1.mother == sib2.mother;
+    pairrows_ += std::to_string(q);
+    for (int32_t v : {any.pedigree, sib1.individual, sib2.individual, sib1.father, sib1.mother}) {
+      pairrows_ += '\t';
+      putnumber(pairrows_, v);
+    }
+    pairrows_ += full && founder(sib1.father, pf::fatherset) && founder(sib1.mother, pf::motherset)
+                     ? "\t1\n" : "\t0\n";
     return true;
+  }
+
+  // True when the first copy of the pair has one line of `id`, and that
+  // line is a founder's that carries `set`: the dummy alleles that let the
+  // second sib's sharing be told from the first sib's on that side.
+  bool founder(int32_t id, const pf::dummyset& set) const {
+    int lines = 0;
+    bool is = false;
+    for (const pedline& l : firstcopy_)
+      if (l.individual == id) {
+        ++lines;
+        is = l.father == 0 && carries(l, set);
+      }
+    return lines == 1 && is;
   }
 
   // Copies 2 to 16 of the pair whose first copy is `first`, each of
@@ -438,12 +477,15 @@ class splitter {
   std::string datafile_;
   int loci_ = 0, nmark_ = 0;
 
-  locusfile map_;
+  studymap map_;
+  std::string mapwhy_;
   long pertask_ = 1, pairs_ = 0, mostpairs_ = 0;
   bool dirmade_ = false, dirtaken_ = false, copiesmade_ = false, tasksmade_ = false;
   std::vector<std::string> made_;  // files of DIR made besides the runs and copies.tsv
 
   std::string held_;
+  std::vector<pedline> firstcopy_;  // the lines of the pair's first copy
+  std::string pairrows_;            // the rows of pairs.tsv so far
   std::string pairrow_, rows_;  // the pair's rows of copies.tsv, kept for their room
   long runs_ = 0;
   std::string runname_;

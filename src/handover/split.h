@@ -30,6 +30,11 @@ struct limits {
 //                 pairs as fit `lim`) and datafile.dat
 //   copies.tsv    copy, run, pair, pedigree, first_sib, second_sib,
 //                 configuration, ibd_gene1, ibd_gene2
+//   pairs.tsv     pair, pedigree, first_sib, second_sib, father, mother
+//                 (the first sib's), parents_founders: 1 where both sibs
+//                 are children of that father and mother and both are
+//                 founders carrying the founders' dummy genotypes
+//                 (1 2 1 2 the father, 3 4 3 4 the mother), else 0
 //   Makefile, slurm.sh
 //   tasks/        empty: the Slurm tasks write their messages there
 //   runs.tsv      run, first_copy, last_copy, pairs, pedigrees, persons,

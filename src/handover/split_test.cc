@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "handover/testfolders.h"
-#include "run/stream/memfiles.h"
+#include "testing/testfolders.h"
+#include "testing/memfiles.h"
 
 namespace sibexpand::handover {
 namespace {
@@ -40,13 +41,26 @@ std::string countfile(int pairs) {
 
 // One line of pedfile.dat with one marker: pn in 8, columns 2 to 9 in 3,
 // the alleles in 4 and 3, a dummy set in 4 3 4 3, the label and the
-// pedigree number in 6.
+// pedigree number in 6. Where `apart`, as the tool writes it, a number
+// that fills its field or more has a blank in front of it; else, as an
+// older build wrote it, it touches the number before it.
 std::string line(int pn, int ind, int fa, int mo, int sex, int allele2, const int set[4],
-                 int pedno) {
-  char b[160];
-  std::snprintf(b, sizeof b, "%8d%3d%3d%3d%3d%3d%3d%3d%3d%4d%3d%4d%3d%4d%3d  Original ped no. %6d\n",
-                pn, ind, fa, mo, 0, 0, 0, sex, 0, 1, allele2, set[0], set[1], set[2], set[3], pedno);
-  return b;
+                 int pedno, bool apart = false) {
+  std::string text;
+  const auto put = [&](int v, int width) {
+    const std::string n = std::to_string(v);
+    if (apart && n.size() >= static_cast<std::size_t>(width) && !text.empty()) text += ' ';
+    if (n.size() < static_cast<std::size_t>(width)) text.append(static_cast<std::size_t>(width) - n.size(), ' ');
+    text += n;
+  };
+  put(pn, 8);
+  for (const int v : {ind, fa, mo, 0, 0, 0, sex, 0}) put(v, 3);
+  put(1, 4);
+  put(allele2, 3);
+  for (int k = 0; k < 4; ++k) put(set[k], k % 2 ? 3 : 4);
+  text += "  Original ped no. ";
+  put(pedno, 6);
+  return text + "\n";
 }
 
 // The 16 copies of the pair (s1, s2) of a family of founders 1 and 2 and
@@ -54,9 +68,10 @@ std::string line(int pn, int ind, int fa, int mo, int sex, int allele2, const in
 // the second sib row k of the sharing table: with k-1 = 8a+4b+2c+d, the
 // alleles (2-b, 4-a, 2-d, 4-c).
 // The founders are numbered `base` and base+1, the children from base+2;
-// every second allele of the marker is allele2.
+// every second allele of the marker is allele2; the lines as `line` lays
+// them out.
 std::string pair(int first, int pedno, int children, int s1, int s2, int base = 1,
-                 int allele2 = 2) {
+                 int allele2 = 2, bool apart = false) {
   static const int father[4] = {1, 2, 1, 2}, mother[4] = {3, 4, 3, 4}, sib1[4] = {1, 3, 1, 3},
                    none[4] = {0, 0, 0, 0};
   std::string text;
@@ -64,10 +79,10 @@ std::string pair(int first, int pedno, int children, int s1, int s2, int base = 
     const int v = k - 1, a = v >> 3 & 1, b = v >> 2 & 1, c = v >> 1 & 1, d = v & 1;
     const int sib2[4] = {2 - b, 4 - a, 2 - d, 4 - c};
     const int pn = first + k - 1;
-    text += line(pn, base, 0, 0, 1, allele2, father, pedno);
-    text += line(pn, base + 1, 0, 0, 2, allele2, mother, pedno);
+    text += line(pn, base, 0, 0, 1, allele2, father, pedno, apart);
+    text += line(pn, base + 1, 0, 0, 2, allele2, mother, pedno, apart);
     for (int i = base + 2; i < base + 2 + children; ++i)
-      text += line(pn, i, base, base + 1, 1, allele2, i == s1 ? sib1 : i == s2 ? sib2 : none, pedno);
+      text += line(pn, i, base, base + 1, 1, allele2, i == s1 ? sib1 : i == s2 ? sib2 : none, pedno, apart);
   }
   return text;
 }
@@ -107,7 +122,7 @@ limits lim(long pedigrees, long persons) {
 TEST(split, runs_of_whole_pairs_as_many_as_fit) {
   disk d;
   ASSERT_EQ(d.run(lim(32, 1000)), 0) << d.message;
-  EXPECT_EQ(d.made(), (std::vector<std::string>{"Makefile", "copies.tsv", "run001/datafile.dat",
+  EXPECT_EQ(d.made(), (std::vector<std::string>{"Makefile", "copies.tsv", "pairs.tsv", "run001/datafile.dat",
                                                 "run001/pedfile.dat", "run002/datafile.dat",
                                                 "run002/pedfile.dat", "runs.tsv", "slurm.sh"}));
   EXPECT_TRUE(d.dirs.dirs.count("out/tasks"));
@@ -144,6 +159,65 @@ TEST(split, copies_table_names_pair_sibs_and_sharing) {
   EXPECT_EQ(rows[48], "48\trun002\t3\t103\t4\t3\t16\t2\t2");
 }
 
+// The 16 copies of the pair (s1, s2) of a pedigree given as its members
+// {individual, father, mother, sex}, each line with the sets that the
+// expansion's tests choose.
+std::string family(int first, int pedno, const std::vector<std::array<int, 4>>& members, int s1,
+                   int s2) {
+  static const int father[4] = {1, 2, 1, 2}, mother[4] = {3, 4, 3, 4}, sib1[4] = {1, 3, 1, 3},
+                   none[4] = {0, 0, 0, 0};
+  std::string text;
+  for (int k = 1; k <= 16; ++k) {
+    const int v = k - 1, a = v >> 3 & 1, b = v >> 2 & 1, c = v >> 1 & 1, d = v & 1;
+    const int sib2[4] = {2 - b, 4 - a, 2 - d, 4 - c};
+    for (const auto& [id, fa, mo, sex] : members) {
+      const int* set = fa == 0 ? (sex == 1 ? father : mother) : id == s1 ? sib1 : id == s2 ? sib2 : none;
+      text += line(first + k - 1, id, fa, mo, sex, 2, set, pedno);
+    }
+  }
+  return text;
+}
+
+// pairs.tsv: one row per pair, the father and mother those of the first
+// sib; parents_founders 1 only for two children of one father and one
+// mother who are founders of sex 1 and 2.
+TEST(split, pairs_table_tells_full_sibs_of_founders) {
+  const std::string ped =
+      // 101: sibs 3 and 4 of founders 1 and 2.
+      family(1, 101, {{1, 0, 0, 1}, {2, 0, 0, 2}, {3, 1, 2, 1}, {4, 1, 2, 2}}, 3, 4) +
+      // 102: half-sibs, 3 of 1 and 2, 4 of 1 and 5.
+      family(17, 102, {{1, 0, 0, 1}, {2, 0, 0, 2}, {5, 0, 0, 2}, {3, 1, 2, 1}, {4, 1, 5, 2}}, 3, 4) +
+      // 103: cousins 5 and 6, children of the sibs 3 and 4 and their
+      // founder spouses 7 and 8.
+      family(33, 103,
+             {{1, 0, 0, 1}, {2, 0, 0, 2}, {3, 1, 2, 1}, {4, 1, 2, 2}, {7, 0, 0, 2}, {8, 0, 0, 1},
+              {5, 3, 7, 1}, {6, 8, 4, 2}},
+             5, 6) +
+      // 104: sibs 5 and 6 of 3 and 4, who are not founders.
+      family(49, 104,
+             {{1, 0, 0, 1}, {2, 0, 0, 2}, {3, 1, 0, 1}, {4, 0, 2, 2}, {5, 3, 4, 1}, {6, 3, 4, 2}},
+             5, 6) +
+      // 105: sibs 3 and 4 whose founder "father" 1 has sex 2: both parents
+      // carry 3 4 3 4, and the sharing on the father's side cannot be told.
+      family(65, 105, {{1, 0, 0, 2}, {2, 0, 0, 2}, {3, 1, 2, 1}, {4, 1, 2, 2}}, 3, 4);
+  disk d(ped, 5);
+  ASSERT_EQ(d.run(), 0) << d.message;
+  EXPECT_EQ(d.fs.files["out/pairs.tsv"],
+            "pair\tpedigree\tfirst_sib\tsecond_sib\tfather\tmother\tparents_founders\n"
+            "1\t101\t3\t4\t1\t2\t1\n"
+            "2\t102\t3\t4\t1\t2\t0\n"
+            "3\t103\t5\t6\t3\t7\t0\n"
+            "4\t104\t5\t6\t3\t4\t0\n"
+            "5\t105\t3\t4\t1\t2\t0\n");
+  disk e;
+  ASSERT_EQ(e.run(), 0) << e.message;
+  EXPECT_EQ(e.fs.files["out/pairs.tsv"],
+            "pair\tpedigree\tfirst_sib\tsecond_sib\tfather\tmother\tparents_founders\n"
+            "1\t101\t3\t4\t1\t2\t1\n"
+            "2\t102\t3\t5\t1\t2\t1\n"
+            "3\t103\t4\t3\t1\t2\t1\n");
+}
+
 // Numbers that fill their fields leave no blank before them: individuals
 // from 100 in 3 places, a second allele of 120. The fields are read by
 // their places.
@@ -156,6 +230,21 @@ TEST(split, fields_that_touch) {
   ASSERT_EQ(d.run(), 0) << d.message;
   const std::string& t = d.fs.files["out/copies.tsv"];
   EXPECT_NE(t.find("\n1\trun001\t1\t101\t102\t103\t1\t0\t0\n"), std::string::npos) << t;
+  EXPECT_EQ(d.fs.files["out/run001/pedfile.dat"], ped);
+}
+
+// The same, as the tool writes them now: a blank before each number that
+// fills its field. Both layouts in one file read alike.
+TEST(split, fields_apart) {
+  const std::string ped = pair(1, 101, 2, 102, 103, 100, 120, true) + pair(17, 102, 2, 102, 103, 100, 120);
+  const int set1[4] = {1, 3, 1, 3};
+  EXPECT_EQ(line(1, 102, 100, 101, 1, 120, set1, 101, true),
+            "       1 102 100 101  0  0  0  1  0   1 120   1  3   1  3  Original ped no.    101\n");
+  disk d(ped, 2);
+  ASSERT_EQ(d.run(), 0) << d.message;
+  const std::string& t = d.fs.files["out/copies.tsv"];
+  EXPECT_NE(t.find("\n1\trun001\t1\t101\t102\t103\t1\t0\t0\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("\n32\trun001\t2\t102\t102\t103\t16\t2\t2\n"), std::string::npos) << t;
   EXPECT_EQ(d.fs.files["out/run001/pedfile.dat"], ped);
 }
 
@@ -297,13 +386,46 @@ TEST(split, directory_not_empty_is_left_alone) {
 // A write that fails part-way removes what was made; runs.tsv, written
 // last, is never there.
 TEST(split, write_failure_removes_the_directory) {
-  for (const char* full : {"out/run002/pedfile.dat", "out/copies.tsv", "out/slurm.sh", "out/.runs.tsv.part"}) {
+  for (const char* full : {"out/run002/pedfile.dat", "out/copies.tsv", "out/pairs.tsv", "out/slurm.sh",
+                           "out/.runs.tsv.part"}) {
     disk d;
     d.fs.room[full] = 10;
     EXPECT_EQ(d.run(lim(32, 1000)), 1) << full;
     EXPECT_EQ(d.message, std::string("sibexpand: ") + full + ": cannot write: No space left on device");
     EXPECT_TRUE(d.made().empty()) << full;
     EXPECT_TRUE(d.dirs.dirs.empty()) << full;
+  }
+}
+
+}  // namespace
+}  // namespace sibexpand::handover
+
+namespace sibexpand::handover {
+namespace {
+
+// A second split into DIR while the first writes there is refused and
+// removes nothing; the first goes on to a whole DIR, its claim gone.
+TEST(split, a_second_split_while_the_first_writes_is_refused) {
+  for (bool existing : {false, true}) {
+    disk d;
+    if (existing) d.dirs.dirs.insert("out");
+    int second = -1;
+    std::string said;
+    d.dirs.onclaim = [&] {
+      d.fs.files["out/copies.tsv"] = "the first split's";
+      second = split(d.fs, d.dirs, "out", {}, &said);
+    };
+    ASSERT_EQ(d.run(), 0) << d.message;
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(said, "sibexpand: out: cannot make the directory: another --split is writing into it");
+    disk alone;
+    ASSERT_EQ(alone.run(), 0);
+    EXPECT_EQ(d.made(), alone.made());
+    EXPECT_EQ(d.fs.files, alone.fs.files);
+    // Once it has finished, DIR is not empty: a third split is refused.
+    EXPECT_EQ(d.run(), 1);
+    EXPECT_EQ(d.message, "sibexpand: out: cannot make the directory: exists and is not empty");
+    EXPECT_EQ(d.fs.files, alone.fs.files);
   }
 }
 

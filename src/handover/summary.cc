@@ -30,12 +30,6 @@ std::string shellword(const std::string& s) {
   return q + "'";
 }
 
-double composed(const std::vector<double>& fractions, std::size_t from, std::size_t to) {
-  double t = 0;
-  for (std::size_t i = from; i < to; ++i) t = t + fractions[i] - 2 * t * fractions[i];
-  return t;
-}
-
 long memavailable(std::string_view meminfo) {
   constexpr std::string_view key = "MemAvailable:";
   for (std::size_t at = 0; at < meminfo.size();) {
@@ -60,19 +54,19 @@ std::string splittext(const splitfacts& f) {
   std::string t = plural(f.runs, "run", "runs") + " in " + f.dir + ": " +
                   plural(f.pairs, "pair", "pairs") + ", " + std::to_string(16 * f.pairs) +
                   " copies (at most " + plural(f.mostpairs, "pair", "pairs") + " a run)\n";
-  const locusfile& m = f.map;
-  const int markers = m.loci - 2;
+  const studymap& m = f.map;
+  const int markers = f.loci - 2;
   if (m.order.empty()) {
-    t += "the recombination fractions of datafile.dat do not read as numbers\n";
+    t += "the map of datafile.dat does not read" + (f.why.empty() ? "" : " (line " + f.why + ")") +
+         ": no recombination fractions to show\n";
   } else {
     const auto at = [&](int locus) {
       return static_cast<std::size_t>(std::find(m.order.begin(), m.order.end(), locus) - m.order.begin());
     };
     const std::size_t g1 = at(markers + 1), g2 = at(markers + 2);
-    const std::size_t lo = std::min(g1, g2), hi = std::max(g1, g2);
     t += "the two genes (loci " + std::to_string(markers + 1) + " and " + std::to_string(markers + 2) +
-         "): male " + fraction(composed(m.male, lo, hi)) + ", female " +
-         fraction(composed(m.female, lo, hi)) + "\n";
+         "): male " + fraction(genefraction(m, m.male)) + ", female " +
+         fraction(genefraction(m, m.female)) + "\n";
     for (int g = 1; g <= 2; ++g) {
       const std::size_t p = g == 1 ? g1 : g2;
       for (const std::size_t q : {p - 1, p + 1}) {
@@ -87,7 +81,7 @@ std::string splittext(const splitfacts& f) {
   }
   const long processors = std::max(1L, f.processors);
   long jobs = processors;
-  t += "a run at " + std::to_string(m.loci) + " loci needs about " + std::to_string(f.megabytes) +
+  t += "a run at " + std::to_string(f.loci) + " loci needs about " + std::to_string(f.megabytes) +
        " MB; here ";
   if (f.available >= 0) {
     jobs = std::clamp(f.available / std::max(1L, f.megabytes), 1L, processors);

@@ -7,18 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "handover/format.h"
+#include "locus/readmap.h"
 
 namespace sibexpand::handover {
 
 // A path as the shell takes it back: quoted where it holds anything but
 // letters, digits and -_./+,:@%
 std::string shellword(const std::string& s);
-
-// The fraction across the intervals [from, to) of a map's fractions (from
-// < to), composed without interference: θ = θ₁ + θ₂ − 2θ₁θ₂, interval by
-// interval.
-double composed(const std::vector<double>& fractions, std::size_t from, std::size_t to);
 
 // MemAvailable of a /proc/meminfo text, in MB (10^6 bytes); -1 where the
 // text does not give it.
@@ -28,7 +23,9 @@ struct splitfacts {
   std::string dir;
   long runs = 0, pairs = 0, mostpairs = 0;  // mostpairs: the most in one run
   long pertask = 1, tasks = 1;
-  locusfile map;      // loci and, where it read, the order and fractions
+  int loci = 0;
+  studymap map;       // empty where datafile.dat's map did not read
+  std::string why;    // then why not, "LINE: what"
   long megabytes = 0; // what a run needs at map.loci
   long available = -1;  // MB of memory available here, or -1: not known
   long processors = 1;
@@ -41,7 +38,8 @@ struct splitfacts {
 //   ... one line per neighbour of a gene that is a marker
 //   a run at 4 loci needs about 100 MB; here 22345 MB are available and 15 processors: make -j 15
 //   next: make -C DIR -j 15, or on a cluster: cd DIR && sbatch slurm.sh (2 tasks of up to 25 runs); then sibexpand --collect DIR
-// Where the map did not read, one line says so in place of the fractions;
+// Where the map did not read, one line says so (and why) in place of the
+// fractions;
 // where the memory available is not known, the -j is the processors'.
 std::string splittext(const splitfacts& f);
 

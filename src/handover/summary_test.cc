@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,15 +30,30 @@ double byeverypattern(const std::vector<double>& t, std::size_t from, std::size_
   return odd;
 }
 
-TEST(summary, fractions_composed_as_odd_recombinations) {
-  const std::vector<std::vector<double>> maps = {
-      {0.1}, {0.15, 0.08}, {0.5, 0.2, 0.3}, {0, 0, 0}, {0.05, 0.5, 0.45, 0.01, 0.3}};
-  for (const auto& m : maps)
-    for (std::size_t a = 0; a < m.size(); ++a)
-      for (std::size_t b = a + 1; b <= m.size(); ++b)
-        EXPECT_NEAR(composed(m, a, b), byeverypattern(m, a, b), 1e-12) << a << " " << b;
-  // By hand: 0.15 + 0.08 - 2 * 0.15 * 0.08.
-  EXPECT_NEAR(composed({0.15, 0.08}, 0, 2), 0.206, 1e-12);
+// The line of the two genes, for every place of the two genes among three
+// markers, against the odd recombinations between their places.
+TEST(summary, fractions_between_the_genes_as_odd_recombinations) {
+  const std::vector<double> male = {0.05, 0.5, 0.45, 0.01}, female = {0.3, 0.2, 0, 0.1};
+  for (std::size_t g1 = 0; g1 < 5; ++g1)
+    for (std::size_t g2 = 0; g2 < 5; ++g2) {
+      if (g1 == g2) continue;
+      splitfacts f;
+      f.loci = 5;
+      f.map.loci = 5;
+      f.map.order.assign(5, 0);
+      f.map.order[g1] = 4;
+      f.map.order[g2] = 5;
+      int marker = 1;
+      for (int32_t& l : f.map.order)
+        if (l == 0) l = marker++;
+      f.map.male = male;
+      f.map.female = female;
+      const std::size_t lo = std::min(g1, g2), hi = std::max(g1, g2);
+      char want[96];
+      std::snprintf(want, sizeof want, "\nthe two genes (loci 4 and 5): male %.5f, female %.5f\n",
+                    byeverypattern(male, lo, hi), byeverypattern(female, lo, hi));
+      EXPECT_NE(splittext(f).find(want), std::string::npos) << g1 << " " << g2 << ": " << splittext(f);
+    }
 }
 
 TEST(summary, memory_available) {
@@ -57,6 +74,7 @@ splitfacts cohort() {
   f.mostpairs = 9;
   f.pertask = 25;
   f.tasks = 1;
+  f.loci = 4;
   f.map.loci = 4;
   f.map.order = {1, 3, 2, 4};
   f.map.male = {0.10, 0.15, 0.08};
@@ -101,9 +119,12 @@ TEST(summary, split_lines_other_maps_and_machines) {
   f.available = 40;
   f.processors = 4;
   EXPECT_NE(splittext(f).find("here 40 MB are available and 4 processors: make -j 1\n"), std::string::npos);
-  f.map.order.clear();
-  EXPECT_NE(splittext(f).find("\nthe recombination fractions of datafile.dat do not read as numbers\n"),
-            std::string::npos);
+  f.map = studymap();
+  f.why = "16: a fraction outside 0 to 0.5";
+  EXPECT_NE(splittext(f).find("\nthe map of datafile.dat does not read (line 16: a fraction outside 0 to "
+                              "0.5): no recombination fractions to show\n"),
+            std::string::npos)
+      << splittext(f);
 }
 
 TEST(summary, collect_line) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "locus/readfractions.h"
-#include "locus/testrun.h"
+#include "testing/locusrun.h"
 
 namespace sibexpand {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "locus/testrun.h"
+#include "testing/locusrun.h"
 
 namespace sibexpand {
 namespace {

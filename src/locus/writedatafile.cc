@@ -5,8 +5,10 @@
 namespace sibexpand {
 namespace {
 
+// The fractions in fields of 9, a value of 100 or more, or -10 or less,
+// kept apart from the one before it.
 void fractionline(outstream& out, const fractiontable& table, int nint) {
-  for (int i = 1; i <= nint; ++i) writefixed(out, table[i], 9);
+  for (int i = 1; i <= nint; ++i) writefixedapart(out, table[i], 9);
   endline(out);
 }
 
@@ -22,7 +24,7 @@ void writedatafile(int8_t nmark, const markalltable& markall, const ordertable& 
   endline(out);
   writetext(out, "0 0.0 0.0 0");
   endline(out);
-  for (int k = 1; k <= nmark + 2; ++k) writeint(out, order[k], 3);
+  for (int k = 1; k <= nmark + 2; ++k) writeintapart(out, order[k], 3);
   endline(out);
 
   // One block per marker: "3", its allele count, a label, then equal

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "locus/testrun.h"
+#include "testing/locusrun.h"
 
 namespace sibexpand {
 namespace {
@@ -82,6 +82,37 @@ TEST(writedatafile, allele_counts) {
                 "  0.00000  0.00000  0.00000  0.00000  0.00000\n"
                 "  0.00000  0.00000  0.00000  0.00000  0.00000\n"
                 "1   0.00000 1\n");
+}
+
+// An order entry or a fraction that fills its field or more has a blank
+// in front of it where a number comes before it on the line, and only
+// there: the first field of a line and the closing line's fraction after
+// "1 " stay as they were.
+TEST(writedatafile, wide_values_kept_apart) {
+  locusrun m("0.05\n100\n-10\n0.1\n1000\n150\n-9.99999\n99.999999\n0\n-0.00001\n");
+  m.outputs();
+  m.nmark = 4;
+  m.markall = {0, 1, 1, 1, 1};
+  m.loci.order = {0, 1, 100, -10, -128, 5, 127};
+  writedatafile(m.nmark, m.markall, m.loci.order, m.io.input, m.io.output, m.io.datafile,
+                m.loci.male, m.loci.female);
+  std::string markers;
+  for (int i = 1; i <= 4; ++i) markers += "\n3  1 # marker no: " + std::to_string(i) + "\n 1.00000\n";
+  EXPECT_EQ(m.file("datafile.dat"),
+            "6 0  0  4\n"
+            "0 0.0 0.0 0\n"
+            "  1 100 -10 -128  5 127\n" +
+                markers + genes +
+                "  0.05000 100.00000 -10.00000  0.10000 1000.00000\n"
+                "150.00000 -9.99999 100.00000  0.00000 -0.00001\n"
+                "1   0.05000 1\n");
+  locusrun first("100\n-10\n");
+  first.outputs();
+  first.loci.order = {0, 100, 2};
+  writedatafile(first.nmark, first.markall, first.loci.order, first.io.input, first.io.output,
+                first.io.datafile, first.loci.male, first.loci.female);
+  EXPECT_EQ(first.file("datafile.dat"),
+            "2 0  0  4\n0 0.0 0.0 0\n100  2\n" + genes + "100.00000\n-10.00000\n1 100.00000 1\n");
 }
 
 TEST(writedatafile, input_ends_in_the_dialogue) {

@@ -5,9 +5,9 @@
 #include <regex>
 #include <string>
 
-#include "check/checktesting.h"
+#include "testing/checktesting.h"
 #include "page/study.h"
-#include "run/stream/memfiles.h"
+#include "testing/memfiles.h"
 
 namespace sibexpand {
 namespace {

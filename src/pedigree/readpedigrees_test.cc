@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pedigree/testrun.h"
+#include "testing/pedigreerun.h"
 
 namespace sibexpand {
 namespace {

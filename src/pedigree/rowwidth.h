@@ -9,10 +9,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "pedigree/record.h"
 
-#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && !defined(SIBEXPAND_PLAIN)
 #include <emmintrin.h>
 #define SIBEXPAND_ROWVECTORS 1
 #else
@@ -55,14 +56,28 @@ inline void plainstorerow(const int32_t (&v)[rownumbers], int width, void* at) {
     std::memcpy(at, v, sizeof v);
 }
 
-// A row to narrow, read from rownumbers numbers of 4 bytes.
-#if SIBEXPAND_ROWVECTORS
-static_assert(rownumbers == 20, "a row is taken as five vectors");
-
-class keptrow {
+// A row to narrow, read from rownumbers numbers of 4 bytes: in vectors
+// where a row is five of them, else plainly.
+class plainrow {
  public:
-  static keptrow at(const void* row) {
-    keptrow r;
+  static plainrow at(const void* row) {
+    plainrow r;
+    std::memcpy(r.v_, row, sizeof r.v_);
+    return r;
+  }
+  int8_t width() const { return plainrowwidth(v_); }
+  void store(int width, void* at) const { plainstorerow(v_, width, at); }
+
+ private:
+  plainrow() = default;
+  int32_t v_[rownumbers];
+};
+
+#if SIBEXPAND_ROWVECTORS
+class vectorrow {
+ public:
+  static vectorrow at(const void* row) {
+    vectorrow r;
     for (int i = 0; i < 5; ++i) r.q_[i] = _mm_loadu_si128(static_cast<const __m128i*>(row) + i);
     return r;
   }
@@ -91,7 +106,7 @@ class keptrow {
   }
 
  private:
-  keptrow() = default;
+  vectorrow() = default;
   // Whether every number fits in the bits that `high` masks off, once
   // `bias` (half the range) is added: one test of the five vectors' OR.
   bool fit(int32_t bias, int32_t high) const {
@@ -104,21 +119,9 @@ class keptrow {
 
   __m128i q_[5];
 };
+using keptrow = std::conditional_t<rownumbers == 20, vectorrow, plainrow>;
 #else
-class keptrow {
- public:
-  static keptrow at(const void* row) {
-    keptrow r;
-    std::memcpy(r.v_, row, sizeof r.v_);
-    return r;
-  }
-  int8_t width() const { return plainrowwidth(v_); }
-  void store(int width, void* at) const { plainstorerow(v_, width, at); }
-
- private:
-  keptrow() = default;
-  int32_t v_[rownumbers];
-};
+using keptrow = plainrow;
 #endif
 
 }  // namespace sibexpand

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "check/modes.h"
-#include "run/memrun.h"
-#include "run/stream/memfiles.h"
+#include "testing/memrun.h"
+#include "testing/memfiles.h"
 
 namespace sibexpand {
 namespace {

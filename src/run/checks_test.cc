@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "check/checktesting.h"
+#include "testing/checktesting.h"
 #include "check/modes.h"
-#include "run/stream/memfiles.h"
-#include "run/memrun.h"
+#include "testing/memfiles.h"
+#include "testing/memrun.h"
 
 namespace sibexpand {
 namespace {

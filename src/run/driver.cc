@@ -12,6 +12,7 @@
 #include "expand/expandpairs.h"
 #include "expand/initgeno.h"
 #include "handover/cli.h"
+#include "mls/cli.h"
 #include "locus/markers.h"
 #include "locus/writedatafile.h"
 #include "page/reportmode.h"
@@ -83,8 +84,9 @@ constexpr std::string_view helptext =
     "      --split DIR   cut the pedfile.dat of a complete run into runs of whole\n"
     "                    pairs for the linkage programs, in folders of DIR, with\n"
     "                    copies.tsv (which copy is which pair and configuration),\n"
-    "                    runs.tsv, a Makefile and a Slurm job script slurm.sh;\n"
-    "                    then says the runs, the map and the memory a run needs\n"
+    "                    pairs.tsv (each pair's sibs and parents), runs.tsv,\n"
+    "                    a Makefile and a Slurm job script slurm.sh; then says\n"
+    "                    the runs, the map and the memory a run needs\n"
     "      --max-pedigrees N, --max-persons N, --max-alleles N, --max-loci N\n"
     "                    what one run holds (150, 1000, 25 per locus, 6 loci)\n"
     "      --runs-per-task K  the runs one Slurm task does (default 25 at 4\n"
@@ -282,7 +284,9 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, flags* f, std::stri
 // Writes text to standard output: 0 when it all got there, else `failed`.
 int report(const std::string& text, int failed) {
   put(stdout, text);
-  return std::fflush(stdout) == 0 ? 0 : failed;
+  // A text longer than stdio's buffer is written past it, and a failure
+  // there is kept in the error flag alone: fflush() has nothing left.
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : failed;
 }
 
 // Runs what the command line asks for, but --help and --version.
@@ -334,6 +338,7 @@ int launch(mode m, int markers, const flags& f) {
 
 int real_main(int argc, char** argv) {
   if (handover::asked(argc, argv)) return handover::handovermain(argc, argv);
+  if (mls::asked(argc, argv)) return mls::mlsmain(argc, argv);
   mode m;
   int markers;
   flags f;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/memrun.h"
+#include "testing/memrun.h"
 
 namespace sibexpand {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "expand/testsharing.h"
-#include "run/memrun.h"
+#include "testing/testsharing.h"
+#include "testing/memrun.h"
 
 namespace sibexpand {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "check/modes.h"
-#include "run/memrun.h"
-#include "run/stream/memfiles.h"
+#include "testing/memrun.h"
+#include "testing/memfiles.h"
 
 namespace {
 

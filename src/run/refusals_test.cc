@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "run/memrun.h"
+#include "testing/memrun.h"
 
 namespace sibexpand {
 namespace {

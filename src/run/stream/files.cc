@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "run/stream/wholefile.h"
+
 namespace sibexpand {
 namespace {
 
@@ -106,6 +108,10 @@ std::unique_ptr<sink> diskfiles::openwrite(const std::string& name, std::string*
     return nullptr;
   }
   return fdsink(fd, true);
+}
+
+std::unique_ptr<sink> diskfiles::openwhole(const std::string& name, std::string* err) {
+  return wholesink(name, err);
 }
 
 }  // namespace sibexpand

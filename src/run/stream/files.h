@@ -25,6 +25,9 @@ class sink {
   virtual ~sink() = default;
   virtual bool write(const char* buf, std::size_t n, std::string* err) = 0;
   virtual bool close(std::string* err) = 0;
+  // True for a sink whose close() publishes what it was given (see
+  // wholefile.h): one that is released without close() publishes nothing.
+  virtual bool publishes() const { return false; }
 };
 
 // Opens sources and sinks by file name. On failure both return null and
@@ -34,6 +37,10 @@ class filesystem {
   virtual ~filesystem() = default;
   virtual std::unique_ptr<source> openread(const std::string& name, std::string* err) = 0;
   virtual std::unique_ptr<sink> openwrite(const std::string& name, std::string* err) = 0;
+  // A sink whose text comes into `name` whole when it is closed, and not
+  // at all where it is released without close() or close() fails; until
+  // then `name` keeps what it held (see wholefile.h for the disk).
+  virtual std::unique_ptr<sink> openwhole(const std::string& name, std::string* err) = 0;
   // What tells this version of file `name` from another, so that a reader
   // can see that a file changed between two looks; "" where it cannot be
   // told (no such file, or a filesystem that keeps none: this default).
@@ -52,6 +59,7 @@ class diskfiles : public filesystem {
  public:
   std::unique_ptr<source> openread(const std::string& name, std::string* err) override;
   std::unique_ptr<sink> openwrite(const std::string& name, std::string* err) override;
+  std::unique_ptr<sink> openwhole(const std::string& name, std::string* err) override;
   // The device, inode, size and time of the last change.
   std::string stamp(const std::string& name) override;
 };

@@ -1,7 +1,9 @@
 #include "run/stream/scanint.h"
 
+#include <cstring>
+
 #if SIBEXPAND_SCANBLOCKS
-#include <immintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace sibexpand {
@@ -28,97 +30,176 @@ const char* scanint(const char* p, const char* end, intscan& scan) {
 }
 
 #if SIBEXPAND_SCANBLOCKS
+namespace {
+
+// The number of bits set in m, without the instruction that counts them,
+// which the machines this is built for may lack.
+inline unsigned countbits(uint64_t m) {
+  m -= m >> 1 & 0x5555555555555555;
+  m = (m & 0x3333333333333333) + (m >> 2 & 0x3333333333333333);
+  m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<unsigned>(m * 0x0101010101010101 >> 56);
+}
+
+// The value of the len digits (1 to 8) at p, whose word of 8 bytes is
+// read: the digits at the top of the word, zeros below them, summed in
+// pairs, fours and eights.
+inline int32_t valueof(const char* p, unsigned len) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  w = (w << (8 * (8 - len)) & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
+  w = (w & 0x00FF00FF00FF00FF) * 6553601 >> 16;
+  w = (w & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
+  return static_cast<int32_t>(w);
+}
+
+// The first part of scanints where 72 bytes or more lie before end: the
+// numbers of 64 bytes at a time, told from bit masks of the bytes that are
+// digits, blanks and line ends, and numbers of one or two digits valued
+// for every byte at once, so that the loop has no branch on how many digits
+// a number has or how many blanks come between (which a file's numbers mix
+// at random, and which cost the byte loop most of its time). A number that
+// the block's end cuts begins the next block. Takes numbers from q on into
+// v[k], from k = 0, as scanints does, and stops at the first that it
+// leaves to the byte loop: one of more than 8 digits, one after a byte
+// that is neither a digit nor a blank, or one less than 72 bytes from end
+// (a block reads 65 bytes, and a word of 8 from any number in it). Leaves
+// p after the last number taken, q and now (the line of the byte at q)
+// where the byte loop goes on, and returns how many it took.
+[[gnu::always_inline]] inline std::size_t scanblocks(const char*& pref, const char*& qref, long& nowref,
+                                                     const char* const end, int32_t* const v, long* const at,
+                                                     const std::size_t n) {
+  const auto ctz = [](uint64_t m) { return m == 0 ? 64u : static_cast<unsigned>(__builtin_ctzll(m)); };
+  // Locals, written back once: through the references every store to v
+  // or at would have to be taken as one that may change them.
+  const char* p = pref;
+  const char* q = qref;
+  long now = nowref;
+  std::size_t k = 0;
+  while (end - q >= 72) {
+    // For each byte: whether it is a digit, a blank, a line end; and the
+    // value of a number of one or two digits that began there.
+    uint64_t digits = 0, blanks = 0, ends = 0;
+    alignas(16) unsigned char small[64];
+    for (int i = 0; i < 4; ++i) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i + 1));
+      const __m128i nine = _mm_set1_epi8(9);
+      const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
+      const __m128i isdigit = _mm_cmpeq_epi8(_mm_min_epu8(d, nine), d);
+      const __m128i e = _mm_sub_epi8(next, _mm_set1_epi8('0'));
+      const __m128i nextdigit = _mm_cmpeq_epi8(_mm_min_epu8(e, nine), e);
+      const __m128i twice = _mm_add_epi8(d, d);
+      const __m128i eight = _mm_add_epi8(_mm_add_epi8(twice, twice), _mm_add_epi8(twice, twice));
+      const __m128i two = _mm_add_epi8(_mm_add_epi8(eight, twice), e);
+      _mm_store_si128(reinterpret_cast<__m128i*>(small + 16 * i),
+                      _mm_or_si128(_mm_and_si128(nextdigit, two), _mm_andnot_si128(nextdigit, d)));
+      const __m128i isend = _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'));
+      const __m128i isblank =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')), isend),
+                       _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\r'))));
+      digits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(isdigit))} << 16 * i;
+      blanks |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(isblank))} << 16 * i;
+      ends |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(isend))} << 16 * i;
+    }
+    // A number begins at a digit after a byte that is not one; q stands
+    // after a number or among blanks, so a digit at q begins one too.
+    uint64_t starts = digits & ~(digits << 1);
+    // Those of three digits or more, which the table does not hold.
+    const uint64_t longer = starts & digits >> 1 & digits >> 2;
+    // The numbers taken here lie before the first byte that is neither a
+    // digit nor a blank, and before one that the block's end cuts, which
+    // the next block begins with.
+    const unsigned stop = ctz(~(digits | blanks));
+    if (stop < 64) starts &= (uint64_t{1} << stop) - 1;
+    unsigned cut = 64;
+    if (stop == 64 && digits >> 63) {
+      cut = 63 - static_cast<unsigned>(__builtin_clzll(starts));
+      starts &= ~(uint64_t{1} << cut);
+    }
+    const char* const from = q;
+    const std::size_t first = k;
+    // The common case: the numbers still wanted are all those of the
+    // first line that has one, up to its end, each of 8 digits or fewer,
+    // as in a file of one record a line. They lie in one line, so no line
+    // end is sought between them, and their count is known before the
+    // first is taken, so the loop tests neither; the few longer than the
+    // table holds are valued after.
+    const uint64_t before = (starts & (0 - starts)) - 1;  // the bytes before the first number
+    if (const uint64_t after = ends & ~before; after != 0 && stop > ctz(after)) {
+      const uint64_t below = (after & (0 - after)) - 1;
+      const uint64_t taken = starts & below;
+      const uint64_t two = digits & digits >> 1, four = two & two >> 2, eight = four & four >> 4;
+      if (countbits(taken) == n - k && (taken & eight & digits >> 8) == 0) {
+        for (uint64_t m = taken; m != 0; m &= m - 1) v[k++] = small[__builtin_ctzll(m)];
+        for (uint64_t m = taken & longer; m != 0; m &= m - 1) {
+          const auto s = static_cast<unsigned>(__builtin_ctzll(m));
+          v[first + countbits(taken & ((uint64_t{1} << s) - 1))] = valueof(from + s, ctz(~(digits >> s)));
+        }
+        for (uint64_t m = ends & before; m != 0; m &= m - 1) ++now;
+        for (std::size_t j = first; j < n; ++j) at[j] = now;
+        p = q = from + 64 - __builtin_clzll(digits & below);
+        break;
+      }
+    }
+    uint64_t uncounted = ends;  // the line ends not yet counted into now
+    unsigned nextend = ctz(uncounted);
+    unsigned last = 64;  // where the last number taken here begins
+    bool more = cut > 0;  // the next block follows: every number here was taken
+    for (; starts != 0; starts &= starts - 1) {
+      const auto s = static_cast<unsigned>(__builtin_ctzll(starts));
+      if (longer >> s & 1) {
+        const auto len = ctz(~(digits >> s));
+        if (len > 8) {
+          more = false;
+          break;
+        }
+        v[k] = valueof(from + s, len);
+      } else {
+        v[k] = small[s];
+      }
+      while (s > nextend) {
+        ++now;
+        uncounted &= uncounted - 1;
+        nextend = ctz(uncounted);
+      }
+      at[k] = now;
+      last = s;
+      if (++k == n) break;
+    }
+    if (k > first) p = from + last + ctz(~(digits >> last));
+    if (k == n || stop < 64 || !more) {
+      // The byte loop goes on after the last number taken, or at the
+      // block's start when it took none.
+      if (k > first) {
+        q = p;
+        now = at[k - 1];  // a number lies in one line
+      }
+      break;
+    }
+    // The next block: at the number cut, or after this one.
+    for (; uncounted & ((cut == 64 ? 0 : uint64_t{1} << cut) - 1); uncounted &= uncounted - 1) ++now;
+    q = from + cut;
+  }
+  pref = p;
+  qref = q;
+  nowref = now;
+  return k;
+}
+
+}  // namespace
+
 std::size_t scanblocks_base(const char*& p, const char*& q, long& now, const char* end, int32_t* v, long* at,
                             std::size_t n) {
   return scanblocks(p, q, now, end, v, at, n);
 }
 
+// A bit cleared in one instruction rather than two, at every number; bits
+// counted in one; three operands to each vector instruction.
 [[gnu::target("avx2,bmi,bmi2,popcnt")]] std::size_t scanblocks_avx2(const char*& p, const char*& q, long& now,
                                                                     const char* end, int32_t* v, long* at,
                                                                     std::size_t n) {
   return scanblocks(p, q, now, end, v, at, n);
-}
-
-namespace {
-
-// What scanblocks_avx512 is built for.
-#define SIBEXPAND_AVX512 "avx512f,avx512bw,avx512vl,avx512vbmi2,avx2,bmi,bmi2,popcnt"
-
-// scanblocks' common case, a record that fills its line, in 64-byte
-// vectors: where the n numbers wanted are exactly those of the first line
-// that has one from q on (q standing among blanks or at a number, 72 bytes
-// or more before the range's end), each of 8 digits or fewer, with nothing
-// but digits and blanks before that line's end, takes them as scanblocks
-// does, leaving q after the last and now its line, and returns true; else
-// takes nothing and returns false. The values of one or two digits are
-// packed into a row in one instruction, where scanblocks takes them one
-// by one.
-[[gnu::target(SIBEXPAND_AVX512), gnu::always_inline]] inline bool takeline(const char*& q, long& now, int32_t* v,
-                                                                        long* at, std::size_t n) {
-  const __m512i x = _mm512_loadu_si512(q);
-  const __m512i nine = _mm512_set1_epi8(9);
-  const __m512i d = _mm512_sub_epi8(x, _mm512_set1_epi8('0'));
-  const __m512i e = _mm512_sub_epi8(_mm512_loadu_si512(q + 1), _mm512_set1_epi8('0'));
-  const uint64_t digits = _mm512_cmple_epu8_mask(d, nine);
-  const uint64_t ends = _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('\n'));
-  const uint64_t blanks = ends | _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(' ')) |
-                          _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('\t')) |
-                          _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('\r'));
-  const uint64_t starts = digits & ~(digits << 1);
-  const uint64_t before = (starts & (0 - starts)) - 1;  // the bytes before the first number
-  const uint64_t after = ends & ~before;
-  if (after == 0) return false;
-  const uint64_t below = (after & (0 - after)) - 1;  // the bytes before the end of its line
-  const uint64_t taken = starts & below;
-  const uint64_t two = digits & digits >> 1, four = two & two >> 2, eight = four & four >> 4;
-  if ((~(digits | blanks) & below) != 0 || static_cast<std::size_t>(__builtin_popcountll(taken)) != n ||
-      (taken & eight & digits >> 8) != 0)
-    return false;
-  // Each byte's number of one or two digits; the line's in a row; 16 at
-  // a time widened to 32 bits (a line of 64 bytes holds 32 at most); then
-  // those of 3 to 8 digits valued one by one.
-  const __m512i twice = _mm512_add_epi8(d, d);
-  const __m512i eightfold = _mm512_add_epi8(_mm512_add_epi8(twice, twice), _mm512_add_epi8(twice, twice));
-  const __m512i small = _mm512_mask_blend_epi8(digits >> 1, d, _mm512_add_epi8(_mm512_add_epi8(eightfold, twice), e));
-  const __m512i row = _mm512_maskz_compress_epi8(taken, small);
-  const auto first = static_cast<__mmask16>(n >= 16 ? 0xFFFF : (1u << n) - 1);
-  // (The maskz forms: the plain ones leave g++ 12 warning of an unset
-  // variable in its own header.)
-  const __m512i low = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm512_maskz_extracti32x4_epi32(0xF, row, 0));
-  _mm512_mask_storeu_epi32(v, first, low);
-  if (n > 16) {
-    const __m512i high = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm512_maskz_extracti32x4_epi32(0xF, row, 1));
-    _mm512_mask_storeu_epi32(v + 16, static_cast<__mmask16>((1u << (n - 16)) - 1), high);
-  }
-  for (uint64_t m = taken & digits >> 1 & digits >> 2; m != 0; m &= m - 1) {
-    const auto s = static_cast<unsigned>(__builtin_ctzll(m));
-    v[__builtin_popcountll(taken & ((uint64_t{1} << s) - 1))] =
-        valueof(q + s, static_cast<unsigned>(__builtin_ctzll(~(digits >> s))));
-  }
-  now += __builtin_popcountll(ends & before);
-  const __m512i line = _mm512_set1_epi64(now);
-  for (std::size_t j = 0; j < n; j += 8)
-    _mm512_mask_storeu_epi64(at + j, static_cast<__mmask8>(n - j >= 8 ? 0xFF : (1u << (n - j)) - 1), line);
-  q += 64 - __builtin_clzll(digits & below);
-  return true;
-}
-
-}  // namespace
-
-[[gnu::target(SIBEXPAND_AVX512)]] std::size_t scanblocks_avx512(const char*& p, const char*& q, long& now,
-                                                                const char* end, int32_t* v, long* at,
-                                                                std::size_t n) {
-  if (end - q >= 72 && takeline(q, now, v, at, n)) {
-    p = q;
-    return n;
-  }
-  return scanblocks_avx2(p, q, now, end, v, at, n);
-}
-
-bool runsavx512() {
-  __builtin_cpu_init();
-  return runsavx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2");
 }
 
 bool runsavx2() {
@@ -132,7 +213,7 @@ namespace {
 // The first call: chooses, then hands over.
 std::size_t choose(const char*& p, const char*& q, long& now, const char* end, int32_t* v, long* at,
                    std::size_t n) {
-  blockscanner = runsavx512() ? scanblocks_avx512 : runsavx2() ? scanblocks_avx2 : scanblocks_base;
+  blockscanner = runsavx2() ? scanblocks_avx2 : scanblocks_base;
   return blockscanner(p, q, now, end, v, at, n);
 }
 

@@ -169,10 +169,6 @@ std::vector<scanform> forms() {
     all.push_back({"avx2", [](intrun& run, const char* end, int32_t* v, long* at, std::size_t n) {
                      return scanints(run, end, v, at, n, scanblocks_avx2);
                    }});
-  if (runsavx512())
-    all.push_back({"avx512", [](intrun& run, const char* end, int32_t* v, long* at, std::size_t n) {
-                     return scanints(run, end, v, at, n, scanblocks_avx512);
-                   }});
   return all;
 #else
   return {{"plain", [](intrun& run, const char* end, int32_t* v, long* at, std::size_t n) {

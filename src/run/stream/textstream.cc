@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "run/stream/quote.h"
+
 namespace sibexpand {
 namespace {
 
@@ -21,25 +23,10 @@ std::string quotedfield(instream& s) {
   if (s.peek() < 0)
     return s.console ? "the end of the input" : "the end of the file";
   constexpr std::size_t shown = 30;
-  std::string text = "\"";
-  std::size_t i = 0;
-  for (int c; (c = s.peekat(i)) >= 0 && !isblank(c); ++i) {
-    if (i == shown) {
-      text += "...";
-      break;
-    }
-    if (c == '"' || c == '\\') {
-      text += '\\';
-      text += static_cast<char>(c);
-    } else if (c < 0x20 || c > 0x7e) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      text += hex;
-    } else {
-      text += static_cast<char>(c);
-    }
-  }
-  return text + "\"";
+  std::string field;
+  for (int c; field.size() <= shown && (c = s.peekat(field.size())) >= 0 && !isblank(c);)
+    field += static_cast<char>(c);
+  return quoted(field, shown);
 }
 
 void skipblanks_refill(instream& s) {
@@ -194,6 +181,7 @@ void outstream::close() {
 
 void outstream::salvage() noexcept {
   if (!dst_) return;
+  if (dst_->publishes()) return discard();
   std::string err;
   if (!broken_ && deferred_.empty() && len_ > 0) {
     last_ = buf_[len_ - 1];
@@ -208,7 +196,8 @@ void outstream::discard() noexcept {
   if (!dst_) return;
   std::string err;
   len_ = 0;
-  dst_->close(&err);
+  // A sink that publishes on close() drops its text when released.
+  if (!dst_->publishes()) dst_->close(&err);
   dst_.reset();
 }
 
@@ -252,6 +241,13 @@ std::string readwhole(filesystem& fs, const std::string& file) {
 void openwrite(outstream& s, const std::string& file) {
   std::string err;
   auto dst = s.files()->openwrite(file, &err);
+  if (!dst) throw runfailure("sibexpand: " + file + ": cannot create: " + err, true);
+  s.bind(std::move(dst), file);
+}
+
+void openwhole(outstream& s, const std::string& file) {
+  std::string err;
+  auto dst = s.files()->openwhole(file, &err);
   if (!dst) throw runfailure("sibexpand: " + file + ": cannot create: " + err, true);
   s.bind(std::move(dst), file);
 }
@@ -388,6 +384,26 @@ void writefixed(outstream& s, double value, int width) {
   char buf[320];
   const int n = std::snprintf(buf, sizeof buf, "%*.5f", width, value);
   s.put(buf, static_cast<std::size_t>(n));
+}
+
+namespace {
+bool digit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+void writeintapart(outstream& s, int64_t value, int width) {
+  char buf[41];
+  buf[0] = ' ';
+  const std::size_t n = formatint(buf + 1, value, width);
+  const bool apart = buf[1] != ' ' && digit(s.lastbyte());  // no blank of its own in front
+  s.put(buf + !apart, n + apart);
+}
+
+void writefixedapart(outstream& s, double value, int width) {
+  char buf[321];
+  buf[0] = ' ';
+  const int n = std::snprintf(buf + 1, sizeof buf - 1, "%*.5f", width, value);
+  const bool apart = buf[1] != ' ' && digit(s.lastbyte());
+  s.put(buf + !apart, static_cast<std::size_t>(n) + apart);
 }
 
 void endline(outstream& s) { s.put('\n'); }

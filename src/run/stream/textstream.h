@@ -166,13 +166,16 @@ class outstream {
   // Flushes and releases the sink; a failing close ends the run.
   void close();
   // Flushes what it can and releases the sink, saying nothing of errors:
-  // for the way out of a run that has already failed.
+  // for the way out of a run that has already failed. A sink that
+  // publishes is discarded instead: a part is never published.
   void salvage() noexcept;
   // Releases the sink without handing it what is held: for a file whose
   // text must not stand as if the run had completed.
   void discard() noexcept;
   // True when the text written so far ends inside a line.
-  bool midline() const { return (len_ > 0 ? buf_[len_ - 1] : last_) != '\n'; }
+  bool midline() const { return lastbyte() != '\n'; }
+  // The last byte of the text written so far, '\n' before any.
+  char lastbyte() const { return len_ > 0 ? buf_[len_ - 1] : last_; }
 
   void bind(std::unique_ptr<sink> dst, std::string lbl);
   filesystem* files() const { return fs_; }
@@ -221,6 +224,10 @@ void openread(instream& s, const std::string& file);
 std::string readwhole(filesystem& fs, const std::string& file);
 // Creates `file`, or empties it, for writing.
 void openwrite(outstream& s, const std::string& file);
+// Opens `file` to be published whole (filesystem::openwhole): the text
+// comes into `file` when s.close() succeeds, and `file` is as it was
+// where anything fails before.
+void openwhole(outstream& s, const std::string& file);
 // Closes the four file streams; all text written is then in its file.
 void closeall(textlayer& io);
 
@@ -305,6 +312,13 @@ void writetext(outstream& s, std::string_view text);
 void writeint(outstream& s, int64_t value, int width);
 // As printf("%*.5f", width, value), width at most 300.
 void writefixed(outstream& s, double value, int width);
+// As writeint and writefixed, for a field that follows another number on
+// its line: where the text written so far ends in a digit and the number
+// takes its whole width or more, one blank goes before it, so that the
+// two numbers do not run together for a program that reads them apart by
+// blanks.
+void writeintapart(outstream& s, int64_t value, int width);
+void writefixedapart(outstream& s, double value, int width);
 void endline(outstream& s);
 
 // Appends value in decimal, right-justified in width, to out; returns the

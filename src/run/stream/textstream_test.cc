@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run/stream/memstreams.h"
+#include "testing/memstreams.h"
 
 namespace sibexpand {
 namespace {
@@ -289,6 +289,52 @@ TEST(writefixed, widths) {
   EXPECT_EQ(longest.size(), 316u);
   EXPECT_EQ(longest.substr(0, 18), "-17976931348623157");
   EXPECT_EQ(longest.substr(309), "8.00000");
+}
+
+// A number that fills its field or more takes a blank in front where the
+// text before it ends in a digit, and only there; the text before may
+// already have gone to the sink (the buffer holds 16 bytes, and a text
+// longer than that goes to the sink at once).
+TEST(writeintapart, a_blank_only_between_two_numbers) {
+  const std::tuple<const char*, int64_t, int, const char*> ints[] = {
+      {"", 100, 3, "100"},                  // the line's first field
+      {"1", 100, 3, "1 100"},
+      {"1", 99, 3, "1 99"},                 // its own blank
+      {"1", -10, 3, "1 -10"},
+      {"1", -9, 3, "1 -9"},
+      {"7", 1000, 3, "7 1000"},
+      {"7", 1000, 4, "7 1000"},
+      {"7", 999, 4, "7 999"},
+      {"7", -2147483648LL, 3, "7 -2147483648"},
+      {"no. ", 123456, 6, "no. 123456"},  // after a blank
+      {"x", 100, 3, "x100"},              // after text that is no digit
+      {"0123456789abcdef9", 100, 3, "0123456789abcdef9 100"},  // the 9 gone to the sink
+      {"0123456789abcdefx", 100, 3, "0123456789abcdefx100"},
+  };
+  for (const auto& [before, value, width, text] : ints)
+    EXPECT_EQ(written([b = before, v = value, w = width](outstream& s) {
+                writetext(s, b);
+                writeintapart(s, v, w);
+              }),
+              text)
+        << before << " " << value;
+  const std::tuple<const char*, double, int, const char*> reals[] = {
+      {"  0.05000", 0.1, 9, "  0.05000  0.10000"},
+      {"  0.05000", 99.5, 9, "  0.05000 99.50000"},
+      {"  0.05000", 100.0, 9, "  0.05000 100.00000"},
+      {"  0.05000", 99.999996, 9, "  0.05000 100.00000"},  // rounds to the width
+      {"  0.05000", -10.0, 9, "  0.05000 -10.00000"},
+      {"  0.05000", -9.5, 9, "  0.05000 -9.50000"},
+      {"", 100.0, 9, "100.00000"},
+      {"1 ", 100.0, 9, "1 100.00000"},
+  };
+  for (const auto& [before, value, width, text] : reals)
+    EXPECT_EQ(written([b = before, v = value, w = width](outstream& s) {
+                writetext(s, b);
+                writefixedapart(s, v, w);
+              }),
+              text)
+        << before << " " << value;
 }
 
 TEST(outstream, holds_text_longer_than_its_buffer) {

@@ -4,7 +4,7 @@
 
 #include "pedigree/pedtable.h"
 #include "pedigree/readpedigrees.h"
-#include "run/stream/memstreams.h"
+#include "testing/memstreams.h"
 
 namespace sibexpand {
 

@@ -37,6 +37,10 @@ class memfiles : public filesystem {
 
   std::unique_ptr<source> openread(const std::string& name, std::string* err) override;
   std::unique_ptr<sink> openwrite(const std::string& name, std::string* err) override;
+  // The text comes into `files` on a close that succeeds, as on the disk;
+  // `unwritable` and `room` work as for openwrite, `failclose` makes the
+  // publishing close fail.
+  std::unique_ptr<sink> openwhole(const std::string& name, std::string* err) override;
   // The file's size and a hash of its bytes.
   std::string stamp(const std::string& name) override;
 };

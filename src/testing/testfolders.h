@@ -3,11 +3,13 @@
 // memfiles whose names begin with it and a slash. Not part of the tool.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "handover/folders.h"
-#include "run/stream/memfiles.h"
+#include "testing/memfiles.h"
 
 namespace sibexpand::handover {
 
@@ -29,6 +31,18 @@ class memfolders : public folders {
     if (!*made && holds(name)) return *err = "exists and is not empty", false;
     return true;
   }
+  bool claim(const std::string& name, const std::string& file, bool* made, std::string* err) override {
+    const std::string path = name + "/" + file;
+    if (fs_.files.count(path) != 0) return *err = "another --split is writing into it", false;
+    if (holds(name)) return *err = "exists and is not empty", false;
+    *made = dirs.insert(name).second;
+    fs_.files[path] = "";
+    if (onclaim) std::exchange(onclaim, nullptr)();
+    return true;
+  }
+  // Run once, at the next claim, before the claimant goes on: a test puts
+  // a second split here.
+  std::function<void()> onclaim;
   bool rename(const std::string& from, const std::string& to, std::string* err) override {
     auto it = fs_.files.find(from);
     if (it == fs_.files.end()) return *err = "No such file or directory", false;

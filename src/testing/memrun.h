@@ -7,7 +7,7 @@
 #include <string>
 
 #include "run/driver.h"
-#include "run/stream/memstreams.h"
+#include "testing/memstreams.h"
 #include "run/runstate.h"
 
 namespace sibexpand {

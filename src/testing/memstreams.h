@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/stream/memfiles.h"
+#include "testing/memfiles.h"
 #include "run/stream/textstream.h"
 
 namespace sibexpand {

@@ -5,7 +5,7 @@
 #
 #   failing.sh TOOL STUDYDIR
 #
-# STUDYDIR (failing/) is examples/cohort with three families more:
+# STUDYDIR (tests/handover/failing) is examples/cohort with three families more:
 # 901, first cousins 7 and 8 with affected children 9 and 10 (a loop);
 # 902, whose affected children name a mother 7 without a record; and 903,
 # whose affected child 3 is typed 0 3 at marker 1. At --max-pedigrees 32

@@ -1,3 +1,30 @@
+# The tests of the built tool from the shell, each a script under tests/:
+# the end-to-end cases, the console and pedin.dat as streams, the folders'
+# layers, what users get besides the run, and the handover to the linkage
+# programs.
+
+# End-to-end cases: each folder of tests/cases is one complete run of the
+# built tool in a fresh directory.
+file(GLOB cases LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/cases/*)
+foreach(case IN LISTS cases)
+  if(IS_DIRECTORY ${case})
+    get_filename_component(name ${case} NAME)
+    add_test(NAME e2e.${name}
+             COMMAND bash ${CMAKE_SOURCE_DIR}/tests/runcase.sh $<TARGET_FILE:sibexpand> ${case})
+  endif()
+endforeach()
+
+# The folders of src/ include one another in layers, without a cycle.
+add_test(NAME layers COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checklayers.sh ${CMAKE_SOURCE_DIR}/src)
+
+# The console and pedin.dat as pipes, devices and short memory.
+add_test(NAME prompts
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checkprompts.sh $<TARGET_FILE:sibexpand>
+                 ${CMAKE_SOURCE_DIR}/examples/study)
+add_test(NAME pedinstreams
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checkpedinstreams.sh $<TARGET_FILE:sibexpand>
+                 ${CMAKE_SOURCE_DIR}/examples/study $<BOOL:${SIBEXPAND_SANITIZE}>)
+
 # Tests of what users get besides the run itself: the manual page, the
 # installation, the Debian package, and the shipped examples.
 add_test(NAME manpage
@@ -43,6 +70,15 @@ add_test(NAME prelink.downstream
                  ${CMAKE_SOURCE_DIR}/examples/study)
 set_tests_properties(prelink.downstream PROPERTIES SKIP_RETURN_CODE 77)
 
+# The study with its persons numbered 100 to 999, each filling its field
+# in pedfile.dat: the same lines but for the numbers, and the same
+# likelihoods from fastlink's unknown and linkmap (skipped where they are
+# missing).
+add_test(NAME widenumbers.downstream
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checkwidenumbers.sh $<TARGET_FILE:sibexpand>
+                 ${CMAKE_SOURCE_DIR}/examples/study)
+set_tests_properties(widenumbers.downstream PROPERTIES SKIP_RETURN_CODE 77)
+
 # A report page whose pedin.dat trailers hold markup, quotes and bytes that
 # are not UTF-8 shows them as text and runs none of them, in headless
 # chromium; and --report into a full tmpfs or under a file size limit
@@ -60,3 +96,24 @@ set_tests_properties(browser.hostile report.full PROPERTIES SKIP_RETURN_CODE 77 
 add_test(NAME browser.report
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checkbrowser.sh $<TARGET_FILE:sibexpand> ${CMAKE_SOURCE_DIR})
 set_tests_properties(browser.report PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
+
+# The tests of --split and --collect with the real programs and faults on
+# a real disk: the larger example through Debian's fastlink and make, and
+# through a one-node Slurm cluster that the test starts (every test that
+# starts a cluster takes the lock `cluster`); each skips with 77 where
+# what it needs is missing.
+set(handover_tests ${CMAKE_SOURCE_DIR}/tests/handover)
+set(handover_example ${CMAKE_SOURCE_DIR}/examples/cohort)
+add_test(NAME handover.fastlink
+         COMMAND bash ${handover_tests}/fastlink.sh $<TARGET_FILE:sibexpand> ${handover_example})
+add_test(NAME handover.slurm
+         COMMAND bash ${handover_tests}/slurm.sh $<TARGET_FILE:sibexpand> ${handover_tests}/failing)
+add_test(NAME handover.failing
+         COMMAND bash ${handover_tests}/failing.sh $<TARGET_FILE:sibexpand> ${handover_tests}/failing)
+set_tests_properties(handover.slurm PROPERTIES RESOURCE_LOCK cluster TIMEOUT 600)
+foreach(fault fulldisk filesize signal race args)
+  add_test(NAME handover.faults.${fault}
+           COMMAND bash ${handover_tests}/faults.sh $<TARGET_FILE:sibexpand> ${handover_example} ${fault})
+endforeach()
+set_tests_properties(handover.fastlink handover.slurm handover.failing handover.faults.fulldisk
+                     handover.faults.race PROPERTIES SKIP_RETURN_CODE 77)

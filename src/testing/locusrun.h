@@ -7,7 +7,7 @@
 
 #include "locus/locusmap.h"
 #include "pedigree/pedtable.h"
-#include "run/stream/memstreams.h"
+#include "testing/memstreams.h"
 
 namespace sibexpand {
 

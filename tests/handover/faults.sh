@@ -11,6 +11,11 @@
 #   signal    SIGINT while --split waits on a pedfile.dat FIFO that was
 #             fed part of the file: the process ends by SIGINT once it has
 #             removed DIR
+#   race      a second --split into DIR: one that finds DIR made but
+#             empty (the first held in mkdir(2) by strace; exit 77 without
+#             strace), and one while the first waits on a pedfile.dat FIFO:
+#             exactly one exits 0, the other exits 1 having removed nothing,
+#             and DIR is the whole split
 #   args      bad arguments exit 2 and create nothing; refusals exit 1 and
 #             leave no DIR; a DIR that is not empty is left as it was
 # In every case pedfile.dat, datafile.dat and pedcount.dat are unchanged.
@@ -88,6 +93,50 @@ case $case in
     [ -e out ] && say "after SIGINT: out is left: $(ls -R out | head)"
     rm pedfile.dat
     mv whole pedfile.dat
+    ;;
+  race)
+    strace -o /dev/null true 2> /dev/null || { echo "no strace that works here: skipped"; exit 77; }
+    # Whole: every run's pedfile.dat and datafile.dat, the tables, no claim.
+    whole() {
+      [ -f "$1/runs.tsv" ] && [ -f "$1/copies.tsv" ] && [ -f "$1/Makefile" ] || return 1
+      [ -e "$1/.sibexpand-split" ] && return 1
+      cat "$1"/run*/pedfile.dat | cmp -s - pedfile.dat || return 1
+      for d in "$1"/run*/; do cmp -s "$d/datafile.dat" datafile.dat || return 1; done
+    }
+    strace -f -o /dev/null -e trace=mkdir,mkdirat -e inject=mkdir,mkdirat:delay_exit=1500000:when=1 \
+      "$tool" --split race 2> err1 &
+    first=$!
+    for _ in $(seq 100); do [ -d race ] && break; sleep 0.02; done
+    "$tool" --split race 2> err2
+    second=$?
+    wait $first
+    first=$?
+    [ "$first$second" = 10 ] || [ "$first$second" = 01 ] ||
+      say "two splits, one held in mkdir: statuses $first and $second: $(cat err1 err2)"
+    grep -q -F "race: cannot make the directory: " err1 err2 || say "two splits: $(cat err1 err2)"
+    whole race || say "two splits, one held in mkdir: race is not whole: $(ls -A race)"
+    rm -rf race
+
+    mv pedfile.dat whole
+    mkfifo pedfile.dat
+    "$tool" --split race 2> err1 &
+    first=$!
+    exec 3> pedfile.dat
+    head -c 40000 whole >&3
+    for _ in $(seq 200); do [ -d race/run001 ] && break; sleep 0.05; done
+    mkdir other && cp whole other/pedfile.dat && cp datafile.dat pedcount.dat other/
+    (cd other && "$tool" --split ../race) 2> err2
+    second=$?
+    tail -c +40001 whole >&3
+    exec 3>&-
+    wait $first
+    first=$?
+    rm pedfile.dat
+    mv whole pedfile.dat
+    [ "$first" = 0 ] || say "the first split, fed slowly: status $first: $(cat err1)"
+    [ "$second" = 1 ] && grep -q -x "sibexpand: ../race: cannot make the directory: another --split is writing into it" err2 ||
+      say "a split while another writes: status $second: $(cat err2)"
+    whole race || say "a split while another writes: race is not whole: $(ls -A race)"
     ;;
   args)
     while IFS='|' read -r args message; do

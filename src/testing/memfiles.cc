@@ -1,4 +1,4 @@
-#include "run/stream/memfiles.h"
+#include "testing/memfiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -61,6 +61,26 @@ class memout : public sink {
   bool failclose_;
 };
 
+class memwhole : public sink {
+ public:
+  memwhole(memfiles* fs, std::string name, std::size_t room, bool failclose)
+      : fs_(fs), name_(std::move(name)), out_(memsink(&text_, room, failclose)) {}
+  bool write(const char* buf, std::size_t n, std::string* err) override {
+    return out_->write(buf, n, err);
+  }
+  bool close(std::string* err) override {
+    if (!out_->close(err)) return false;
+    fs_->files[name_] = std::move(text_);
+    return true;
+  }
+  bool publishes() const override { return true; }
+
+ private:
+  memfiles* fs_;
+  std::string name_, text_;
+  std::unique_ptr<sink> out_;
+};
+
 }  // namespace
 
 std::unique_ptr<source> memsource(std::string text, std::size_t chunk, std::size_t readable) {
@@ -94,6 +114,15 @@ std::unique_ptr<sink> memfiles::openwrite(const std::string& name, std::string* 
   std::string& body = files[name];
   body.clear();
   return memsink(&body, find(room, name, std::string::npos), failclose.count(name) != 0);
+}
+
+std::unique_ptr<sink> memfiles::openwhole(const std::string& name, std::string* err) {
+  if (auto bad = unwritable.find(name); bad != unwritable.end()) {
+    *err = bad->second;
+    return nullptr;
+  }
+  return std::make_unique<memwhole>(this, name, find(room, name, std::string::npos),
+                                    failclose.count(name) != 0);
 }
 
 }  // namespace sibexpand

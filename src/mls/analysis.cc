@@ -1,0 +1,485 @@
+#include "mls/analysis.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "handover/stop.h"
+#include "locus/readmap.h"
+#include "mls/models.h"
+#include "mls/weights.h"
+
+namespace sibexpand::mls {
+namespace {
+
+constexpr std::string_view runshead = "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons";
+constexpr std::string_view pairshead =
+    "pair\tpedigree\tfirst_sib\tsecond_sib\tfather\tmother\tparents_founders";
+constexpr std::string_view tablehead =
+    "copy\trun\tpair\tpedigree\tfirst_sib\tsecond_sib\tconfiguration\tibd_gene1\tibd_gene2\t"
+    "evaluation\tln_like\tlog10_like";
+constexpr const char* columnnames[12] = {"copy",          "run",        "pair",      "pedigree",
+                                         "first_sib",     "second_sib", "configuration",
+                                         "ibd_gene1",     "ibd_gene2",  "evaluation",
+                                         "ln_like",       "log10_like"};
+
+[[noreturn]] void refuse(const std::string& where, const std::string& what) {
+  throw runfailure("sibexpand: " + where + ": " + what);
+}
+
+template <class T>
+bool whole(std::string_view f, T* v) {
+  const auto [end, err] = std::from_chars(f.data(), f.data() + f.size(), *v);
+  return !f.empty() && err == std::errc() && end == f.data() + f.size();
+}
+
+// A field as a message quotes it: cut to 30 bytes, control bytes escaped.
+std::string quoted(std::string_view f) {
+  std::string q = "\"";
+  for (std::size_t i = 0; i < f.size() && i < 30; ++i) {
+    const unsigned char c = static_cast<unsigned char>(f[i]);
+    if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02x", c);
+      q += b;
+    } else {
+      q += static_cast<char>(c);
+    }
+  }
+  return q + (f.size() > 30 ? "...\"" : "\"");
+}
+
+std::vector<std::string_view> lines(std::string_view text) {
+  std::vector<std::string_view> out;
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    out.push_back(text.substr(0, nl));
+    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+  }
+  return out;
+}
+
+std::size_t cut(std::string_view line, std::string_view* f, std::size_t most) {
+  std::size_t n = 0;
+  for (;;) {
+    const std::size_t at = line.find('\t');
+    if (n < most) f[n] = line.substr(0, at);
+    ++n;
+    if (at == std::string_view::npos) return n;
+    line.remove_prefix(at + 1);
+  }
+}
+
+// The next line of s in *line, without its line end; false at the end.
+// Valid until the stream reads again.
+bool nextline(instream& s, std::string_view* line) {
+  constexpr std::size_t longest = 1 << 16;
+  for (std::size_t seen = 0;;) {
+    const std::string_view w = s.buffered();
+    if (const void* nl = std::memchr(w.data() + seen, '\n', w.size() - seen)) {
+      *line = w.substr(0, static_cast<std::size_t>(static_cast<const char*>(nl) - w.data()));
+      s.advance(line->size() + 1, 1);
+      return true;
+    }
+    if (w.size() >= longest)
+      s.fail(s.line, "a line of more than " + std::to_string(longest) +
+                         " bytes: not the table that --collect writes");
+    seen = w.size();
+    if (s.peekat(w.size()) < 0) {
+      const std::string_view rest = s.buffered();
+      if (rest.empty()) return false;
+      *line = rest;
+      s.advance(rest.size(), 0);
+      return true;
+    }
+  }
+}
+
+struct pairrow {
+  int32_t pedigree = 0, first = 0, second = 0;
+  bool full = false;  // parents_founders
+};
+
+std::vector<std::string> readruns(filesystem& fs, const std::string& name) {
+  const std::string text = readwhole(fs, name);
+  const std::vector<std::string_view> l = lines(text);
+  if (l.empty() || l[0] != runshead) refuse(name + ":1", "expected the head of the table of runs");
+  std::vector<std::string> runs;
+  for (std::size_t i = 1; i < l.size(); ++i) {
+    std::string_view f[7];
+    const std::size_t n = cut(l[i], f, 7);
+    long number = 0;
+    if (n != 6 || !f[0].starts_with("run") || !whole(f[0].substr(3), &number) ||
+        number != static_cast<long>(runs.size()) + 1)
+      refuse(name + ":" + std::to_string(i + 1),
+             "expected run " + std::to_string(runs.size() + 1) + " and its six columns");
+    runs.emplace_back(f[0]);
+  }
+  if (runs.empty()) refuse(name + ":2", "expected a run, found the end of the file");
+  return runs;
+}
+
+std::vector<pairrow> readpairs(filesystem& fs, const std::string& name) {
+  const std::string text = readwhole(fs, name);
+  const std::vector<std::string_view> l = lines(text);
+  if (l.empty() || l[0] != pairshead) refuse(name + ":1", "expected the head of the table of pairs");
+  std::vector<pairrow> pairs;
+  pairs.reserve(l.size() - 1);
+  for (std::size_t i = 1; i < l.size(); ++i) {
+    std::string_view f[8];
+    const std::size_t n = cut(l[i], f, 8);
+    long number = 0;
+    int32_t father, mother, full;
+    pairrow r;
+    if (n != 7 || !whole(f[0], &number) || number != static_cast<long>(pairs.size()) + 1 ||
+        !whole(f[1], &r.pedigree) || !whole(f[2], &r.first) || !whole(f[3], &r.second) ||
+        !whole(f[4], &father) || !whole(f[5], &mother) || !whole(f[6], &full) || full < 0 || full > 1)
+      refuse(name + ":" + std::to_string(i + 1),
+             "expected pair " + std::to_string(pairs.size() + 1) + " and its seven columns");
+    r.full = full == 1;
+    pairs.push_back(r);
+  }
+  return pairs;
+}
+
+// The male and female thetas of the first table of an outfile.dat, with
+// their lines.
+struct thetas {
+  std::vector<double> male, female;
+  long maleline = 0, femaleline = 0;
+};
+
+thetas readthetas(filesystem& fs, const std::string& name) {
+  const std::string text = readwhole(fs, name);
+  const std::vector<std::string_view> l = lines(text);
+  thetas t;
+  for (std::size_t i = 0; i < l.size() && (t.maleline == 0 || t.femaleline == 0); ++i) {
+    std::string_view s = l[i];
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    for (int who = 0; who < 2; ++who) {
+      const std::string_view head = who == 0 ? "MALE THETAS" : "FEMALE THETAS";
+      long& at = who == 0 ? t.maleline : t.femaleline;
+      if (at != 0 || !s.starts_with(head)) continue;
+      at = static_cast<long>(i) + 1;
+      std::vector<double>& v = who == 0 ? t.male : t.female;
+      std::string_view rest = s.substr(head.size());
+      for (;;) {
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t' || rest.front() == '\r'))
+          rest.remove_prefix(1);
+        if (rest.empty()) break;
+        std::size_t e = 0;
+        while (e < rest.size() && rest[e] != ' ' && rest[e] != '\t' && rest[e] != '\r') ++e;
+        double x;
+        if (!whole(rest.substr(0, e), &x))
+          refuse(name + ":" + std::to_string(at), "expected the " + std::string(head) + " as numbers");
+        v.push_back(x);
+        rest.remove_prefix(e);
+      }
+    }
+  }
+  if (t.maleline == 0 || t.femaleline == 0)
+    refuse(name, "holds no MALE THETAS and FEMALE THETAS lines: not an outfile.dat of linkmap");
+  return t;
+}
+
+std::string fixed(double v, int decimals) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.*f", decimals, v);
+  std::string s = b;
+  // Rounding leaves -0.000000 of a value just below 0.
+  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  return s;
+}
+
+std::string lambda(double a0) { return a0 > 0 ? fixed(1 / (4 * a0), 4) : "inf"; }
+
+std::string fractions(const std::vector<double>& v, int decimals) {
+  std::string s;
+  for (double x : v) s += (s.empty() ? "" : " ") + fixed(x, decimals);
+  return s;
+}
+
+class analysis {
+ public:
+  analysis(filesystem& fs, handover::folders& dirs, const std::string& dir, weighting w,
+           outstream& out)
+      : fs_(fs), dirs_(dirs), dir_(dir), weighting_(w), out_(out) {}
+
+  int run(std::string* message) {
+    readmap();
+    pairs_ = readpairs(fs_, path("pairs.tsv"));
+    readtable();
+    std::vector<pairrow>().swap(pairs_);
+    if (weighting_ == weighting::sibship) e_.w = sibshipweights(kept_);
+    models_ = fitall(e_, z0_);
+    write();
+    *message = impossible_;
+    if (!message->empty()) message->pop_back();
+    return message->empty() ? 0 : 1;
+  }
+
+  // Removes the temporary files that run() left after a failure.
+  void undo() {
+    std::string err;
+    for (const std::string& t : temps_) dirs_.removefile(t, &err);
+  }
+
+ private:
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+  void readmap() {
+    const std::vector<std::string> runs = readruns(fs_, path("runs.tsv"));
+    const std::string first = path(runs[0] + "/datafile.dat");
+    const std::string text = readwhole(fs_, first);
+    for (std::size_t r = 1; r < runs.size(); ++r) {
+      const std::string name = path(runs[r] + "/datafile.dat");
+      if (readwhole(fs_, name) != text)
+        refuse(name, "differs from " + first + ": --mls takes one map, and every run must read it");
+    }
+    std::string why;
+    if (!sibexpand::readmap(text, &map_, &why)) throw runfailure("sibexpand: " + first + ":" + why);
+    const std::string outfile = path(runs[0] + "/outfile.dat");
+    const thetas t = readthetas(fs_, outfile);
+    for (int who = 0; who < 2; ++who) {
+      const std::vector<double>& printed = who == 0 ? t.male : t.female;
+      const std::vector<double>& mine = who == 0 ? map_.male : map_.female;
+      bool agree = printed.size() == mine.size();
+      for (std::size_t k = 0; agree && k < mine.size(); ++k)
+        agree = std::fabs(printed[k] - mine[k]) <= 0.0005 + 1e-9;
+      if (!agree)
+        refuse(outfile + ":" + std::to_string(who == 0 ? t.maleline : t.femaleline),
+               std::string("the ") + (who == 0 ? "male" : "female") + " thetas " +
+                   fractions(printed, 3) + " are not the fractions " + fractions(mine, 5) + " of " +
+                   first + ": the runs were not made from this datafile.dat");
+    }
+    thm_ = genefraction(map_, map_.male);
+    thf_ = genefraction(map_, map_.female);
+    z0_ = prior(thm_, thf_);
+  }
+
+  void readtable() {
+    const std::string name = path("likelihoods.tsv");
+    instream s(&fs_);
+    openread(s, name);
+    std::string_view line;
+    if (!nextline(s, &line) || line != tablehead)
+      s.fail(1, "expected the head of the table that --collect writes: " + std::string(tablehead));
+    double ln[16];
+    long pairline = 0;
+    int32_t copy = 0;
+    std::string_view f[13];
+    while (nextline(s, &line)) {
+      const long here = ++rowline_;
+      const std::size_t n = cut(line, f, 13);
+      if (n != 12)
+        s.fail(here, "expected the 12 tab-separated columns that --collect writes, found " + std::to_string(n));
+      int32_t v[10];
+      for (int c = 0; c < 10; ++c) {
+        if (c == 1) continue;
+        if (!whole(f[c], &v[c]))
+          s.fail(here, std::string("the ") + columnnames[c] + " column is not a whole number: " + quoted(f[c]));
+      }
+      double l, l10;
+      if (!whole(f[10], &l))
+        s.fail(here, "the ln_like column is not a number: " + quoted(f[10]));
+      if (!whole(f[11], &l10))
+        s.fail(here, "the log10_like column is not a number: " + quoted(f[11]));
+      if (v[9] != 1)
+        s.fail(here, "evaluation " + std::to_string(v[9]) +
+                         ": the table holds more than one evaluation (a datafile.dat edited to "
+                         "vary a locus); --mls takes one map: split and collect the runs of each "
+                         "map in a directory of its own");
+      ++copy;
+      const int32_t q = (copy - 1) / 16 + 1, k = (copy - 1) % 16 + 1;
+      if (v[0] != copy || v[2] != q || v[6] != k) {
+        if (k != 1 && v[2] != q)
+          s.fail(here, "pair " + std::to_string(q) + " has " + std::to_string(k - 1) +
+                           " of its 16 copies: a pair without its 16 copies, or the table not in "
+                           "the order --collect writes");
+        s.fail(here, "expected copy " + std::to_string(copy) + " (pair " + std::to_string(q) +
+                         ", configuration " + std::to_string(k) + "), found copy " +
+                         std::to_string(v[0]) + " (pair " + std::to_string(v[2]) +
+                         ", configuration " + std::to_string(v[6]) +
+                         "): each pair's 16 copies in order, as --collect writes them");
+      }
+      const pedformat_bits b = bitsof(k);
+      if (v[7] != b.i || v[8] != b.j)
+        s.fail(here, "copy " + std::to_string(copy) + ": configuration " + std::to_string(k) +
+                         " shares " + std::to_string(b.i) + " and " + std::to_string(b.j) +
+                         " alleles at the two genes, but its ibd_gene1 and ibd_gene2 are " +
+                         std::to_string(v[7]) + " and " + std::to_string(v[8]));
+      if (std::isnan(l) || l == HUGE_VAL)
+        s.fail(here, "copy " + std::to_string(copy) + ": the ln_like " + quoted(f[10]) +
+                         " is not a likelihood");
+      if (k == 1) {
+        pairline = here;
+        if (static_cast<std::size_t>(q) > pairs_.size())
+          s.fail(here, "pair " + std::to_string(q) + " is not in " + path("pairs.tsv") + ", which holds " +
+                           std::to_string(pairs_.size()) + ": the two tables are not of one split");
+      }
+      const pairrow& p = pairs_[static_cast<std::size_t>(q - 1)];
+      if (v[3] != p.pedigree || v[4] != p.first || v[5] != p.second)
+        s.fail(here, "pair " + std::to_string(q) + " is pedigree " + std::to_string(v[3]) + ", sibs " +
+                         std::to_string(v[4]) + " and " + std::to_string(v[5]) + ", but " +
+                         path("pairs.tsv") + ":" + std::to_string(q + 1) + " says pedigree " +
+                         std::to_string(p.pedigree) + ", sibs " + std::to_string(p.first) + " and " +
+                         std::to_string(p.second) + ": the two tables are not of one split");
+      ln[k - 1] = l;
+      if (k == 16) finishpair(q, p, ln, name, pairline);
+    }
+    if (copy % 16 != 0)
+      s.fail(rowline_ + 1, "the file ends inside pair " + std::to_string(copy / 16 + 1) + ", after " +
+                               std::to_string(copy % 16) + " of its 16 copies");
+    if (copy == 0) s.fail(2, "holds no copy");
+    if (static_cast<std::size_t>(copy / 16) != pairs_.size())
+      s.fail(rowline_ + 1, "ends after pair " + std::to_string(copy / 16) + ", but " + path("pairs.tsv") +
+                               " holds " + std::to_string(pairs_.size()) +
+                               ": the two tables are not of one split");
+  }
+
+  struct pedformat_bits {
+    int i, j;
+  };
+  static pedformat_bits bitsof(int k) {
+    const int x = k - 1;
+    return {(x >> 3 & 1) + (x >> 2 & 1), (x >> 1 & 1) + (x & 1)};
+  }
+
+  void finishpair(int32_t q, const pairrow& p, const double* ln, const std::string& name, long line) {
+    ++pairs_seen_;
+    if (!p.full) {
+      ++notfull_;
+      return;
+    }
+    if (!addpair(e_, ln, z0_, 1.0)) {
+      ++impossiblepairs_;
+      impossible_ += "sibexpand: " + name + ":" + std::to_string(line) + ": pair " + std::to_string(q) +
+                     " (pedigree " + std::to_string(p.pedigree) + ", sibs " + std::to_string(p.first) +
+                     " and " + std::to_string(p.second) +
+                     "): every copy is impossible under the map; left out\n";
+      return;
+    }
+    kept_.push_back({p.pedigree, p.first, p.second});
+    numbers_.push_back(q);
+  }
+
+  // Writes `text` to DIR/name under a temporary name; returns that name.
+  std::string stage(const std::string& name, const std::string& text) {
+    const std::string temp = path("." + name + ".part");
+    temps_.push_back(temp);
+    outstream s(&fs_, 1 << 16);
+    openwrite(s, temp);
+    writetext(s, text);
+    s.close();
+    return temp;
+  }
+
+  void place(const std::string& temp, const std::string& name) {
+    if (const int sig = handover::stopsignal())
+      throw runfailure("sibexpand: interrupted by signal " + std::to_string(sig));
+    std::string err;
+    if (!dirs_.rename(temp, path(name), &err)) refuse(path(name), "cannot write: " + err);
+  }
+
+  void write() {
+    // pair pedigree first_sib second_sib weight evaluation lod_general
+    // lod_product lod_gene1 lod_gene2
+    std::string pairs =
+        "pair\tpedigree\tfirst_sib\tsecond_sib\tweight\tevaluation\tlod_general\tlod_product\t"
+        "lod_gene1\tlod_gene2\n";
+    for (std::size_t p = 0; p < e_.pairs(); ++p) {
+      pairs += std::to_string(numbers_[p]) + "\t" + std::to_string(kept_[p].pedigree) + "\t" +
+               std::to_string(kept_[p].first) + "\t" + std::to_string(kept_[p].second) + "\t" +
+               fixed(e_.w[p], 6) + "\t1";
+      for (int m = 1; m <= 4; ++m) pairs += "\t" + fixed(pairlod(&e_.x[9 * p], models_[static_cast<std::size_t>(m)].z), 6);
+      pairs += "\n";
+    }
+    // evaluation model parameters lod z00 .. z22 lambda_gene1 lambda_gene2
+    std::string table =
+        "evaluation\tmodel\tparameters\tlod\tz00\tz01\tz02\tz10\tz11\tz12\tz20\tz21\tz22\t"
+        "lambda_gene1\tlambda_gene2\n";
+    for (const model& m : models_) {
+      table += "1\t" + std::string(m.name) + "\t" + std::to_string(m.parameters) + "\t" + fixed(m.lod, 6);
+      for (double z : m.z) table += "\t" + fixed(z, 6);
+      table += "\t" + lambda(margin1(m.z)[0]) + "\t" + lambda(margin2(m.z)[0]) + "\n";
+    }
+    const std::string a = stage("mls-pairs.tsv", pairs);
+    const std::string b = stage("mls.tsv", table);
+    place(a, "mls-pairs.tsv");
+    place(b, "mls.tsv");
+    temps_.clear();
+    writetext(out_, report());
+    out_.close();
+  }
+
+  std::string report() const {
+    std::string s = "Two-gene maximum LOD scores of " + path("likelihoods.tsv") + "\n";
+    s += "pairs: " + std::to_string(e_.pairs()) + " of " + std::to_string(pairs_seen_) + " analysed";
+    if (notfull_ > 0)
+      s += ", " + std::to_string(notfull_) + " left out (not two children of the same two founders)";
+    if (impossiblepairs_ > 0)
+      s += ", " + std::to_string(impossiblepairs_) + " left out (every copy impossible)";
+    s += "; weights " + std::string(weighting_ == weighting::all ? "all (1 a pair)" : "sibship ((n-1)/e a pair)") + "\n";
+    s += "recombination fraction between the genes: male " + fixed(thm_, 6) + ", female " + fixed(thf_, 6) + "\n\n";
+    char b[256];
+    std::snprintf(b, sizeof b, "%-15s %4s %10s   %-26s %-26s %9s %9s\n", "model", "free", "MLS",
+                  "gene 1 margin (0 1 2)", "gene 2 margin (0 1 2)", "lambda_1", "lambda_2");
+    s += b;
+    for (const model& m : models_) {
+      const auto a1 = margin1(m.z), a2 = margin2(m.z);
+      const std::string g1 = fixed(a1[0], 4) + " " + fixed(a1[1], 4) + " " + fixed(a1[2], 4);
+      const std::string g2 = fixed(a2[0], 4) + " " + fixed(a2[1], 4) + " " + fixed(a2[2], 4);
+      std::snprintf(b, sizeof b, "%-15s %4d %10s   %-26s %-26s %9s %9s\n", std::string(m.name).c_str(),
+                    m.parameters, fixed(m.lod, 6).c_str(), g1.c_str(), g2.c_str(),
+                    lambda(a1[0]).c_str(), lambda(a2[0]).c_str());
+      s += b;
+    }
+    bool allpositive = true;
+    for (double z : z0_) allpositive = allpositive && z > 0;
+    s += "\ninteraction LOD (general - product): " + fixed(models_[1].lod - models_[2].lod, 6) +
+         (allpositive ? " on 4 degrees of freedom\n"
+                      : " (classes of prior 0: the genes at recombination fraction 0)\n");
+    return s;
+  }
+
+  filesystem& fs_;
+  handover::folders& dirs_;
+  const std::string& dir_;
+  weighting weighting_;
+  outstream& out_;
+
+  studymap map_;
+  double thm_ = 0.5, thf_ = 0.5;
+  classtable z0_{};
+  std::vector<pairrow> pairs_;
+  evidence e_;
+  std::vector<sibpair> kept_;
+  std::vector<int32_t> numbers_;  // each kept pair's number
+  long rowline_ = 1;
+  long pairs_seen_ = 0, notfull_ = 0, impossiblepairs_ = 0;
+  std::string impossible_;
+  std::vector<model> models_;
+  std::vector<std::string> temps_;
+};
+
+}  // namespace
+
+int analyse(filesystem& fs, handover::folders& dirs, const std::string& dir, weighting w,
+            outstream& out, std::string* message) {
+  analysis a(fs, dirs, dir, w, out);
+  try {
+    return a.run(message);
+  } catch (const runfailure& f) {
+    *message = f.what();
+  } catch (const std::bad_alloc&) {
+    *message = "sibexpand: cannot allocate memory";
+  }
+  a.undo();
+  return 2;
+}
+
+}  // namespace sibexpand::mls

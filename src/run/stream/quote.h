@@ -1,0 +1,18 @@
+// How a message quotes text it did not write: a line of an input file or
+// of a linkage program's output can hold anything, and the terminal that
+// shows the message must see none of its control bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace sibexpand {
+
+// `text` in double quotes, `"` and `\` preceded by `\`, every byte outside
+// printable ASCII as `\xHH` (lower-case hex: ESC is `\x1b`); of a text
+// longer than `most` bytes its first `most` bytes and "..." inside the
+// closing quote. quoted("a\x1b[2J") is "\"a\\x1b[2J\"".
+std::string quoted(std::string_view text, std::size_t most = 40);
+
+}  // namespace sibexpand
