@@ -90,6 +90,13 @@ add_test(NAME report.full
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checkreportfull.sh $<TARGET_FILE:sibexpand> ${CMAKE_SOURCE_DIR})
 set_tests_properties(browser.hostile report.full PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 
+# What --split, --collect and --report leave on disk when a signal, a full
+# disk, a file size limit or a second process stops them, and how they
+# take links at the names they write.
+add_test(NAME handover.interrupted
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checkinterrupted.sh $<TARGET_FILE:sibexpand>
+                 ${CMAKE_SOURCE_DIR}/examples/cohort)
+
 # The report pages of the study and the mistakes example in Debian's
 # headless chromium (skipped where chromium, node or the node modules of
 # tests/browser are missing).
@@ -117,3 +124,10 @@ foreach(fault fulldisk filesize signal race args)
 endforeach()
 set_tests_properties(handover.fastlink handover.slurm handover.failing handover.faults.fulldisk
                      handover.faults.race PROPERTIES SKIP_RETURN_CODE 77)
+
+# The whole walk of a study through unknown and linkmap to --mls; skips
+# with 77 where they or make are missing.
+add_test(NAME mls.walk
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/mls/walk.sh $<TARGET_FILE:sibexpand>
+                 ${CMAKE_SOURCE_DIR}/examples/study)
+set_tests_properties(mls.walk PROPERTIES SKIP_RETURN_CODE 77)

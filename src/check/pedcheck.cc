@@ -228,7 +228,13 @@ enum fault : uint32_t {
   founderlinks = 1u << 11,        // a founder with a sib link
   nofatherlink = 1u << 12,        // no father, but a paternal sib link
   nomotherlink = 1u << 13,        // no mother, but a maternal sib link
+  numberbeyond = 1u << 14,        // an individual, father or mother number of personlimit or more
 };
+
+// The person numbers that the linkage programs hold: below this, for
+// unknown indexes its tables of 1000 persons by them.
+constexpr int32_t personlimit = 1000;
+static_assert(personlimit == 1000, "the words of the finding name the limit");
 
 uint32_t faults(const pedview& p, int i) {
   const person& r = p.r[i];
@@ -257,6 +263,7 @@ uint32_t faults(const pedview& p, int i) {
     if (c7) bits |= nomotherlink;
   }
   if (s != 1 && s != 2) bits |= sexcode;
+  if ((r.id() >= personlimit) | (f >= personlimit) | (m >= personlimit)) bits |= numberbeyond;
   if (fk && mk)
     bits |= fatherandmother;
   else if (fk && s != 1)
@@ -267,9 +274,10 @@ uint32_t faults(const pedview& p, int i) {
 }
 
 // The kind of finding of each fault: the bits go in the order of the
-// kinds.
+// kinds, but for the last, an Individuals finding (the findings of a line
+// are put in the order of the kinds afterwards).
 findingkind kindof(fault bit) {
-  return bit < fathernobody ? findingkind::individuals
+  return bit < fathernobody || bit == numberbeyond ? findingkind::individuals
          : bit < sexcode    ? findingkind::parents
          : bit < founderlinks ? findingkind::sexes
                               : findingkind::links;
@@ -349,6 +357,27 @@ findingkind kindof(fault bit) {
                bit == nofatherlink ? c6 : c7, ", but the person has no ", bit == nofatherlink ? "father" : "mother",
                linkstail);
         break;
+      case numberbeyond: {
+        // "individual number 1200, father 1001 and mother 1002 are"
+        std::string what;
+        int n = 0;
+        const auto name = [&](const char* col, int32_t v) {
+          if (v < personlimit) return;
+          what += (n == 0 ? "" : " and ") + std::string(col) + " " + num(v);
+          ++n;
+        };
+        name("individual number", r.id());
+        name("father", f);
+        name("mother", m);
+        if (n == 3) what.replace(what.find(" and "), 5, ", ");
+        named1 = f >= personlimit ? f : 0;
+        named2 = m >= personlimit ? m : 0;
+        text += what + (n == 1 ? " is" : " are") +
+                " 1000 or more: unknown holds persons numbered up to 999, reads past its tables for a larger "
+                "number and may crash (a segmentation fault) or misread the pedigree; sibexpand --renumber "
+                "numbers each pedigree's persons 1, 2, ...";
+        break;
+      }
     }
     add(p, i, kindof(bit), text, out, 0, {named1, named2});
   }

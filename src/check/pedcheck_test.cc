@@ -160,6 +160,55 @@ TEST(checkpedigree, one_fixture_per_fault) {
   }
 }
 
+// Person numbers of 1000 or more, in the individual, father or mother
+// column: one Individuals finding at each record that has one, naming the
+// columns; 999 and numbers below 0 draw none of it.
+TEST(checkpedigree, numbers_the_linkage_programs_cannot_hold) {
+  const std::string tail =
+      " 1000 or more: unknown holds persons numbered up to 999, reads past its tables for a larger number and "
+      "may crash (a segmentation fault) or misread the pedigree; sibexpand --renumber numbers each pedigree's "
+      "persons 1, 2, ...";
+  const std::string parents1000 =
+      "7 1001 0 0 3 0 0 1 0 1  1 2\n"
+      "7 1002 0 0 3 0 0 2 0 1  3 4\n"
+      "7 3 1001 1002 0 5 5 1 0 1  1 3\n"
+      "7 1200 1001 1002 0 0 0 2 0 1  1 4\n"
+      "7 5 1001 1002 0 0 0 2 0 1  2 4\n";
+  const struct {
+    const char* name;
+    std::string pedin;
+    std::vector<std::pair<long, std::string>> want;  // the Individuals findings
+    std::vector<int32_t> persons;                    // that the last one names
+  } rows[] = {
+      {"a founder numbered 1000", editlines(family, {{4, "7 1000 0 0 0 0 0 2 0 1  5 6"}}),
+       {{4, "pedigree 7, person 1000: individual number 1000 is" + tail}}, {1000}},
+      {"a founder numbered 999", editlines(family, {{4, "7 999 0 0 0 0 0 2 0 1  5 6"}}), {}, {}},
+      {"parents and children", parents1000,
+       {{1, "pedigree 7, person 1001: individual number 1001 is" + tail},
+        {2, "pedigree 7, person 1002: individual number 1002 is" + tail},
+        {3, "pedigree 7, person 3: father 1001 and mother 1002 are" + tail},
+        {4, "pedigree 7, person 1200: individual number 1200, father 1001 and mother 1002 are" + tail},
+        {5, "pedigree 7, person 5: father 1001 and mother 1002 are" + tail}},
+       {5, 1001, 1002}},
+  };
+  for (const auto& r : rows) {
+    const std::vector<finding> out = check(r.pedin, 1);
+    SCOPED_TRACE(std::string(r.name) + show(out));
+    std::vector<std::pair<long, std::string>> got;
+    const finding* last = nullptr;
+    for (const finding& f : out)
+      if (f.kind == findingkind::individuals) got.emplace_back(f.line, f.text), last = &f;
+    EXPECT_EQ(got, r.want);
+    if (last) {
+      EXPECT_EQ(last->persons, r.persons);
+    }
+  }
+  // A parent column of -1000 names nobody, and is no such number.
+  const std::vector<finding> out =
+      check(editlines(family, {{1, "7 1 0 0 5 0 0 1 0 1  1 2"}, {3, "7 3 -1000 2 0 0 5 1 0 1  1 3"}}), 1);
+  for (const finding& f : out) EXPECT_NE(f.kind, findingkind::individuals) << show(out);
+}
+
 // What a finding names, for the listings that split it into fields: its
 // pedigree, the person it stands at, the marker, and every person its text
 // names (that one first, each once), whether in the pedigree or not.
