@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "handover/bounds.h"
 #include "handover/failure.h"
 #include "handover/outfile.h"
 #include "handover/summary.h"
@@ -26,8 +27,6 @@ constexpr std::string_view copieshead =
 constexpr double impossible = -1e20;
 // The pairs with impossible copies named one by one; the rest are counted.
 constexpr long namedpairs = 10;
-// No line of a copies.tsv that --split wrote comes near this.
-constexpr std::size_t longestline = 1 << 12;
 
 struct runrow {
   std::string name;
@@ -64,27 +63,56 @@ std::vector<std::string_view> split(std::string_view line, char sep) {
   throw runfailure("sibexpand: " + where + ": " + what);
 }
 
+// The next line of s, without its line end, in *line; false at the end.
+// A line longer than any that --split writes ends the collect.
+bool nextline(instream& s, std::string* line) {
+  line->clear();
+  if (s.peek() < 0) return false;
+  for (;;) {
+    const std::string_view w = s.buffered();
+    const std::size_t nl = w.find('\n');
+    const std::size_t take = std::min(nl, w.size());
+    if (line->size() + take > bounds::tsvline)
+      s.fail(s.line, "a line of more than " + std::to_string(bounds::tsvline) +
+                         " bytes: not a table that --split wrote");
+    line->append(w.substr(0, take));
+    if (nl != std::string_view::npos) {
+      s.advance(nl + 1, 1);
+      return true;
+    }
+    s.advance(take, 0);
+    if (s.peek() < 0) return true;
+  }
+}
+
 // runs.tsv, with or without the task column of a split that grouped its
 // runs into tasks (without it, each run is a task of its own).
 std::vector<runrow> readruns(filesystem& fs, const std::string& name) {
-  const std::string text = readwhole(fs, name);
+  instream s(&fs);
+  openread(s, name);
   std::vector<runrow> runs;
-  const std::vector<std::string_view> lines = split(text, '\n');
+  long line = 0;
   bool tasks = false;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view l = lines[i];
-    const long line = static_cast<long>(i) + 1;
+  std::string text;
+  while (nextline(s, &text)) {
+    const std::string_view l = text;
+    ++line;
     if (line == 1) {
       tasks = l == std::string(runshead) + "\ttask";
       if (l != runshead && !tasks) refuse(name + ":1", "expected the head of the table of runs");
       continue;
     }
-    if (l.empty() && i + 1 == lines.size()) break;
     const std::vector<std::string_view> f = split(l, '\t');
     runrow r;
+    // Each run holds a pair at least, so a study within the tool's limits
+    // makes no more runs than pairs, nor copies beyond bounds::copies.
+    if (runs.size() == bounds::copies / 16)
+      refuse(name + ":" + std::to_string(line),
+             "more than " + std::to_string(bounds::copies / 16) +
+                 " runs, more than a split of a study within sibexpand's limits makes");
     if (f.size() != (tasks ? 7u : 6u) || !f[0].starts_with("run") || !whole(f[0].substr(3), &r.number) ||
         r.number != static_cast<long>(runs.size()) + 1 || !whole(f[1], &r.first) ||
-        !whole(f[2], &r.last) || r.last < r.first ||
+        !whole(f[2], &r.last) || r.last < r.first || r.last > bounds::copies ||
         r.first != (runs.empty() ? 1 : runs.back().last + 1) ||
         (tasks && (!whole(f[6], &r.task) || r.task < 1 || (!runs.empty() && r.task < runs.back().task))))
       refuse(name + ":" + std::to_string(line),
@@ -100,7 +128,8 @@ std::vector<runrow> readruns(filesystem& fs, const std::string& name) {
 }
 
 // The next line of s in *line, its line end not included, valid until
-// the stream reads again; nothing is taken. False at the end.
+// the stream reads again; nothing is taken. False at the end. A line
+// longer than any that --split writes ends the collect.
 bool nextline(instream& s, std::string_view* line, bool* ended) {
   std::string_view w = s.buffered();
   for (;;) {
@@ -109,9 +138,9 @@ bool nextline(instream& s, std::string_view* line, bool* ended) {
       *ended = true;
       return true;
     }
-    if (w.size() >= longestline)
-      s.fail(s.line, "a line of more than " + std::to_string(longestline) +
-                         " bytes: not a copies.tsv that sibexpand wrote");
+    if (w.size() > bounds::tsvline)
+      s.fail(s.line, "a line of more than " + std::to_string(bounds::tsvline) +
+                         " bytes: not a table that --split wrote");
     if (s.peekat(w.size()) < 0) {
       w = s.buffered();
       if (w.empty()) return false;
@@ -121,6 +150,35 @@ bool nextline(instream& s, std::string_view* line, bool* ended) {
     }
     w = s.buffered();
   }
+}
+
+// Why table e of `t`, run r's, which holds more or fewer rows than the
+// run has copies, is not whole, as the reading of a table of the right
+// length would word it: its first row (in file order) of a copy not of
+// the run, or that stands twice, or else the first copy missing. Takes
+// memory by the rows, not by the copies the run claims.
+std::string tablefault(const runrow& r, const tables& t, std::size_t e, const std::string& name) {
+  const std::size_t from = t.starts[e], to = t.starts[e + 1];
+  std::vector<std::size_t> order(to - from);
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = from + i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return t.rows[a].copy < t.rows[b].copy; });
+  std::size_t bad = SIZE_MAX;
+  for (std::size_t i = from; i < to && bad == SIZE_MAX; ++i)
+    if (t.rows[i].copy < r.first || t.rows[i].copy > r.last) bad = i;
+  for (std::size_t k = 1; k < order.size(); ++k)
+    if (t.rows[order[k]].copy == t.rows[order[k - 1]].copy) bad = std::min(bad, order[k]);
+  if (bad != SIZE_MAX) {
+    const likelihood& l = t.rows[bad];
+    const std::string at = name + ":" + std::to_string(l.line) + ": copy " + std::to_string(l.copy);
+    if (l.copy < r.first || l.copy > r.last)
+      return at + " is not of this run (copies " + std::to_string(r.first) + " to " + std::to_string(r.last) + ")";
+    return at + " stands twice in the table of evaluation " + std::to_string(e + 1);
+  }
+  // Every row a copy of the run, none twice, and fewer rows than copies.
+  int32_t c = r.first;
+  for (std::size_t k = 0; k < order.size() && t.rows[order[k]].copy == c; ++k) ++c;
+  return name + ": copy " + std::to_string(c) + " is missing from the table of evaluation " + std::to_string(e + 1);
 }
 
 // "a, b, c" of the first ten of `items`, and how many more.
@@ -152,7 +210,7 @@ class collector {
     table_.put("\tevaluation\tln_like\tlog10_like\n");
 
     std::string_view line;
-    bool ended;
+    bool ended = false;
     if (!nextline(copies, &line, &ended) || line != copieshead)
       copies.fail(copies.line, "expected the head of the table of copies");
     copies.advance(line.size() + ended, ended);
@@ -247,6 +305,9 @@ class collector {
       instream s(std::move(src), name);
       while (s.peek() >= 0) {
         const std::string_view w = s.buffered();
+        if (w.size() > bounds::outfilebytes - text_.size())
+          throw runfailure("sibexpand: " + name + ": more than " + std::to_string(bounds::outfilebytes) +
+                           " bytes: more than an outfile.dat of one run holds");
         text_.append(w);
         s.advance(w.size(), 0);
       }
@@ -268,6 +329,14 @@ class collector {
       return;
     }
     const std::size_t copies = static_cast<std::size_t>(r.last - r.first + 1);
+    // Nothing is sized by the copies runs.tsv claims before every table
+    // has shown as many rows.
+    for (std::size_t e = 0; e < evals; ++e)
+      if (tables_.starts[e + 1] - tables_.starts[e] != copies) {
+        r.fault = tablefault(r, tables_, e, name);
+        r.key = "outfile.dat not whole";
+        return;
+      }
     rowof_.assign(evals * copies, SIZE_MAX);
     for (std::size_t e = 0; e < evals; ++e) {
       for (std::size_t i = tables_.starts[e]; i < tables_.starts[e + 1]; ++i) {
