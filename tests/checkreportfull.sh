@@ -2,8 +2,9 @@
 # sibexpand --report FILE where FILE cannot be written whole: on a small
 # tmpfs that fills up (mounted here; skipped where mount is refused) and
 # under a file size limit. Each time: one located message on standard
-# error, exit status 2, nothing on standard output, and no FILE left, not
-# even the one that stood there before, nor anything else in its folder.
+# error, exit status 2, nothing on standard output, FILE as it stood
+# before (absent, or the earlier page whole), and nothing else in its
+# folder.
 # Exit status 77 where the build has no --report.
 #
 #   checkreportfull.sh TOOL SRCDIR
@@ -29,16 +30,21 @@ cd "$work"
 
 # One case: NAME FILE MESSAGE, the tool run in the shell given after them.
 expect() {
-  local name=$1 file=$2 message=$3 status
+  local name=$1 file=$2 message=$3 status before=
   shift 3
+  [ -e "$file" ] && before=$(cat "$file")
   status=0
   "$@" >out.txt 2>err.txt || status=$?
   [ "$status" -eq 2 ] || say "$name: exit status $status, not 2"
   [ "$(cat err.txt)" = "$message" ] || say "$name: standard error was: $(head -c 300 err.txt)"
   [ -s out.txt ] && say "$name: wrote on standard output"
-  [ -e "$file" ] && say "$name: left $file"
+  if [ -n "$before" ]; then
+    [ "$(cat "$file")" = "$before" ] || say "$name: the earlier $file was not kept"
+  else
+    [ -e "$file" ] && say "$name: left $file"
+  fi
   local left
-  left=$(ls -A "$(dirname "$file")" | grep -v -x filler)
+  left=$(ls -A "$(dirname "$file")" | grep -v -x -e filler -e "$(basename "$file")")
   [ -n "$left" ] && say "$name: left $left beside it"
   rm -f out.txt err.txt
 }
@@ -63,7 +69,7 @@ if mount -t tmpfs -o size=32k,mode=0755 sibexpand-full "$work/full" 2>/dev/null;
   mounted=$work/full
   expect "a 32 KiB tmpfs, a new FILE" full/page.html \
     "sibexpand: full/page.html: cannot write: No space left on device" "$tool" --report full/page.html
-  # Half full, an earlier page in it: the page is gone too.
+  # Half full, an earlier page in it: the earlier page stays.
   head -c 16384 /dev/zero > full/filler
   echo "an earlier page" > full/page.html
   expect "a full tmpfs, FILE replaced" full/page.html \

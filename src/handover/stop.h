@@ -5,9 +5,6 @@
 // ends by the same signal.
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "run/stream/files.h"
 
 namespace sibexpand::handover {
@@ -21,12 +18,12 @@ int stopsignal();
 // that the shell sees it (status 130 for SIGINT). Returns where none was.
 void endbystop();
 
-// The files of the working directory, as diskfiles opens them; a read
-// interrupted by a signal that catchstops() caught fails with
+// The files of the working directory, as diskfiles opens them; an open or
+// a read interrupted by a signal that catchstops() caught fails with
 // "interrupted by signal N" instead of being tried again.
 class stopfiles : public diskfiles {
  public:
-  std::unique_ptr<source> openread(const std::string& name, std::string* err) override;
+  stopfiles() : diskfiles(stopsignal) {}
 };
 
 }  // namespace sibexpand::handover

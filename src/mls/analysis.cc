@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "handover/stop.h"
 #include "locus/readmap.h"
 #include "mls/models.h"
 #include "mls/weights.h"
+#include "run/stream/quote.h"
 
 namespace sibexpand::mls {
 namespace {
@@ -35,22 +35,6 @@ template <class T>
 bool whole(std::string_view f, T* v) {
   const auto [end, err] = std::from_chars(f.data(), f.data() + f.size(), *v);
   return !f.empty() && err == std::errc() && end == f.data() + f.size();
-}
-
-// A field as a message quotes it: cut to 30 bytes, control bytes escaped.
-std::string quoted(std::string_view f) {
-  std::string q = "\"";
-  for (std::size_t i = 0; i < f.size() && i < 30; ++i) {
-    const unsigned char c = static_cast<unsigned char>(f[i]);
-    if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\x%02x", c);
-      q += b;
-    } else {
-      q += static_cast<char>(c);
-    }
-  }
-  return q + (f.size() > 30 ? "...\"" : "\"");
 }
 
 std::vector<std::string_view> lines(std::string_view text) {
@@ -205,9 +189,8 @@ std::string fractions(const std::vector<double>& v, int decimals) {
 
 class analysis {
  public:
-  analysis(filesystem& fs, handover::folders& dirs, const std::string& dir, weighting w,
-           outstream& out)
-      : fs_(fs), dirs_(dirs), dir_(dir), weighting_(w), out_(out) {}
+  analysis(filesystem& fs, const std::string& dir, weighting w, outstream& out)
+      : fs_(fs), dir_(dir), weighting_(w), out_(out) {}
 
   int run(std::string* message) {
     readmap();
@@ -220,12 +203,6 @@ class analysis {
     *message = impossible_;
     if (!message->empty()) message->pop_back();
     return message->empty() ? 0 : 1;
-  }
-
-  // Removes the temporary files that run() left after a failure.
-  void undo() {
-    std::string err;
-    for (const std::string& t : temps_) dirs_.removefile(t, &err);
   }
 
  private:
@@ -367,22 +344,13 @@ class analysis {
     numbers_.push_back(q);
   }
 
-  // Writes `text` to DIR/name under a temporary name; returns that name.
-  std::string stage(const std::string& name, const std::string& text) {
-    const std::string temp = path("." + name + ".part");
-    temps_.push_back(temp);
+  // Writes DIR/name whole: under a temporary name, renamed over it once
+  // every byte is written.
+  void publish(const std::string& name, const std::string& text) {
     outstream s(&fs_, 1 << 16);
-    openwrite(s, temp);
+    openwhole(s, path(name));
     writetext(s, text);
     s.close();
-    return temp;
-  }
-
-  void place(const std::string& temp, const std::string& name) {
-    if (const int sig = handover::stopsignal())
-      throw runfailure("sibexpand: interrupted by signal " + std::to_string(sig));
-    std::string err;
-    if (!dirs_.rename(temp, path(name), &err)) refuse(path(name), "cannot write: " + err);
   }
 
   void write() {
@@ -407,11 +375,8 @@ class analysis {
       for (double z : m.z) table += "\t" + fixed(z, 6);
       table += "\t" + lambda(margin1(m.z)[0]) + "\t" + lambda(margin2(m.z)[0]) + "\n";
     }
-    const std::string a = stage("mls-pairs.tsv", pairs);
-    const std::string b = stage("mls.tsv", table);
-    place(a, "mls-pairs.tsv");
-    place(b, "mls.tsv");
-    temps_.clear();
+    publish("mls-pairs.tsv", pairs);
+    publish("mls.tsv", table);
     writetext(out_, report());
     out_.close();
   }
@@ -447,7 +412,6 @@ class analysis {
   }
 
   filesystem& fs_;
-  handover::folders& dirs_;
   const std::string& dir_;
   weighting weighting_;
   outstream& out_;
@@ -463,14 +427,13 @@ class analysis {
   long pairs_seen_ = 0, notfull_ = 0, impossiblepairs_ = 0;
   std::string impossible_;
   std::vector<model> models_;
-  std::vector<std::string> temps_;
 };
 
 }  // namespace
 
-int analyse(filesystem& fs, handover::folders& dirs, const std::string& dir, weighting w,
-            outstream& out, std::string* message) {
-  analysis a(fs, dirs, dir, w, out);
+int analyse(filesystem& fs, const std::string& dir, weighting w, outstream& out,
+            std::string* message) {
+  analysis a(fs, dir, w, out);
   try {
     return a.run(message);
   } catch (const runfailure& f) {
@@ -478,7 +441,6 @@ int analyse(filesystem& fs, handover::folders& dirs, const std::string& dir, wei
   } catch (const std::bad_alloc&) {
     *message = "sibexpand: cannot allocate memory";
   }
-  a.undo();
   return 2;
 }
 

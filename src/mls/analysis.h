@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "handover/folders.h"
 #include "run/stream/files.h"
 #include "run/stream/textstream.h"
 
@@ -15,14 +14,14 @@ enum class weighting { all, sibship };
 // Reads DIR/runs.tsv, every run's datafile.dat (one map), the first run's
 // outfile.dat (its thetas), DIR/pairs.tsv and DIR/likelihoods.tsv; fits
 // the models to the pairs of full sibs of founder parents and writes
-// DIR/mls-pairs.tsv and then DIR/mls.tsv, each under a temporary name
-// renamed over it, and the table a person reads to `out`.
+// DIR/mls-pairs.tsv and then DIR/mls.tsv, each published whole (under a
+// temporary name renamed over it), and the table a person reads to `out`.
 // Returns 0; 1 where pairs were left out because every copy is impossible
 // (*message names each, "sibexpand: ..." a line; the files are written
 // without them); 2, writing nothing, where the files are missing or not
 // those of a finished split and collect, the map cannot be taken, or a
 // write fails (*message says where: "sibexpand: FILE:LINE: ...").
-int analyse(filesystem& fs, handover::folders& dirs, const std::string& dir, weighting w,
-            outstream& out, std::string* message);
+int analyse(filesystem& fs, const std::string& dir, weighting w, outstream& out,
+            std::string* message);
 
 }  // namespace sibexpand::mls

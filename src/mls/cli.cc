@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "handover/folders.h"
 #include "mls/analysis.h"
 
 namespace sibexpand::mls {
@@ -62,10 +61,9 @@ int mlsmain(int argc, char** argv) {
     return 2;
   }
   diskfiles fs;
-  handover::diskfolders dirs;
   outstream out(fdsink(STDOUT_FILENO, false), "standard output", 1 << 16);
   std::string message;
-  const int status = analyse(fs, dirs, dir, w, out, &message);
+  const int status = analyse(fs, dir, w, out, &message);
   if (!message.empty()) {
     message += "\n";
     std::fwrite(message.data(), 1, message.size(), stderr);

@@ -29,7 +29,8 @@ int reportstudy(filesystem& fs, const std::string& file, int markers, int maxall
   std::string why;
   std::unique_ptr<sink> dst = target.open(&why);
   if (!dst) {
-    *message = "sibexpand: " + file + ": cannot create: " + why;
+    *message = "sibexpand: " + (target.target() == file ? file : file + " (" + target.target() + ")") +
+               ": cannot create: " + why;
     return 2;
   }
   outstream page(std::move(dst), file, std::size_t{1} << 20, true);
@@ -39,12 +40,10 @@ int reportstudy(filesystem& fs, const std::string& file, int markers, int maxall
   } catch (const runfailure& f) {
     *message = f.what();
     page.discard();
-    target.remove();
     return 2;
   } catch (const std::bad_alloc&) {
     *message = nomemory;
     page.discard();
-    target.remove();
     return 2;
   }
   *message = study.failure;

@@ -37,6 +37,7 @@ constexpr std::string_view helptext =
     "       sibexpand --split DIR [--max-pedigrees N] [--max-persons N] [--max-alleles N]\n"
     "                 [--max-loci N]\n"
     "       sibexpand --collect DIR\n"
+    "       sibexpand --mls DIR [--weights all|sibship]\n"
     "\n"
     "Expands every pair of affected sibs in pedin.dat into sixteen pedigrees\n"
     "that carry two dummy loci for two susceptibility genes, one sharing\n"
@@ -91,6 +92,12 @@ constexpr std::string_view helptext =
     "      --collect DIR gather the runs' outfile.dat into DIR/likelihoods.tsv;\n"
     "                    exit 0, 1 when a copy's likelihood is impossible or not\n"
     "                    finite, 2 when runs are missing (it names them)\n"
+    "      --mls DIR     the two-gene maximum LOD scores of the pairs of full sibs\n"
+    "                    from DIR/likelihoods.tsv, seven models, into DIR/mls.tsv\n"
+    "                    and DIR/mls-pairs.tsv; exit 0, 1 when pairs whose copies\n"
+    "                    are all impossible were left out, 2 when it wrote nothing\n"
+    "      --weights all|sibship  with --mls: each pair 1 (all), or (n-1)/e for\n"
+    "                    a sibship of n affected sibs and e pairs (sibship)\n"
     "  -h, --help        show this text and exit\n"
     "      --version     show the version and exit\n";
 

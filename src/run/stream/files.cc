@@ -12,9 +12,18 @@
 namespace sibexpand {
 namespace {
 
+// The reason for errno, or for a signal that `stopped` tells of.
+std::string reason(int (*stopped)()) {
+  return errno == EINTR && stopped ? "interrupted by signal " + std::to_string(stopped())
+                                   : std::string(std::strerror(errno));
+}
+
+// Whether a call that errno says a signal interrupted is tried again.
+bool again(int (*stopped)()) { return errno == EINTR && (stopped == nullptr || stopped() == 0); }
+
 class fdin : public source {
  public:
-  fdin(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  fdin(int fd, bool owned, int (*stopped)() = nullptr) : fd_(fd), owned_(owned), stopped_(stopped) {}
   ~fdin() override {
     if (owned_) ::close(fd_);
   }
@@ -22,8 +31,8 @@ class fdin : public source {
     for (;;) {
       ssize_t got = ::read(fd_, buf, n);
       if (got >= 0) return static_cast<long>(got);
-      if (errno == EINTR) continue;
-      *err = std::strerror(errno);
+      if (again(stopped_)) continue;
+      *err = reason(stopped_);
       return -1;
     }
   }
@@ -31,6 +40,7 @@ class fdin : public source {
  private:
   int fd_;
   bool owned_;
+  int (*stopped_)();
 };
 
 class fdout : public sink {
@@ -74,9 +84,13 @@ std::unique_ptr<source> fdsource(int fd, bool owned) { return std::make_unique<f
 std::unique_ptr<sink> fdsink(int fd, bool owned) { return std::make_unique<fdout>(fd, owned); }
 
 std::unique_ptr<source> diskfiles::openread(const std::string& name, std::string* err) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd;
+  // Opening a pipe waits for its writer; a signal that stops the mode ends
+  // the wait.
+  while ((fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && stopped_ && again(stopped_)) {
+  }
   if (fd < 0) {
-    *err = std::strerror(errno);
+    *err = reason(stopped_);
     return nullptr;
   }
   struct stat st;
@@ -86,7 +100,7 @@ std::unique_ptr<source> diskfiles::openread(const std::string& name, std::string
     ::close(fd);
     return nullptr;
   }
-  return fdsource(fd, true);
+  return std::make_unique<fdin>(fd, true, stopped_);
 }
 
 std::unique_ptr<sink> diskfiles::openwrite(const std::string& name, std::string* err) {

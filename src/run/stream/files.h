@@ -50,12 +50,19 @@ std::unique_ptr<sink> fdsink(int fd, bool owned);
 
 // The files of the working directory. openread refuses what is not a
 // regular file or device (a directory, say), so that it fails on opening
-// rather than on the first read.
+// rather than on the first read. With `stopped`, an open or a read that a
+// signal interrupts is tried again only while stopped() returns 0; else
+// it fails with "interrupted by signal N", N what stopped() returned, so
+// that a mode blocked on a pipe or a slow disk can clean up and end.
 class diskfiles : public filesystem {
  public:
+  explicit diskfiles(int (*stopped)() = nullptr) : stopped_(stopped) {}
   std::unique_ptr<source> openread(const std::string& name, std::string* err) override;
   std::unique_ptr<sink> openwrite(const std::string& name, std::string* err) override;
   std::unique_ptr<sink> openwhole(const std::string& name, std::string* err) override;
+
+ private:
+  int (*stopped_)();
 };
 
 }  // namespace sibexpand

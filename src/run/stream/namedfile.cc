@@ -7,16 +7,20 @@
 #include <cerrno>
 #include <cstring>
 
+#include "run/stream/wholefile.h"
+
 namespace sibexpand {
 
-std::string namedfile::refusal(std::initializer_list<const char*> guarded) const {
+std::string namedfile::refusal(std::initializer_list<const char*> guarded) {
+  std::string err;
+  if (!resolvelink(path_, &target_, &err)) return "cannot follow its link: " + err;
   struct stat at;
-  const bool exists = ::stat(path_.c_str(), &at) == 0;
+  const bool exists = ::stat(target_.c_str(), &at) == 0;
   if (exists && S_ISDIR(at.st_mode)) return "is a directory";
-  // The folder the path names and the last part of it.
-  const std::size_t slash = path_.find_last_of('/');
-  const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
+  // The folder the target is in and the last part of its name.
+  const std::size_t slash = target_.find_last_of('/');
+  const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
   struct stat here, there;
   const bool inhere = ::stat(".", &here) == 0 && ::stat(folder.c_str(), &there) == 0 &&
                       here.st_dev == there.st_dev && here.st_ino == there.st_ino;
@@ -30,25 +34,15 @@ std::string namedfile::refusal(std::initializer_list<const char*> guarded) const
 }
 
 std::unique_ptr<sink> namedfile::open(std::string* err) {
-  const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (target_.empty()) target_ = path_;
+  struct stat st;
+  if (::stat(target_.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return wholesink(target_, err);
+  const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) {
     *err = std::strerror(errno);
     return nullptr;
   }
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    opened_ = true;
-    dev_ = st.st_dev;
-    ino_ = st.st_ino;
-  }
   return fdsink(fd, true);
-}
-
-void namedfile::remove() const {
-  struct stat st;
-  if (opened_ && ::lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == dev_ &&
-      st.st_ino == ino_)
-    ::unlink(path_.c_str());
 }
 
 }  // namespace sibexpand

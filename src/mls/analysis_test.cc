@@ -1,0 +1,299 @@
+#include "mls/analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "testing/memfiles.h"
+
+namespace sibexpand::mls {
+namespace {
+
+// datafile.dat of one marker, order 1 2 3: the genes (loci 2 and 3) are
+// neighbours, at the fractions of interval 2.
+std::string datafile(const char* male, const char* female) {
+  return std::string("3 0  0  4\n0 0.0 0.0 0\n  1  2  3\n\n3  4 # marker no: 1\n"
+                     " 0.25000 0.25000 0.25000 0.25000\n\n3 4 # first susceptibility gene\n"
+                     "0.25 0.25 0.25 0.25\n\n3 4 # second susceptibility gene\n0.25 0.25 0.25 0.25\n\n"
+                     "2 0\n  0.10000  ") + male + "\n  0.10000  " + female + "\n1   0.10000 1\n";
+}
+
+std::string outfile(const char* male, const char* female) {
+  return std::string("-----------------------------------\n-----------------------------------\n"
+                     "MALE THETAS    0.100 ") + male + "\nFEMALE THETAS  0.100 " + female +
+         "\n-----------------------------------\nPEDIGREE |  LN LIKE  | LOG 10 LIKE\n";
+}
+
+const int ibd1[17] = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2};
+const int ibd2[17] = {0, 0, 1, 1, 2, 0, 1, 1, 2, 0, 1, 1, 2, 0, 1, 1, 2};
+
+struct pairdef {
+  int pedigree, first, second, full;
+  std::vector<double> ln;  // 16 ln-likelihoods
+};
+
+struct study {
+  memfiles fs;
+  std::string out, message;
+  std::vector<pairdef> pairs;
+
+  // Writes DIR "d" of the pairs under the map of fractions male, female
+  // between the genes (printed to 3 decimals by the linkage program).
+  void build(const char* male = "0.50000", const char* female = "0.50000", const char* pm = "0.500",
+             const char* pf = "0.500") {
+    fs.files["d/runs.tsv"] = "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\nrun001\t1\t" +
+                             std::to_string(16 * pairs.size()) + "\t" + std::to_string(pairs.size()) +
+                             "\t" + std::to_string(16 * pairs.size()) + "\t64\n";
+    fs.files["d/run001/datafile.dat"] = datafile(male, female);
+    fs.files["d/run001/outfile.dat"] = outfile(pm, pf);
+    std::string p = "pair\tpedigree\tfirst_sib\tsecond_sib\tfather\tmother\tparents_founders\n";
+    std::string t =
+        "copy\trun\tpair\tpedigree\tfirst_sib\tsecond_sib\tconfiguration\tibd_gene1\tibd_gene2\t"
+        "evaluation\tln_like\tlog10_like\n";
+    for (std::size_t q = 0; q < pairs.size(); ++q) {
+      const pairdef& d = pairs[q];
+      const std::string who = std::to_string(d.pedigree) + "\t" + std::to_string(d.first) + "\t" +
+                              std::to_string(d.second);
+      p += std::to_string(q + 1) + "\t" + who + "\t1\t2\t" + std::to_string(d.full) + "\n";
+      for (int k = 1; k <= 16; ++k) {
+        char l[64];
+        std::snprintf(l, sizeof l, "%.6f\t%.6f", d.ln[k - 1], d.ln[k - 1] / std::log(10.0));
+        t += std::to_string(16 * q + k) + "\trun001\t" + std::to_string(q + 1) + "\t" + who + "\t" +
+             std::to_string(k) + "\t" + std::to_string(ibd1[k]) + "\t" + std::to_string(ibd2[k]) +
+             "\t1\t" + l + "\n";
+      }
+    }
+    fs.files["d/pairs.tsv"] = p;
+    fs.files["d/likelihoods.tsv"] = t;
+  }
+  int run(weighting w = weighting::all) {
+    outstream o(memsink(&out), "standard output", 1 << 12);
+    return analyse(fs, "d", w, o, &message);
+  }
+};
+
+// ln-likelihoods of a pair whose likelihood lies in class (i, j) alone.
+std::vector<double> inclass(int i, int j) {
+  std::vector<double> ln;
+  for (int k = 1; k <= 16; ++k) ln.push_back(ibd1[k] == i && ibd2[k] == j ? -10 : -1e20);
+  return ln;
+}
+const std::vector<double> flat(16, -12.5);  // unlinked genes: the priors, 1/16 each
+
+// Unlinked genes; one pair of all its likelihood in (2,2), one without
+// information, one of half-sibs and one whose copies are all impossible:
+// the last two left out, the files written of the first two. By hand:
+// general and product put z_22 = 1, LOD log10(16 * 1) + log10(1) =
+// 1.204120; a one-gene model a = (0, 0, 1) gives z_22 = 1/4, LOD
+// log10(4) = 0.602060, z_2j = z0_2j / q_2 = 1/4 1/2 1/4 and the other
+// gene's margin that of the null (lambda 1); the triangles reach that
+// corner too.
+TEST(analysis, files_of_a_small_study) {
+  study s;
+  s.pairs = {{7, 3, 4, 1, inclass(2, 2)},
+             {8, 3, 4, 1, flat},
+             {9, 3, 5, 0, inclass(2, 2)},
+             {10, 3, 4, 1, std::vector<double>(16, -1e20)}};
+  s.build();
+  EXPECT_EQ(s.run(), 1);
+  EXPECT_EQ(s.message,
+            "sibexpand: d/likelihoods.tsv:50: pair 4 (pedigree 10, sibs 3 and 4): every copy is "
+            "impossible under the map; left out");
+  EXPECT_EQ(s.fs.files["d/mls.tsv"],
+            "evaluation\tmodel\tparameters\tlod\tz00\tz01\tz02\tz10\tz11\tz12\tz20\tz21\tz22\t"
+            "lambda_gene1\tlambda_gene2\n"
+            "1\tnull\t0\t0.000000\t0.062500\t0.125000\t0.062500\t0.125000\t0.250000\t0.125000\t"
+            "0.062500\t0.125000\t0.062500\t1.0000\t1.0000\n"
+            "1\tgeneral\t8\t1.204120\t0.000000\t0.000000\t0.000000\t0.000000\t0.000000\t0.000000\t"
+            "0.000000\t0.000000\t1.000000\tinf\tinf\n"
+            "1\tproduct\t4\t1.204120\t0.000000\t0.000000\t0.000000\t0.000000\t0.000000\t0.000000\t"
+            "0.000000\t0.000000\t1.000000\tinf\tinf\n"
+            "1\tgene1\t2\t0.602060\t0.000000\t0.000000\t0.000000\t0.000000\t0.000000\t0.000000\t"
+            "0.250000\t0.500000\t0.250000\tinf\t1.0000\n"
+            "1\tgene2\t2\t0.602060\t0.000000\t0.000000\t0.250000\t0.000000\t0.000000\t0.500000\t"
+            "0.000000\t0.000000\t0.250000\t1.0000\tinf\n"
+            "1\tgene1_triangle\t2\t0.602060\t0.000000\t0.000000\t0.000000\t0.000000\t0.000000\t"
+            "0.000000\t0.250000\t0.500000\t0.250000\tinf\t1.0000\n"
+            "1\tgene2_triangle\t2\t0.602060\t0.000000\t0.000000\t0.250000\t0.000000\t0.000000\t"
+            "0.500000\t0.000000\t0.000000\t0.250000\t1.0000\tinf\n");
+  EXPECT_EQ(s.fs.files["d/mls-pairs.tsv"],
+            "pair\tpedigree\tfirst_sib\tsecond_sib\tweight\tevaluation\tlod_general\tlod_product\t"
+            "lod_gene1\tlod_gene2\n"
+            "1\t7\t3\t4\t1.000000\t1\t1.204120\t1.204120\t0.602060\t0.602060\n"
+            "2\t8\t3\t4\t1.000000\t1\t0.000000\t0.000000\t0.000000\t0.000000\n");
+  EXPECT_NE(s.out.find("\ngeneral            8   1.204120 "), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("interaction LOD (general - product): 0.000000 on 4 degrees of freedom\n"),
+            std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("pairs: 2 of 4 analysed, 1 left out (not two children of the same two "
+                       "founders), 1 left out (every copy impossible)"),
+            std::string::npos) << s.out;
+}
+
+// Linked genes at 0.1 (male) and 0.2 (female): z0_00 = psi_m psi_f / 4 =
+// 0.82 * 0.68 / 4 = 0.1394, and all of a pair's likelihood in (0,0) gives
+// general log10(1 / 0.1394) = 0.855737. A sibship of three sibs, its
+// three pairs weighing 2/3 each by sibship.
+TEST(analysis, linked_genes_and_sibship_weights) {
+  study s;
+  s.pairs = {{5, 3, 4, 1, inclass(0, 0)}, {5, 3, 6, 1, inclass(0, 0)}, {5, 4, 6, 1, inclass(0, 0)}};
+  s.build("0.10000", "0.20000", "0.100", "0.200");
+  ASSERT_EQ(s.run(weighting::sibship), 0) << s.message;
+  const std::string& m = s.fs.files["d/mls.tsv"];
+  EXPECT_NE(m.find("\n1\tnull\t0\t0.000000\t0.139400\t"), std::string::npos) << m;
+  // 3 * 2/3 * 0.855737... = 2 * log10(1 / 0.1394)
+  char want[64];
+  std::snprintf(want, sizeof want, "\n1\tgeneral\t8\t%.6f\t1.000000\t", 2 * std::log10(1 / 0.1394));
+  EXPECT_NE(m.find(want), std::string::npos) << m;
+  EXPECT_NE(s.fs.files["d/mls-pairs.tsv"].find("\n2\t5\t3\t6\t0.666667\t1\t0.855737\t"), std::string::npos)
+      << s.fs.files["d/mls-pairs.tsv"];
+  EXPECT_NE(s.out.find("male 0.100000, female 0.200000"), std::string::npos) << s.out;
+}
+
+// What --mls refuses, each with exit status 2, its message, and no file
+// written.
+TEST(analysis, refusals) {
+  struct refusal {
+    const char* name;
+    void (*mend)(memfiles&);
+    std::string message;
+  };
+  const std::vector<refusal> cases = {
+      {"no likelihoods", [](memfiles& f) { f.files.erase("d/likelihoods.tsv"); },
+       "sibexpand: d/likelihoods.tsv: cannot open for reading: No such file or directory"},
+      {"no pairs", [](memfiles& f) { f.files.erase("d/pairs.tsv"); },
+       "sibexpand: d/pairs.tsv: cannot open for reading: No such file or directory"},
+      {"no runs", [](memfiles& f) { f.files.erase("d/runs.tsv"); },
+       "sibexpand: d/runs.tsv: cannot open for reading: No such file or directory"},
+      {"no datafile", [](memfiles& f) { f.files.erase("d/run001/datafile.dat"); },
+       "sibexpand: d/run001/datafile.dat: cannot open for reading: No such file or directory"},
+      {"head", [](memfiles& f) { f.files["d/likelihoods.tsv"][0] = 'C'; },
+       "sibexpand: d/likelihoods.tsv:1: expected the head of the table that --collect writes: "
+       "copy\trun\tpair\tpedigree\tfirst_sib\tsecond_sib\tconfiguration\tibd_gene1\tibd_gene2\t"
+       "evaluation\tln_like\tlog10_like"},
+      {"short pair",
+       [](memfiles& f) {
+         std::string& t = f.files["d/likelihoods.tsv"];
+         const std::size_t a = t.find("\n16\trun001"), b = t.find('\n', a + 1);
+         t.erase(a, b - a);
+       },
+       "sibexpand: d/likelihoods.tsv:17: pair 1 has 15 of its 16 copies: a pair without its 16 "
+       "copies, or the table not in the order --collect writes"},
+      {"end inside a pair",
+       [](memfiles& f) {
+         std::string& t = f.files["d/likelihoods.tsv"];
+         t.erase(t.find("\n32\trun001") + 1);
+       },
+       "sibexpand: d/likelihoods.tsv:33: the file ends inside pair 2, after 15 of its 16 copies"},
+      {"ibd",
+       [](memfiles& f) {
+         std::string& t = f.files["d/likelihoods.tsv"];
+         t.replace(t.find("\t4\t0\t2\t1\t"), 9, "\t4\t0\t1\t1\t");
+       },
+       "sibexpand: d/likelihoods.tsv:5: copy 4: configuration 4 shares 0 and 2 alleles at the two "
+       "genes, but its ibd_gene1 and ibd_gene2 are 0 and 1"},
+      {"not a number",
+       [](memfiles& f) {
+         std::string& t = f.files["d/likelihoods.tsv"];
+         t.replace(t.find("\t-12.500000\t", t.find("\n19\t")), 12, "\t-12,5\t");
+       },
+       "sibexpand: d/likelihoods.tsv:20: the ln_like column is not a number: \"-12,5\""},
+      {"nan",
+       [](memfiles& f) {
+         std::string& t = f.files["d/likelihoods.tsv"];
+         t.replace(t.find("\t-12.500000\t", t.find("\n19\t")), 12, "\tnan\t");
+       },
+       "sibexpand: d/likelihoods.tsv:20: copy 19: the ln_like \"nan\" is not a likelihood"},
+      {"+inf",
+       [](memfiles& f) {
+         std::string& t = f.files["d/likelihoods.tsv"];
+         t.replace(t.find("\t-12.500000\t", t.find("\n19\t")), 12, "\tinf\t");
+       },
+       "sibexpand: d/likelihoods.tsv:20: copy 19: the ln_like \"inf\" is not a likelihood"},
+      {"two evaluations",
+       [](memfiles& f) {
+         std::string& t = f.files["d/likelihoods.tsv"];
+         const std::size_t a = t.find("\n2\trun001");
+         t.insert(a, "\n1\trun001\t1\t7\t3\t4\t1\t0\t0\t2\t-10.000000\t-4.342945");
+       },
+       "sibexpand: d/likelihoods.tsv:3: evaluation 2: the table holds more than one evaluation (a "
+       "datafile.dat edited to vary a locus); --mls takes one map: split and collect the runs of "
+       "each map in a directory of its own"},
+      {"columns",
+       [](memfiles& f) {
+         std::string& t = f.files["d/likelihoods.tsv"];
+         t.replace(t.find("\n3\trun001\t"), 9, "\n3 run001 ");
+       },
+       "sibexpand: d/likelihoods.tsv:4: expected the 12 tab-separated columns that --collect "
+       "writes, found 11"},
+      {"pairs differ",
+       [](memfiles& f) {
+         std::string& p = f.files["d/pairs.tsv"];
+         p.replace(p.find("\n2\t8\t3\t4"), 8, "\n2\t8\t3\t5");
+       },
+       "sibexpand: d/likelihoods.tsv:18: pair 2 is pedigree 8, sibs 3 and 4, but d/pairs.tsv:3 "
+       "says pedigree 8, sibs 3 and 5: the two tables are not of one split"},
+      {"order",
+       [](memfiles& f) {
+         std::string& d = f.files["d/run001/datafile.dat"];
+         d.replace(d.find("  1  2  3"), 9, "  1  2  2");
+       },
+       "sibexpand: d/run001/datafile.dat:3: the order does not name every locus 1 to 3 once: 2 "
+       "stands twice"},
+      {"fraction",
+       [](memfiles& f) {
+         std::string& d = f.files["d/run001/datafile.dat"];
+         d.replace(d.find("  0.10000  0.50000\n  0.10000"), 18, "  0.10000  0.60000");
+       },
+       "sibexpand: d/run001/datafile.dat:15: the male fraction of interval 2 (0.60000) lies "
+       "outside 0 to 0.5"},
+      {"thetas",
+       [](memfiles& f) {
+         std::string& o = f.files["d/run001/outfile.dat"];
+         o.replace(o.find("0.100 0.500\nFEMALE"), 11, "0.100 0.450");
+       },
+       "sibexpand: d/run001/outfile.dat:3: the male thetas 0.100 0.450 are not the fractions "
+       "0.10000 0.50000 of d/run001/datafile.dat: the runs were not made from this datafile.dat"},
+      {"maps differ",
+       [](memfiles& f) {
+         std::string& r = f.files["d/runs.tsv"];
+         r += "run002\t33\t48\t1\t16\t64\n";
+         f.files["d/run002/datafile.dat"] = datafile("0.40000", "0.50000");
+       },
+       "sibexpand: d/run002/datafile.dat: differs from d/run001/datafile.dat: --mls takes one map, "
+       "and every run must read it"},
+  };
+  for (const refusal& r : cases) {
+    study s;
+    s.pairs = {{7, 3, 4, 1, inclass(2, 2)}, {8, 3, 4, 1, flat}};
+    s.build();
+    r.mend(s.fs);
+    EXPECT_EQ(s.run(), 2) << r.name;
+    EXPECT_EQ(s.message, r.message) << r.name;
+    EXPECT_EQ(s.fs.files.count("d/mls.tsv") + s.fs.files.count("d/mls-pairs.tsv"), 0u) << r.name;
+    EXPECT_EQ(s.out, "") << r.name;
+  }
+}
+
+// A write that fails leaves the older files as they were.
+TEST(analysis, write_failure_keeps_the_older_files) {
+  for (const char* full : {"d/mls-pairs.tsv", "d/mls.tsv"}) {
+    study s;
+    s.pairs = {{7, 3, 4, 1, inclass(2, 2)}};
+    s.build();
+    s.fs.files["d/mls.tsv"] = "old";
+    s.fs.files["d/mls-pairs.tsv"] = "old pairs";
+    s.fs.room[full] = 10;
+    EXPECT_EQ(s.run(), 2) << full;
+    EXPECT_EQ(s.message.rfind(std::string("sibexpand: ") + full + ": ", 0), 0u) << s.message;
+    EXPECT_EQ(s.fs.files["d/mls.tsv"], "old") << full;
+    if (std::string(full) == "d/mls-pairs.tsv") {
+      EXPECT_EQ(s.fs.files["d/mls-pairs.tsv"], "old pairs");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sibexpand::mls
