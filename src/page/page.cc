@@ -22,24 +22,33 @@ std::string_view downstream(findingkind k) {
       return "The run begins a new pedigree where the number comes back, and the linkage programs "
              "see two pedigrees of that number.";
     case findingkind::individuals:
-      return "The linkage programs mix the persons up or refuse the pedigree.";
+      return "unknown stops or crashes, and the whole run of the linkage programs that holds the "
+             "pedigree fails.";
     case findingkind::parents:
-      return "The linkage programs refuse the pedigree.";
+      return "unknown stops or crashes, or linkmap crashes: the whole run of the linkage programs "
+             "that holds the pedigree fails.";
     case findingkind::sexes:
-      return "A founder of another sex gets no dummy genotype: its lines in pedfile.dat are four "
-             "fields short.";
+      return "A sex other than 1 or 2 stops unknown, a father of another sex crashes linkmap: the "
+             "whole run fails. A mother of another sex gives every copy ln-likelihood -1e20.";
     case findingkind::links:
-      return "The linkage programs follow columns 5 to 7 and crash or misread the pedigree.";
+      return "linkmap follows columns 5 to 7, and crashes (the whole run fails) or misreads the "
+             "pedigree.";
     case findingkind::genotypes:
-      return "The linkage programs reject the pedigree as incompatible.";
+      return "unknown reports an incompatibility and linkmap gives every copy of the pedigree "
+             "ln-likelihood -1e20; an allele below 0 or one allele 0 stops unknown, and the whole "
+             "run fails.";
     case findingkind::pairs:
-      return "The linkage programs reject the copies that cannot be inherited and compute the rest "
-             "as though the two were full sibs.";
+      return "linkmap gives the copies that cannot be inherited ln-likelihood -1e20 and computes "
+             "the rest as though the two were full sibs, unless another finding of the pedigree "
+             "stops it.";
     case findingkind::alleles:
       return "The linkage programs hold a limited number of alleles per locus and stop with errors "
              "that point elsewhere; --recode-alleles renumbers the alleles used 1, 2, ...";
     case findingkind::answers:
       return "datafile.dat carries the answers as typed.";
+    case findingkind::loops:
+      return "unknown stops at the pedigree (\"appears to have an unbroken loop\"), and the whole "
+             "run of the linkage programs that holds it fails.";
     default:
       return "";
   }
