@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "check/modes.h"
+#include "check/renumber.h"
 #include "expand/expandpairs.h"
 #include "expand/initgeno.h"
 #include "handover/cli.h"
@@ -30,6 +31,8 @@ constexpr std::string_view usageline =
     "       sibexpand --check [--tsv] [--markers N] [--max-alleles N]\n"
     "       sibexpand --fill-links [--pre] [--markers N]\n"
     "       sibexpand --recode-alleles [--fill-links [--pre]] [--markers N] [--max-alleles N]\n"
+    "       sibexpand --renumber [--fill-links [--pre]] [--recode-alleles [--max-alleles N]]\n"
+    "                 [--markers N]\n"
     "       sibexpand --help | --version\n";
 
 constexpr std::string_view helptext =
@@ -73,12 +76,18 @@ constexpr std::string_view helptext =
     "                    marker's alleles numbered 1, 2, ... in ascending order;\n"
     "                    the table of old and new numbers on standard error;\n"
     "                    with --fill-links (and --pre), the links are filled in too\n"
+    "      --renumber    write pedin.dat to standard output with the persons of\n"
+    "                    each pedigree numbered 1, 2, ... in file order (parents\n"
+    "                    and links alike); the table of old and new numbers on\n"
+    "                    standard error; with --fill-links (and --pre) and\n"
+    "                    --recode-alleles in the same pass\n"
     "      --report FILE write a page of the study to FILE, to open in a browser:\n"
     "                    --check's findings, and every pedigree drawn with the\n"
     "                    persons each finding names marked; exit status as --check\n"
     "      --markers N   the number of markers of a record, for --check,\n"
-    "                    --fill-links, --recode-alleles and --report (0 to 5; by\n"
-    "                    default worked out from the first line of pedin.dat)\n"
+    "                    --fill-links, --recode-alleles, --renumber and --report\n"
+    "                    (0 to 5; by default worked out from the first line of\n"
+    "                    pedin.dat)\n"
     "      --max-alleles N  the alleles per locus that the linkage programs\n"
     "                    hold (1 to 127, default 25): a marker with a larger\n"
     "                    allele number draws a warning\n"
@@ -182,7 +191,7 @@ int execute(runstate& rs, std::string* message) {
 
 namespace {
 
-enum class mode { run, quiet, help, version, check, filllinks, recode, report };
+enum class mode { run, quiet, help, version, check, filllinks, recode, renumber, report };
 
 // The options that shape a mode or a run without choosing it.
 struct flags {
@@ -190,6 +199,7 @@ struct flags {
   bool tsv = false;     // --tsv, for --check
   bool pre = false;     // --pre, for --fill-links (alone or with --recode-alleles)
   bool fill = false;    // --fill-links with --recode-alleles
+  bool renumber = false;  // --renumber, alone (mode::renumber) or with --fill-links or --recode-alleles
   int maxalleles = defaultmaxalleles;  // --max-alleles, for a run, --check, --recode-alleles and --report
   std::string page;     // the file of --report
 };
@@ -228,8 +238,8 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, flags* f, std::stri
       maxgiven = true;
       continue;
     }
-    if (arg == "--strict" || arg == "--tsv" || arg == "--pre") {
-      bool& flag = arg == "--strict" ? f->strict : arg == "--tsv" ? f->tsv : f->pre;
+    if (arg == "--strict" || arg == "--tsv" || arg == "--pre" || arg == "--renumber") {
+      bool& flag = arg == "--strict" ? f->strict : arg == "--tsv" ? f->tsv : arg == "--pre" ? f->pre : f->renumber;
       if (flag) return *why = std::string(arg) + " is given twice", false;
       flag = true;
       continue;
@@ -271,9 +281,17 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, flags* f, std::stri
     }
     *m = said;
   }
-  if (given && *m != mode::check && *m != mode::filllinks && *m != mode::recode && *m != mode::report)
-    return *why = "--markers goes with --check, --fill-links, --recode-alleles or --report", false;
-  if (maxgiven && (*m == mode::filllinks || *m == mode::help || *m == mode::version))
+  // --renumber alone, or in the pass of --fill-links or --recode-alleles.
+  if (f->renumber) {
+    if (*m == mode::run && words == 0)
+      *m = mode::renumber;
+    else if (*m != mode::filllinks && *m != mode::recode)
+      return *why = "--renumber goes only with --fill-links, --recode-alleles and --markers", false;
+  }
+  if (given && *m != mode::check && *m != mode::filllinks && *m != mode::recode && *m != mode::renumber &&
+      *m != mode::report)
+    return *why = "--markers goes with --check, --fill-links, --recode-alleles, --renumber or --report", false;
+  if (maxgiven && (*m == mode::filllinks || *m == mode::renumber || *m == mode::help || *m == mode::version))
     return *why = "--max-alleles goes with a run, --check, --recode-alleles or --report", false;
   if (f->strict && *m != mode::run && *m != mode::quiet)
     return *why = "--strict goes only with a run (and -q)", false;
@@ -298,6 +316,25 @@ int launch(mode m, int markers, const flags& f) {
   int status;
   if (m == mode::report) {
     status = reportstudy(disk, f.page, markers, f.maxalleles, &message);
+    if (status != 0 && !message.empty()) put(stderr, message + "\n");
+    return status;
+  }
+  if (m == mode::renumber || f.renumber) {
+    outstream out(fdsink(STDOUT_FILENO, false), "standard output", 1 << 16);
+    renumberasked asked;
+    asked.markers = markers;
+    asked.fill = m == mode::filllinks || f.fill;
+    asked.pre = f.pre;
+    asked.recode = m == mode::recode;
+    asked.maxalleles = f.maxalleles;
+    std::string table;
+    status = renumber(disk, out, asked, &table, &message);
+    // The table is the only record of the new numbers: one that does not
+    // reach standard error whole fails the mode.
+    put(stderr, table);
+    if (std::fflush(stderr) != 0 || std::ferror(stderr)) {
+      if (status == 0) status = 1;
+    }
     if (status != 0 && !message.empty()) put(stderr, message + "\n");
     return status;
   }
