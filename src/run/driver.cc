@@ -97,7 +97,8 @@ constexpr std::string_view helptext =
     "                    pairs.tsv (each pair's sibs and parents), runs.tsv,\n"
     "                    a Makefile and a Slurm job script slurm.sh\n"
     "      --max-pedigrees N, --max-persons N, --max-alleles N, --max-loci N\n"
-    "                    what one run holds (150, 1000, 25 per locus, 6 loci)\n"
+    "                    what one run holds (150, 1000, 25 per locus, 6 loci;\n"
+    "                    each 1 to 1000000000)\n"
     "      --collect DIR gather the runs' outfile.dat into DIR/likelihoods.tsv;\n"
     "                    exit 0, 1 when a copy's likelihood is impossible or not\n"
     "                    finite, 2 when runs are missing (it names them)\n"
@@ -344,6 +345,9 @@ int launch(mode m, int markers, const flags& f) {
       std::string table;
       status = recodealleles(disk, out, markers, f.fill, f.pre, f.maxalleles, &table, &message);
       put(stderr, table);
+      // The table is the only record of the mapping: where it is lost, the
+      // run has failed as it has where standard output fails.
+      if (!table.empty() && std::ferror(stderr) && status == 0) status = 1;
     } else if (m == mode::check) {
       status = f.tsv ? checktsvlimited(disk, out, markers, f.maxalleles, &message)
                      : checkstudylimited(disk, out, markers, f.maxalleles, &message);
