@@ -38,7 +38,7 @@ constexpr std::string_view usageline =
 constexpr std::string_view helptext =
     "       sibexpand --report FILE [--markers N] [--max-alleles N]\n"
     "       sibexpand --split DIR [--max-pedigrees N] [--max-persons N] [--max-alleles N]\n"
-    "                 [--max-loci N]\n"
+    "                 [--max-loci N] [--runs-per-task K]\n"
     "       sibexpand --collect DIR\n"
     "       sibexpand --mls DIR [--weights all|sibship]\n"
     "\n"
@@ -95,12 +95,18 @@ constexpr std::string_view helptext =
     "                    pairs for the linkage programs, in folders of DIR, with\n"
     "                    copies.tsv (which copy is which pair and configuration),\n"
     "                    pairs.tsv (each pair's sibs and parents), runs.tsv,\n"
-    "                    a Makefile and a Slurm job script slurm.sh\n"
+    "                    a Makefile and a Slurm job script slurm.sh; then says\n"
+    "                    the runs, the map and the memory a run needs\n"
     "      --max-pedigrees N, --max-persons N, --max-alleles N, --max-loci N\n"
-    "                    what one run holds (150, 1000, 25 per locus, 6 loci)\n"
+    "                    what one run holds (150, 1000, 25 per locus, 6 loci;\n"
+    "                    each 1 to 1000000000)\n"
+    "      --runs-per-task K  the runs one Slurm task does (default 25 at 4\n"
+    "                    loci or fewer, 10 at 5, 1 beyond; never more than\n"
+    "                    1000 tasks)\n"
     "      --collect DIR gather the runs' outfile.dat into DIR/likelihoods.tsv;\n"
     "                    exit 0, 1 when a copy's likelihood is impossible or not\n"
-    "                    finite, 2 when runs are missing (it names them)\n"
+    "                    finite, 2 when runs are missing or failed (it names\n"
+    "                    them, with the cause and the family)\n"
     "      --mls DIR     the two-gene maximum LOD scores of the pairs of full sibs\n"
     "                    from DIR/likelihoods.tsv, seven models, into DIR/mls.tsv\n"
     "                    and DIR/mls-pairs.tsv; exit 0, 1 when pairs whose copies\n"
@@ -344,6 +350,9 @@ int launch(mode m, int markers, const flags& f) {
       std::string table;
       status = recodealleles(disk, out, markers, f.fill, f.pre, f.maxalleles, &table, &message);
       put(stderr, table);
+      // The table is the only record of the mapping: where it is lost, the
+      // run has failed as it has where standard output fails.
+      if (!table.empty() && std::ferror(stderr) && status == 0) status = 1;
     } else if (m == mode::check) {
       status = f.tsv ? checktsvlimited(disk, out, markers, f.maxalleles, &message)
                      : checkstudylimited(disk, out, markers, f.maxalleles, &message);
