@@ -32,7 +32,8 @@
 //
 // The report page of the same pedin.dat must have --check's status, one
 // drawing per pedigree and one solid symbol per record, and no markup
-// from the file.
+// from the file; published over an earlier page into too little room, it
+// leaves the earlier page as it was.
 //
 // Then --check and --fill-links run on the same pedin.dat, with the
 // markers worked out, with the run's number and with one that the bytes
@@ -777,7 +778,8 @@ void prelinkpromises(std::string_view pedin, int markers) {
 
 // The report page of pedin, with the markers worked out: --check's status
 // (c), one drawing per pedigree and one solid symbol per record read, no
-// markup from the file, and the whole page.
+// markup from the file, and the whole page; written where it fills up, an
+// earlier page as it was.
 void reportpromises(std::string_view pedin, const modeout& c) {
   memfiles fs;
   fs.files["pedin.dat"] = std::string(pedin);
@@ -809,6 +811,28 @@ void reportpromises(std::string_view pedin, const modeout& c) {
   // ones closed.
   std::string why;
   if (!wellformed(o.out, &why)) broken("--report page not well formed", o.status, why);
+
+  // The page is published whole: written over an earlier page into room
+  // for some eighths of it, it is there whole or the earlier page is.
+  memfiles pages;
+  const std::string earlier = "an earlier page\n";
+  pages.files["report.html"] = earlier;
+  const std::size_t room = o.out.size() * (o.out.size() / 3 % 9) / 8;
+  pages.room["report.html"] = room;
+  bool failed = false;
+  {
+    outstream out(&pages, std::size_t{1} << 20, true);
+    openwhole(out, "report.html");
+    try {
+      writepage(study, out);
+      out.close();
+    } catch (const runfailure&) {
+      failed = true;
+    }
+  }
+  check(failed == (room < o.out.size()), "--report page that filled up did not fail, or one that fit did", o);
+  check(pages.files["report.html"] == (failed ? earlier : o.out),
+        "--report page that failed is not the earlier page, or one that fit is not the page", o);
 }
 
 }  // namespace
