@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "check/modes.h"
+#include "check/renumber.h"
 #include "expand/expandpairs.h"
 #include "expand/initgeno.h"
 #include "handover/cli.h"
@@ -30,12 +31,14 @@ constexpr std::string_view usageline =
     "       sibexpand --check [--tsv] [--markers N] [--max-alleles N]\n"
     "       sibexpand --fill-links [--pre] [--markers N]\n"
     "       sibexpand --recode-alleles [--fill-links [--pre]] [--markers N] [--max-alleles N]\n"
+    "       sibexpand --renumber [--fill-links [--pre]] [--recode-alleles [--max-alleles N]]\n"
+    "                 [--markers N]\n"
     "       sibexpand --help | --version\n";
 
 constexpr std::string_view helptext =
     "       sibexpand --report FILE [--markers N] [--max-alleles N]\n"
     "       sibexpand --split DIR [--max-pedigrees N] [--max-persons N] [--max-alleles N]\n"
-    "                 [--max-loci N]\n"
+    "                 [--max-loci N] [--runs-per-task K]\n"
     "       sibexpand --collect DIR\n"
     "       sibexpand --mls DIR [--weights all|sibship]\n"
     "\n"
@@ -73,12 +76,18 @@ constexpr std::string_view helptext =
     "                    marker's alleles numbered 1, 2, ... in ascending order;\n"
     "                    the table of old and new numbers on standard error;\n"
     "                    with --fill-links (and --pre), the links are filled in too\n"
+    "      --renumber    write pedin.dat to standard output with the persons of\n"
+    "                    each pedigree numbered 1, 2, ... in file order (parents\n"
+    "                    and links alike); the table of old and new numbers on\n"
+    "                    standard error; with --fill-links (and --pre) and\n"
+    "                    --recode-alleles in the same pass\n"
     "      --report FILE write a page of the study to FILE, to open in a browser:\n"
     "                    --check's findings, and every pedigree drawn with the\n"
     "                    persons each finding names marked; exit status as --check\n"
     "      --markers N   the number of markers of a record, for --check,\n"
-    "                    --fill-links, --recode-alleles and --report (0 to 5; by\n"
-    "                    default worked out from the first line of pedin.dat)\n"
+    "                    --fill-links, --recode-alleles, --renumber and --report\n"
+    "                    (0 to 5; by default worked out from the first line of\n"
+    "                    pedin.dat)\n"
     "      --max-alleles N  the alleles per locus that the linkage programs\n"
     "                    hold (1 to 127, default 25): a marker with a larger\n"
     "                    allele number draws a warning\n"
@@ -86,12 +95,18 @@ constexpr std::string_view helptext =
     "                    pairs for the linkage programs, in folders of DIR, with\n"
     "                    copies.tsv (which copy is which pair and configuration),\n"
     "                    pairs.tsv (each pair's sibs and parents), runs.tsv,\n"
-    "                    a Makefile and a Slurm job script slurm.sh\n"
+    "                    a Makefile and a Slurm job script slurm.sh; then says\n"
+    "                    the runs, the map and the memory a run needs\n"
     "      --max-pedigrees N, --max-persons N, --max-alleles N, --max-loci N\n"
-    "                    what one run holds (150, 1000, 25 per locus, 6 loci)\n"
+    "                    what one run holds (150, 1000, 25 per locus, 6 loci;\n"
+    "                    each 1 to 1000000000)\n"
+    "      --runs-per-task K  the runs one Slurm task does (default 25 at 4\n"
+    "                    loci or fewer, 10 at 5, 1 beyond; never more than\n"
+    "                    1000 tasks)\n"
     "      --collect DIR gather the runs' outfile.dat into DIR/likelihoods.tsv;\n"
     "                    exit 0, 1 when a copy's likelihood is impossible or not\n"
-    "                    finite, 2 when runs are missing (it names them)\n"
+    "                    finite, 2 when runs are missing or failed (it names\n"
+    "                    them, with the cause and the family)\n"
     "      --mls DIR     the two-gene maximum LOD scores of the pairs of full sibs\n"
     "                    from DIR/likelihoods.tsv, seven models, into DIR/mls.tsv\n"
     "                    and DIR/mls-pairs.tsv; exit 0, 1 when pairs whose copies\n"
@@ -182,7 +197,7 @@ int execute(runstate& rs, std::string* message) {
 
 namespace {
 
-enum class mode { run, quiet, help, version, check, filllinks, recode, report };
+enum class mode { run, quiet, help, version, check, filllinks, recode, renumber, report };
 
 // The options that shape a mode or a run without choosing it.
 struct flags {
@@ -190,6 +205,7 @@ struct flags {
   bool tsv = false;     // --tsv, for --check
   bool pre = false;     // --pre, for --fill-links (alone or with --recode-alleles)
   bool fill = false;    // --fill-links with --recode-alleles
+  bool renumber = false;  // --renumber, alone (mode::renumber) or with --fill-links or --recode-alleles
   int maxalleles = defaultmaxalleles;  // --max-alleles, for a run, --check, --recode-alleles and --report
   std::string page;     // the file of --report
 };
@@ -228,8 +244,8 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, flags* f, std::stri
       maxgiven = true;
       continue;
     }
-    if (arg == "--strict" || arg == "--tsv" || arg == "--pre") {
-      bool& flag = arg == "--strict" ? f->strict : arg == "--tsv" ? f->tsv : f->pre;
+    if (arg == "--strict" || arg == "--tsv" || arg == "--pre" || arg == "--renumber") {
+      bool& flag = arg == "--strict" ? f->strict : arg == "--tsv" ? f->tsv : arg == "--pre" ? f->pre : f->renumber;
       if (flag) return *why = std::string(arg) + " is given twice", false;
       flag = true;
       continue;
@@ -271,9 +287,17 @@ bool parseargs(int argc, char** argv, mode* m, int* markers, flags* f, std::stri
     }
     *m = said;
   }
-  if (given && *m != mode::check && *m != mode::filllinks && *m != mode::recode && *m != mode::report)
-    return *why = "--markers goes with --check, --fill-links, --recode-alleles or --report", false;
-  if (maxgiven && (*m == mode::filllinks || *m == mode::help || *m == mode::version))
+  // --renumber alone, or in the pass of --fill-links or --recode-alleles.
+  if (f->renumber) {
+    if (*m == mode::run && words == 0)
+      *m = mode::renumber;
+    else if (*m != mode::filllinks && *m != mode::recode)
+      return *why = "--renumber goes only with --fill-links, --recode-alleles and --markers", false;
+  }
+  if (given && *m != mode::check && *m != mode::filllinks && *m != mode::recode && *m != mode::renumber &&
+      *m != mode::report)
+    return *why = "--markers goes with --check, --fill-links, --recode-alleles, --renumber or --report", false;
+  if (maxgiven && (*m == mode::filllinks || *m == mode::renumber || *m == mode::help || *m == mode::version))
     return *why = "--max-alleles goes with a run, --check, --recode-alleles or --report", false;
   if (f->strict && *m != mode::run && *m != mode::quiet)
     return *why = "--strict goes only with a run (and -q)", false;
@@ -301,12 +325,34 @@ int launch(mode m, int markers, const flags& f) {
     if (status != 0 && !message.empty()) put(stderr, message + "\n");
     return status;
   }
+  if (m == mode::renumber || f.renumber) {
+    outstream out(fdsink(STDOUT_FILENO, false), "standard output", 1 << 16);
+    renumberasked asked;
+    asked.markers = markers;
+    asked.fill = m == mode::filllinks || f.fill;
+    asked.pre = f.pre;
+    asked.recode = m == mode::recode;
+    asked.maxalleles = f.maxalleles;
+    std::string table;
+    status = renumber(disk, out, asked, &table, &message);
+    // The table is the only record of the new numbers: one that does not
+    // reach standard error whole fails the mode.
+    put(stderr, table);
+    if (std::fflush(stderr) != 0 || std::ferror(stderr)) {
+      if (status == 0) status = 1;
+    }
+    if (status != 0 && !message.empty()) put(stderr, message + "\n");
+    return status;
+  }
   if (m == mode::check || m == mode::filllinks || m == mode::recode) {
     outstream out(fdsink(STDOUT_FILENO, false), "standard output", 1 << 16);
     if (m == mode::recode) {
       std::string table;
       status = recodealleles(disk, out, markers, f.fill, f.pre, f.maxalleles, &table, &message);
       put(stderr, table);
+      // The table is the only record of the mapping: where it is lost, the
+      // run has failed as it has where standard output fails.
+      if (!table.empty() && std::ferror(stderr) && status == 0) status = 1;
     } else if (m == mode::check) {
       status = f.tsv ? checktsvlimited(disk, out, markers, f.maxalleles, &message)
                      : checkstudylimited(disk, out, markers, f.maxalleles, &message);
