@@ -1,7 +1,7 @@
 // The command lines of the two modes that hand a finished run to the
 // linkage programs and gather what they computed:
 //   sibexpand --split DIR [--max-pedigrees N] [--max-persons N]
-//                         [--max-alleles N] [--max-loci N]
+//                         [--max-alleles N] [--max-loci N] [--runs-per-task K]
 //   sibexpand --collect DIR
 #pragma once
 
@@ -15,7 +15,8 @@ bool asked(int argc, char** argv);
 // Parses the command line and runs the mode in the working directory.
 // Returns the exit status: 2 for a bad argument (what is wrong and the
 // usage of the two modes on standard error), else that of split() or
-// collect(). A --split that a signal stopped ends the process by that
+// collect(), whose summary goes to standard output (1 where it cannot be
+// written, after a mode that ended 0). A --split that a signal stopped ends the process by that
 // signal once it has cleaned up.
 int handovermain(int argc, char** argv);
 
