@@ -11,6 +11,8 @@ namespace {
 
 constexpr double ln10 = 2.302585092994045684;
 constexpr std::array<double, 3> q = {0.25, 0.5, 0.25};
+constexpr std::size_t productclimbs = 3;
+constexpr int lattice = 3;
 
 // The bits a, b, c, d of configuration k: k - 1 = 8a + 4b + 2c + d.
 struct bits {
@@ -224,23 +226,26 @@ std::vector<model> fitall(const evidence& e, const classtable& z0) {
   std::vector<productpoint> starts = {{one, one, 0}, {a1, one, 0}, {one, b2, 0}, {a1, b2, 0},
                                       {shape(ga), shape(gb), 0}};
   // One side on the points of a lattice of its simplex (step 1/3: the
-  // corners, the edges and the centre), the other at its best for it: the
-  // best two of these are starts too.
+  // corners, the edges and the centre), the other at its best for it.
   std::vector<productpoint> grid;
   for (int side = 0; side < 2; ++side)
-    for (int i = 0; i <= 3; ++i)
-      for (int j = 0; i + j <= 3; ++j) {
-        const std::array<double, 3> fixed = {i / 3.0, j / 3.0, (3 - i - j) / 3.0};
+    for (int i = 0; i <= lattice; ++i)
+      for (int j = 0; i + j <= lattice; ++j) {
+        const std::array<double, 3> fixed = {i / double(lattice), j / double(lattice),
+                                             (lattice - i - j) / double(lattice)};
         productpoint p{one, one, 0};
         (side == 0 ? p.beta : p.alpha) = fixed;
         grid.push_back(bestside(e, z0, p, side));
       }
-  std::sort(grid.begin(), grid.end(), [](const auto& x, const auto& y) { return x.f > y.f; });
-  for (std::size_t k = 0; k < 2 && k < grid.size(); ++k) starts.push_back(grid[k]);
+  // Climbed from the highest few alone: the climbs cost as much as the
+  // rest of the fits.
+  for (productpoint& p : starts) p.f = ln10 * studylod(e, productz(p, z0));
+  starts.insert(starts.end(), grid.begin(), grid.end());
+  std::stable_sort(starts.begin(), starts.end(), [](const auto& x, const auto& y) { return x.f > y.f; });
   productpoint best;
   best.f = -INFINITY;
-  for (const productpoint& from : starts) {
-    const productpoint p = climbproduct(e, z0, from);
+  for (std::size_t k = 0; k < productclimbs && k < starts.size(); ++k) {
+    const productpoint p = climbproduct(e, z0, starts[k]);
     if (p.f > best.f) best = p;
   }
 
