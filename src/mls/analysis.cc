@@ -200,6 +200,12 @@ class analysis {
   int run(std::string* message) {
     readmap();
     pairs_ = readpairs(fs_, path("pairs.tsv"));
+    // Room for every pair at once: grown as they come, the tables would
+    // hold up to twice as much.
+    e_.x.reserve(classes * pairs_.size());
+    e_.w.reserve(pairs_.size());
+    kept_.reserve(pairs_.size());
+    numbers_.reserve(pairs_.size());
     readtable();
     std::vector<pairrow>().swap(pairs_);
     if (weighting_ == weighting::sibship) e_.w = sibshipweights(kept_);
@@ -349,28 +355,25 @@ class analysis {
     numbers_.push_back(q);
   }
 
-  // Writes DIR/name whole: under a temporary name, renamed over it once
-  // every byte is written.
-  void publish(const std::string& name, const std::string& text) {
-    outstream s(&fs_, 1 << 16);
-    openwhole(s, path(name));
-    writetext(s, text);
-    s.close();
-  }
-
   void write() {
     // pair pedigree first_sib second_sib weight evaluation lod_general
-    // lod_product lod_gene1 lod_gene2
-    std::string pairs =
-        "pair\tpedigree\tfirst_sib\tsecond_sib\tweight\tevaluation\tlod_general\tlod_product\t"
-        "lod_gene1\tlod_gene2\n";
+    // lod_product lod_gene1 lod_gene2; written row by row, as it is the
+    // size of the study.
+    outstream pairs(&fs_, 1 << 16);
+    openwhole(pairs, path("mls-pairs.tsv"));
+    writetext(pairs,
+              "pair\tpedigree\tfirst_sib\tsecond_sib\tweight\tevaluation\tlod_general\t"
+              "lod_product\tlod_gene1\tlod_gene2\n");
+    std::string row;
     for (std::size_t p = 0; p < e_.pairs(); ++p) {
-      pairs += std::to_string(numbers_[p]) + "\t" + std::to_string(kept_[p].pedigree) + "\t" +
-               std::to_string(kept_[p].first) + "\t" + std::to_string(kept_[p].second) + "\t" +
-               fixed(e_.w[p], 6) + "\t1";
-      for (int m = 1; m <= 4; ++m) pairs += "\t" + fixed(pairlod(&e_.x[9 * p], models_[static_cast<std::size_t>(m)].z), 6);
-      pairs += "\n";
+      row = std::to_string(numbers_[p]) + "\t" + std::to_string(kept_[p].pedigree) + "\t" +
+            std::to_string(kept_[p].first) + "\t" + std::to_string(kept_[p].second) + "\t" +
+            fixed(e_.w[p], 6) + "\t1";
+      for (std::size_t m = 1; m <= 4; ++m) row += "\t" + fixed(pairlod(&e_.x[9 * p], models_[m].z), 6);
+      row += "\n";
+      writetext(pairs, row);
     }
+    pairs.close();
     // evaluation model parameters lod z00 .. z22 lambda_gene1 lambda_gene2
     std::string table =
         "evaluation\tmodel\tparameters\tlod\tz00\tz01\tz02\tz10\tz11\tz12\tz20\tz21\tz22\t"
@@ -380,8 +383,10 @@ class analysis {
       for (double z : m.z) table += "\t" + fixed(z, 6);
       table += "\t" + lambda(margin1(m.z)[0]) + "\t" + lambda(margin2(m.z)[0]) + "\n";
     }
-    publish("mls-pairs.tsv", pairs);
-    publish("mls.tsv", table);
+    outstream models(&fs_, 1 << 16);
+    openwhole(models, path("mls.tsv"));
+    writetext(models, table);
+    models.close();
     writetext(out_, report());
     out_.close();
   }

@@ -201,9 +201,14 @@ std::vector<model> fitall(const evidence& e, const classtable& z0) {
   classtable zg{};
   for (int c = 0; c < classes; ++c) zg[c] = general.u[static_cast<std::size_t>(c)];
 
-  const std::vector<double> rows1 = onegenerows(e, z0, 1), rows2 = onegenerows(e, z0, 2);
-  const margins g1 = fitgene(rows1, e), g2 = fitgene(rows2, e);
-  const margins t1 = fittriangle(rows1, e), t2 = fittriangle(rows2, e);
+  // Each gene's rows are held only while its two fits need them: the
+  // memory of a study is its pairs' evidence and one such table.
+  margins g1, g2, t1, t2;
+  for (int gene = 1; gene <= 2; ++gene) {
+    const std::vector<double> rows = onegenerows(e, z0, gene);
+    (gene == 1 ? g1 : g2) = fitgene(rows, e);
+    (gene == 1 ? t1 : t2) = fittriangle(rows, e);
+  }
 
   // product: from the null, from each one-gene fit and both together,
   // from the general fit's margins and from the best two points of a
