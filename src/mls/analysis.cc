@@ -86,6 +86,7 @@ bool nextline(instream& s, std::string_view* line) {
 struct pairrow {
   int32_t pedigree = 0, first = 0, second = 0;
   bool full = false;  // parents_founders
+  bool kept = false;  // in the evidence, in the order of the pairs
 };
 
 std::vector<std::string> readruns(filesystem& fs, const std::string& name) {
@@ -204,11 +205,14 @@ class analysis {
     // hold up to twice as much.
     e_.x.reserve(classes * pairs_.size());
     e_.w.reserve(pairs_.size());
-    kept_.reserve(pairs_.size());
-    numbers_.reserve(pairs_.size());
     readtable();
-    std::vector<pairrow>().swap(pairs_);
-    if (weighting_ == weighting::sibship) e_.w = sibshipweights(kept_);
+    if (weighting_ == weighting::sibship) {
+      std::vector<sibpair> kept;
+      kept.reserve(e_.pairs());
+      for (const pairrow& p : pairs_)
+        if (p.kept) kept.push_back({p.pedigree, p.first, p.second});
+      e_.w = sibshipweights(kept);
+    }
     models_ = fitall(e_, z0_);
     write();
     *message = impossible_;
@@ -309,7 +313,7 @@ class analysis {
           s.fail(here, "pair " + std::to_string(q) + " is not in " + path("pairs.tsv") + ", which holds " +
                            std::to_string(pairs_.size()) + ": the two tables are not of one split");
       }
-      const pairrow& p = pairs_[static_cast<std::size_t>(q - 1)];
+      pairrow& p = pairs_[static_cast<std::size_t>(q - 1)];
       if (v[3] != p.pedigree || v[4] != p.first || v[5] != p.second)
         s.fail(here, "pair " + std::to_string(q) + " is pedigree " + std::to_string(v[3]) + ", sibs " +
                          std::to_string(v[4]) + " and " + std::to_string(v[5]) + ", but " +
@@ -337,7 +341,7 @@ class analysis {
     return {(x >> 3 & 1) + (x >> 2 & 1), (x >> 1 & 1) + (x & 1)};
   }
 
-  void finishpair(int32_t q, const pairrow& p, const double* ln, const std::string& name, long line) {
+  void finishpair(int32_t q, pairrow& p, const double* ln, const std::string& name, long line) {
     ++pairs_seen_;
     if (!p.full) {
       ++notfull_;
@@ -351,8 +355,7 @@ class analysis {
                      "): every copy is impossible under the map; left out\n";
       return;
     }
-    kept_.push_back({p.pedigree, p.first, p.second});
-    numbers_.push_back(q);
+    p.kept = true;
   }
 
   void write() {
@@ -365,13 +368,15 @@ class analysis {
               "pair\tpedigree\tfirst_sib\tsecond_sib\tweight\tevaluation\tlod_general\t"
               "lod_product\tlod_gene1\tlod_gene2\n");
     std::string row;
-    for (std::size_t p = 0; p < e_.pairs(); ++p) {
-      row = std::to_string(numbers_[p]) + "\t" + std::to_string(kept_[p].pedigree) + "\t" +
-            std::to_string(kept_[p].first) + "\t" + std::to_string(kept_[p].second) + "\t" +
-            fixed(e_.w[p], 6) + "\t1";
+    for (std::size_t q = 0, p = 0; q < pairs_.size(); ++q) {
+      const pairrow& r = pairs_[q];
+      if (!r.kept) continue;
+      row = std::to_string(q + 1) + "\t" + std::to_string(r.pedigree) + "\t" + std::to_string(r.first) +
+            "\t" + std::to_string(r.second) + "\t" + fixed(e_.w[p], 6) + "\t1";
       for (std::size_t m = 1; m <= 4; ++m) row += "\t" + fixed(pairlod(&e_.x[9 * p], models_[m].z), 6);
       row += "\n";
       writetext(pairs, row);
+      ++p;
     }
     pairs.close();
     // evaluation model parameters lod z00 .. z22 lambda_gene1 lambda_gene2
@@ -431,8 +436,6 @@ class analysis {
   classtable z0_{};
   std::vector<pairrow> pairs_;
   evidence e_;
-  std::vector<sibpair> kept_;
-  std::vector<int32_t> numbers_;  // each kept pair's number
   long rowline_ = 1;
   long pairs_seen_ = 0, notfull_ = 0, impossiblepairs_ = 0;
   std::string impossible_;

@@ -68,11 +68,13 @@ margins fitgene(const std::vector<double>& rows, const evidence& e) {
 
 // The triangle's points are sum_k l_k corner_k, l in the simplex: the
 // same problem in l, on rows a_p . corner_k.
-margins fittriangle(const std::vector<double>& rows, const evidence& e) {
-  std::vector<double> t(rows.size());
-  for (std::size_t p = 0; p < e.pairs(); ++p)
+// The rows are turned into the triangle's in place.
+margins fittriangle(std::vector<double>& t, const evidence& e) {
+  for (std::size_t p = 0; p < e.pairs(); ++p) {
+    const double a[3] = {t[3 * p], t[3 * p + 1], t[3 * p + 2]};
     for (std::size_t k = 0; k < 3; ++k)
-      for (std::size_t i = 0; i < 3; ++i) t[3 * p + k] += corners[k][i] * rows[3 * p + i];
+      t[3 * p + k] = corners[k][0] * a[0] + corners[k][1] * a[1] + corners[k][2] * a[2];
+  }
   const simplexresult r =
       maxsimplex(t.data(), 3, e.w.data(), e.pairs(), three, {1.0 / 3, 1.0 / 3, 1.0 / 3});
   margins m;
@@ -205,7 +207,7 @@ std::vector<model> fitall(const evidence& e, const classtable& z0) {
   // memory of a study is its pairs' evidence and one such table.
   margins g1, g2, t1, t2;
   for (int gene = 1; gene <= 2; ++gene) {
-    const std::vector<double> rows = onegenerows(e, z0, gene);
+    std::vector<double> rows = onegenerows(e, z0, gene);
     (gene == 1 ? g1 : g2) = fitgene(rows, e);
     (gene == 1 ? t1 : t2) = fittriangle(rows, e);
   }
