@@ -182,14 +182,11 @@ void writepedigree(const studyfacts& s, const pagefacts& facts, std::size_t p, c
   const std::size_t from = s.first[p], to = s.end(p);
   const pedlayout& lay = d.layout;
   const std::span<const std::size_t> found = facts.foundin(p);
-  const auto texts = std::lower_bound(s.trailers.begin(), s.trailers.end(), from,
-                                      [](const std::pair<std::size_t, std::string>& x, std::size_t i) { return x.first < i; });
-  const auto textsend = std::lower_bound(texts, s.trailers.end(), to,
-                                         [](const std::pair<std::size_t, std::string>& x, std::size_t i) { return x.first < i; });
+  const auto texts = std::span(s.trailers).subspan(ped.textfrom, ped.textto - ped.textfrom);
   o << "<section id=";
   anchor(o, ped);
   o << " style=\"contain-intrinsic-size:auto "
-    << sectionheight(s, lay, ped.pairs(), found, {texts, textsend})
+    << sectionheight(s, lay, ped.pairs(), found, texts)
     << "px\"><h3>Pedigree " << int64_t{ped.pedno} << "</h3><p>Lines " << int64_t{ped.line} << " to "
     << int64_t{s.recs[to - 1].line} << " of pedin.dat, " << plural(d.records, "person", "persons")
     << ".</p><div class=d><div class=g><svg width=" << int64_t{lay.width} << " height=" << int64_t{lay.height}
@@ -241,12 +238,12 @@ void writepedigree(const studyfacts& s, const pagefacts& facts, std::size_t p, c
     }
     o << "</ol>";
   }
-  if (texts != textsend) {
+  if (!texts.empty()) {
     o << "<table><tr><th>Person</th><th>Its record's line</th><th>Text after the record</th></tr>";
-    for (auto t = texts; t != textsend; ++t) {
-      const person& r = s.recs[t->first];
+    for (const auto& [record, text] : texts) {
+      const person& r = s.recs[record];
       o << "<tr><td>" << int64_t{idof(r)} << "</td><td>" << int64_t{r.line} << "</td><td>";
-      o.text(t->second);
+      o.text(text);
       o << "</td></tr>";
     }
     o << "</table>";
