@@ -22,14 +22,16 @@ std::string_view downstream(findingkind k) {
       return "The run begins a new pedigree where the number comes back, and the linkage programs "
              "see two pedigrees of that number.";
     case findingkind::individuals:
-      return "unknown stops or crashes, and the whole run of the linkage programs that holds the "
-             "pedigree fails.";
+      return "unknown stops or crashes on a number of 0 or less or repeated, and the whole run of "
+             "the linkage programs that holds the pedigree fails; on a number of 1000 or more it may "
+             "crash or misread the pedigree (--renumber mends it).";
     case findingkind::parents:
       return "unknown stops or crashes, or linkmap crashes: the whole run of the linkage programs "
              "that holds the pedigree fails.";
     case findingkind::sexes:
       return "A sex other than 1 or 2 stops unknown, a father of another sex crashes linkmap: the "
-             "whole run fails. A mother of another sex gives every copy ln-likelihood -1e20.";
+             "whole run fails. A mother of another sex gives every copy ln-likelihood -1e20; what "
+             "linkmap computes for one person as both parents means nothing.";
     case findingkind::links:
       return "linkmap follows columns 5 to 7, and crashes (the whole run fails) or misreads the "
              "pedigree.";
@@ -60,6 +62,8 @@ namespace {
 // come near the view, each taking the height it gives until then; and
 // nothing is shown until the element "end" at the end is read, so that
 // the browser lays the page out once, not over and over as it arrives.
+// A section so skipped clips what overflows it, so a drawing wider than
+// the window scrolls within its own box.
 constexpr std::string_view head =
     "<!DOCTYPE html>\n"
     "<html lang=en><head><meta charset=utf-8>\n"
@@ -75,7 +79,7 @@ constexpr std::string_view head =
     ".fail{border:2px solid #c00;padding:.5em;background:#fee}\n"
     ".ix{max-height:6em;overflow:auto;border:1px solid #ccc;padding:2px 6px;word-spacing:.4em}\n"
     "section{border-top:1px solid #ccc;margin-top:1em;content-visibility:auto}\n"
-    ".d{display:flex;flex-wrap:wrap;gap:1em;align-items:flex-start}\n"
+    ".d{display:flex;flex-wrap:wrap;gap:1em;align-items:flex-start;overflow-x:auto}\n"
     ".g{flex:none;position:relative}\n"
     ".g svg{display:block}\n"
     ".g p{position:absolute;margin:0;transform:translateX(-50%);font:10px/12px monospace;white-space:pre;"
@@ -180,14 +184,11 @@ void writepedigree(const studyfacts& s, const pagefacts& facts, std::size_t p, c
   const std::size_t from = s.first[p], to = s.end(p);
   const pedlayout& lay = d.layout;
   const std::span<const std::size_t> found = facts.foundin(p);
-  const auto texts = std::lower_bound(s.trailers.begin(), s.trailers.end(), from,
-                                      [](const std::pair<std::size_t, std::string>& x, std::size_t i) { return x.first < i; });
-  const auto textsend = std::lower_bound(texts, s.trailers.end(), to,
-                                         [](const std::pair<std::size_t, std::string>& x, std::size_t i) { return x.first < i; });
+  const auto texts = std::span(s.trailers).subspan(ped.textfrom, ped.textto - ped.textfrom);
   o << "<section id=";
   anchor(o, ped);
   o << " style=\"contain-intrinsic-size:auto "
-    << sectionheight(s, lay, ped.pairs(), found, {texts, textsend})
+    << sectionheight(s, lay, ped.pairs(), found, texts)
     << "px\"><h3>Pedigree " << int64_t{ped.pedno} << "</h3><p>Lines " << int64_t{ped.line} << " to "
     << int64_t{s.recs[to - 1].line} << " of pedin.dat, " << plural(d.records, "person", "persons")
     << ".</p><div class=d><div class=g><svg width=" << int64_t{lay.width} << " height=" << int64_t{lay.height}
@@ -239,12 +240,12 @@ void writepedigree(const studyfacts& s, const pagefacts& facts, std::size_t p, c
     }
     o << "</ol>";
   }
-  if (texts != textsend) {
+  if (!texts.empty()) {
     o << "<table><tr><th>Person</th><th>Its record's line</th><th>Text after the record</th></tr>";
-    for (auto t = texts; t != textsend; ++t) {
-      const person& r = s.recs[t->first];
+    for (const auto& [record, text] : texts) {
+      const person& r = s.recs[record];
       o << "<tr><td>" << int64_t{idof(r)} << "</td><td>" << int64_t{r.line} << "</td><td>";
-      o.text(t->second);
+      o.text(text);
       o << "</td></tr>";
     }
     o << "</table>";
