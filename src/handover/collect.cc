@@ -229,7 +229,14 @@ class collector {
         from = tab + 1;
       }
       int32_t copy;
-      if (n != 9 || !whole(f[0], &copy) || copy != expect || run >= runs_.size() ||
+      // The columns after run are numbers: they go into messages, which
+      // take nothing from a file unquoted.
+      bool numbers = n == 9;
+      for (std::size_t k = 2; k < 9 && numbers; ++k) {
+        long v;
+        numbers = whole(f[k], &v);
+      }
+      if (!numbers || !whole(f[0], &copy) || copy != expect || run >= runs_.size() ||
           (copy > runs_[run].last && ++run >= runs_.size()) || f[1] != runs_[run].name)
         copies.fail(at, "expected copy " + std::to_string(expect) + " of " +
                             (run < runs_.size() ? runs_[run].name : "no run") + " and its nine columns");
