@@ -22,14 +22,16 @@ std::string_view downstream(findingkind k) {
       return "The run begins a new pedigree where the number comes back, and the linkage programs "
              "see two pedigrees of that number.";
     case findingkind::individuals:
-      return "unknown stops or crashes, and the whole run of the linkage programs that holds the "
-             "pedigree fails.";
+      return "unknown stops or crashes on a number of 0 or less or repeated, and the whole run of "
+             "the linkage programs that holds the pedigree fails; on a number of 1000 or more it may "
+             "crash or misread the pedigree (--renumber mends it).";
     case findingkind::parents:
       return "unknown stops or crashes, or linkmap crashes: the whole run of the linkage programs "
              "that holds the pedigree fails.";
     case findingkind::sexes:
       return "A sex other than 1 or 2 stops unknown, a father of another sex crashes linkmap: the "
-             "whole run fails. A mother of another sex gives every copy ln-likelihood -1e20.";
+             "whole run fails. A mother of another sex gives every copy ln-likelihood -1e20; what "
+             "linkmap computes for one person as both parents means nothing.";
     case findingkind::links:
       return "linkmap follows columns 5 to 7, and crashes (the whole run fails) or misreads the "
              "pedigree.";
