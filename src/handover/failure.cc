@@ -144,8 +144,7 @@ runtrouble diagnose(filesystem& fs, const std::string& folder) {
     return t;
   }
   t.what = runtrouble::failed;
-  const std::string first = failed.substr(0, failed.find('\n'));  // held: f points into it
-  const std::string_view f = trim(first);
+  const std::string_view f = trim(std::string_view(failed).substr(0, failed.find('\n')));
   const std::size_t sp = f.find(' ');
   t.program = std::string(f.substr(0, sp));
   if (sp != std::string_view::npos) {
