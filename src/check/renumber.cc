@@ -38,8 +38,12 @@ void renumbering::pedigree(std::span<person> recs, bool filled) {
                            "the links are filled anew)");
   }
   // The new numbers of every record's columns 3 to 7 first, for they are
-  // looked up by the old individual numbers.
+  // looked up by the old individual numbers. A fillwriter holds at most
+  // maxmem records of a pedigree, as the pedigree table does.
   std::array<std::array<int32_t, 5>, maxmem> mapped;
+  if (recs.size() > mapped.size())
+    throw runfailure("sibexpand: pedin.dat:" + std::to_string(recs[0].line) + ": pedigree " +
+                     std::to_string(recs[0].pedno()) + " has more than " + std::to_string(maxmem) + " records");
   for (std::size_t i = 0; i < recs.size(); ++i)
     for (int c = column::father; c <= column::nextmaternal; ++c)
       mapped[i][static_cast<std::size_t>(c - column::father)] = newnumber(recs, recs[i][c]);
@@ -58,28 +62,28 @@ int renumber(filesystem& fs, outstream& out, const renumberasked& asked, std::st
              std::string* message) {
   try {
     try {
-    // One reading, as for --recode-alleles: the text of --fill-links is
-    // held, renumbered pedigree by pedigree, its alleles raw where they
-    // are renumbered too once the numbers in use are known.
-    pedinput peds;
-    renumbering persons;
-    recodescan scan;
-    fillwriter writer(asked.fill || asked.pre, asked.recode, &persons);
-    bothwatch both(scan, writer);
-    if (!readpedin(fs, asked.markers, peds, asked.recode ? static_cast<pedwatch&>(both) : writer, message,
-                   asked.pre))
-      return 2;
-    std::string said = persons.table();
-    if (asked.recode) {
-      const recoding map(scan.use(), peds.nmark);
-      said += recodetable(map, peds.nmark, asked.maxalleles);
-      writerawrecoded(writer.text(), peds.nmark, map, out);
-    } else {
-      putheld(writer.text(), out);
-    }
-    out.flush();
-    *table = std::move(said);
-    return 0;
+      // One reading, as for --recode-alleles: the text of --fill-links is
+      // held, renumbered pedigree by pedigree, its alleles raw where they
+      // are renumbered too once the numbers in use are known.
+      pedinput peds;
+      renumbering persons;
+      recodescan scan;
+      fillwriter writer(asked.fill || asked.pre, asked.recode, &persons);
+      bothwatch both(scan, writer);
+      if (!readpedin(fs, asked.markers, peds, asked.recode ? static_cast<pedwatch&>(both) : writer, message,
+                     asked.pre))
+        return 2;
+      std::string said = persons.table();
+      if (asked.recode) {
+        const recoding map(scan.use(), peds.nmark);
+        said += recodetable(map, peds.nmark, asked.maxalleles);
+        writerawrecoded(writer.text(), peds.nmark, map, out);
+      } else {
+        putheld(writer.text(), out);
+      }
+      out.flush();
+      *table = std::move(said);
+      return 0;
     } catch (const runfailure& f) {
       *message = f.what();
     }

@@ -412,14 +412,15 @@ TEST(collect, a_failure_keeps_the_earlier_table) {
   }
 }
 
-// Each table is read once, its file's stamp taken before and again once
-// every row is written; a run whose outfile.dat changed in between (a
+// Each table is read once, its file's stamp taken as it is opened and
+// again, by its name, once every row is written; a run whose outfile.dat changed in between (a
 // linkage program still at work on it) ends the collect with no table.
 TEST(collect, a_run_changed_while_read) {
   struct changing : memfiles {
     int looks = 0;
     std::string stamp(const std::string& name) override {
-      if (name == "out/run002/outfile.dat" && ++looks == 2) files[name] = table("        3   -30.5   -13.2\n");
+      // The second look, by the name: the first was on the file opened.
+      if (name == "out/run002/outfile.dat" && ++looks == 1) files[name] = table("        3   -30.5   -13.2\n");
       return memfiles::stamp(name);
     }
   } fs;

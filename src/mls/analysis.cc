@@ -189,7 +189,11 @@ std::string lambda(double a0) { return a0 > 0 ? fixed(1 / (4 * a0), 4) : "inf"; 
 
 std::string fractions(const std::vector<double>& v, int decimals) {
   std::string s;
-  for (double x : v) s += (s.empty() ? "" : " ") + fixed(x, decimals);
+  for (double x : v) {
+    // Appended piece by piece: g++ 12 warns falsely of a sum of strings here.
+    if (!s.empty()) s += ' ';
+    s += fixed(x, decimals);
+  }
   return s;
 }
 
