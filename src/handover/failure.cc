@@ -156,7 +156,7 @@ runtrouble diagnose(filesystem& fs, const std::string& folder) {
     return t;
   }
   t.what = runtrouble::failed;
-  const std::string_view f = trim(failed.substr(0, failed.find('\n')));
+  const std::string_view f = trim(std::string_view(failed).substr(0, failed.find('\n')));
   const std::size_t sp = f.find(' ');
   t.program = std::string(f.substr(0, sp));
   if (sp != std::string_view::npos) {
