@@ -48,6 +48,16 @@ bool whole(std::string_view f, T* v) {
   return !f.empty() && err == std::errc() && end == f.data() + f.size();
 }
 
+// -?digits, as --split writes the columns of copies.tsv after run; a
+// byte loop, at each of the 7 columns of every row.
+bool integerfield(std::string_view f) {
+  std::size_t i = !f.empty() && f[0] == '-';
+  if (i == f.size() || f.size() > 20) return false;
+  for (; i < f.size(); ++i)
+    if (f[i] < '0' || f[i] > '9') return false;
+  return true;
+}
+
 std::vector<std::string_view> split(std::string_view line, char sep) {
   std::vector<std::string_view> out;
   for (;;) {
@@ -238,10 +248,7 @@ class collector {
       // The columns after run are numbers: they go into messages, which
       // take nothing from a file unquoted.
       bool numbers = n == 9;
-      for (std::size_t k = 2; k < 9 && numbers; ++k) {
-        long v;
-        numbers = whole(f[k], &v);
-      }
+      for (std::size_t k = 2; k < 9 && numbers; ++k) numbers = integerfield(f[k]);
       if (!numbers || !whole(f[0], &copy) || copy != expect || run >= runs_.size() ||
           (copy > runs_[run].last && ++run >= runs_.size()) || f[1] != runs_[run].name)
         copies.fail(at, "expected copy " + std::to_string(expect) + " of " +
