@@ -22,6 +22,11 @@
 #   --collect DIR        that split, a table of 4 evaluations in every run
 #                        (1440000 rows)
 #
+# and then, once each, files that claim more than they hold: pedcount.dat,
+# datafile.dat, runs.tsv, copies.tsv and an outfile.dat linked to
+# /dev/zero, and a runs.tsv whose last run ends at copy 2000000000 or at
+# 7200000 (the most a study holds): each must be refused within 20 MB.
+#
 # Each is run RUNS times on the half (the first half of the pedigrees) and
 # on the whole; the table gives the least wall time of each (the run the
 # machine's load disturbed least), their ratio, and the greatest peak
@@ -136,6 +141,41 @@ for part in half whole; do
 done
 mode "--collect DIR" 20 5 wide 0 --collect S
 
+# Files that claim more than they hold, each given once to the mode that
+# reads it: a link to /dev/zero, or a row that names two thousand million
+# copies. Each is refused (the status given) within the 20 MB of the mode.
+claims() {  # NAME STATUS ARG... (run in $work/claims/CASE, made by the caller)
+  local name=$1 want=$2 status=0
+  shift 2
+  (cd "$work/claims/$name" && "$measure" "$work/fig" "$tool" "$@" >out.txt 2>err.txt) || status=$?
+  local mb
+  mb=$(awk '{ printf "%.1f", $4 * 1024 / 1e6 }' "$work/fig")
+  awk -v n="$name" -v s="$status" -v w="$want" -v mb="$mb" -v why="$(head -c 70 "$work/claims/$name/err.txt" | head -1)" 'BEGIN {
+    ok = s == w && mb <= 20
+    printf "%-34s %6d %8.1f %-4s %s\n", n, s, mb, ok ? "ok" : "MISSED", why
+    exit ok ? 0 : 1 }' >>"$work/claims.table" || bad=1
+}
+: >"$work/claims.table"
+cohort() {  # NAME: the cohort example's run and split into $work/claims/NAME
+  mkdir -p "$work/claims/$1"
+  (cd "$work/claims/$1" && cp "$root/examples/cohort/pedin.dat" . && "$tool" -q <"$root/examples/cohort/answers.txt" >/dev/null &&
+    "$tool" --split S >/dev/null && awk -v dir=S -v evals=4 -f "$root/bench/tables.awk" S/runs.tsv)
+}
+cohort pedcount-zero && ln -sf /dev/zero "$work/claims/pedcount-zero/pedcount.dat"
+claims pedcount-zero 1 --split D
+cohort datafile-zero && ln -sf /dev/zero "$work/claims/datafile-zero/datafile.dat"
+claims datafile-zero 1 --split D
+cohort runs-zero && ln -sf /dev/zero "$work/claims/runs-zero/S/runs.tsv"
+claims runs-zero 2 --collect S
+cohort runs-huge && sed -i '$ s/\t[0-9]*\t\([0-9]*\t[0-9]*\t[0-9]*\)$/\t2000000000\t\1/' "$work/claims/runs-huge/S/runs.tsv"
+claims runs-huge 2 --collect S
+cohort runs-claims-7200000 && sed -i '$ s/\t[0-9]*\t\([0-9]*\t[0-9]*\t[0-9]*\)$/\t7200000\t\1/' "$work/claims/runs-claims-7200000/S/runs.tsv"
+claims runs-claims-7200000 2 --collect S
+cohort outfile-zero && ln -sf /dev/zero "$work/claims/outfile-zero/S/run001/outfile.dat"
+claims outfile-zero 2 --collect S
+cohort copies-zero && ln -sf /dev/zero "$work/claims/copies-zero/S/copies.tsv"
+claims copies-zero 2 --collect S
+
 echo
 echo "sibexpand $("$tool" --version | awk '{ print $2 }'), $(nproc) processors," \
   "$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo), $(stat -f -c %T "$work")"
@@ -147,4 +187,8 @@ echo "processor time a growth of at most 2.5."
 echo
 printf '%-22s %8s %8s %6s %6s %8s %8s %6s\n' mode "half s" "whole s" growth "s max" "half MB" "whole MB" "MB max"
 cat "$work/table"
+echo
+echo "Files that claim more than they hold: the status (the refusal's), peak MB, at most 20:"
+printf '%-34s %6s %8s\n' "file" status MB
+cat "$work/claims.table"
 exit $bad

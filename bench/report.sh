@@ -3,12 +3,13 @@
 # of bench/gen.awk (10000 pedigrees of 20 persons, 5 markers) against
 # `sibexpand --check` on the same pedin.dat and against a plain write of as
 # many bytes as the page holds (bench/writelimit.cc). Prints the medians
-# of RUNS runs and the targets: the page at most 60 MB; the time --report
+# of RUNS runs and the targets: the page at most 40 MB; the time --report
 # takes beyond --check (the median of the per-run differences) within
 # twice the plain write or 0.25 s, whichever is more; peak resident
-# memory at most 64 MB; and headless chromium loading the page within 120
-# s (tests/browser/checkreport.mjs --load; left out where chromium, node or
-# the node modules of tests/browser are missing).
+# memory at most 64 MB; and headless chromium showing the page within 3 s
+# (bench/pageload.mjs: opened, its load event, two animation frames; the
+# median of 3 runs, each in a browser of its own; left out where
+# chromium, node or the node modules of tests/browser are missing).
 #
 #   bench/report.sh [RUNS]     RUNS timed runs of each (at least 5, default 7)
 #
@@ -57,15 +58,15 @@ echo "sibexpand $("$tool" --version | awk '{ print $2 }'), $(nproc) processors,"
   "$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)"
 echo "Medians of $runs runs; times in seconds; MB are 10^6 bytes."
 printf '%-34s %10s   %s\n' "figure" "measured" "target"
-printf '%-34s %10s   <= 60 %s\n' "page (MB)" "$mb" "$(verdict "$mb" 60)"
+printf '%-34s %10s   <= 40 %s\n' "page (MB)" "$mb" "$(verdict "$mb" 40)"
 printf '%-34s %10.3f   (--report %.3f)\n' "--check (s)" "$(median <"$dir/check")" "$(median <"$dir/report")"
 printf '%-34s %10.3f   <= %.3f %s\n' "--report beyond --check (s)" "$extra" "$limit" "$(verdict "$extra" "$limit")"
 printf '%-34s %10.3f\n' "plain write of the page (s)" "$write"
 printf '%-34s %10s   <= 64 %s\n' "peak memory of --report (MB)" "$rssmb" "$(verdict "$rssmb" 64)"
 browser=$root/tests/browser
 if command -v node >/dev/null && [ -x "${CHROMIUM:-/usr/bin/chromium}" ] && [ -d "$browser/node_modules/puppeteer-core" ]; then
-  load=$(timeout 600 node "$browser/checkreport.mjs" --load "$dir/report.html")
-  printf '%-34s %10s   <= 120 %s\n' "chromium loads the page (s)" "$load" "$(verdict "$load" 120)"
+  load=$(timeout 900 node bench/pageload.mjs "$dir/report.html" 3 | awk '$1 == "median" { print $2 }')
+  printf '%-34s %10s   <= 3 %s\n' "chromium shows the page (s)" "$load" "$(verdict "$load" 3)"
 else
   echo "chromium loads the page: not measured (chromium, node or tests/browser/node_modules missing)"
 fi

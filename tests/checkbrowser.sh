@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Writes the report pages of examples/study and examples/mistakes with the
-# tool in a fresh directory and checks them in Debian's headless chromium
+# Writes the report pages of examples/study and examples/mistakes, of a
+# study of 400 families made here (some numbers used twice), and of a
+# reading that a fault of the data stops, with the tool in a fresh
+# directory, and checks them in Debian's headless chromium
 # (tests/browser/checkreport.mjs, through puppeteer-core):
 #
 #   checkbrowser.sh TOOL SRCDIR
@@ -27,4 +29,33 @@ for example in study mistakes; do
   [ $status -eq $want ] || { echo "sibexpand --report on $example exited $status" >&2; exit 1; }
   pages+=("$work/$example/report.html" "$work/$example/pedin.dat")
 done
-timeout 600 node "$browser/checkreport.mjs" "${pages[@]}"
+# 400 families of 2 founders and 2 to 6 children, two of them affected, at
+# two markers; every 100th family takes the number of the first again (a
+# Pedigrees finding each time). Far
+# more drawings than the window holds: the browser skips most of them.
+mkdir "$work/many"
+awk 'BEGIN {
+  for (f = 1; f <= 400; f++) {
+    n = f % 100 == 0 ? 1001 : 1000 + f; kids = 2 + f % 5
+    print n, 1, 0, 0, 3, 0, 0, 1, 0, 1, f % 7 + 1, 2, 3, 4
+    print n, 2, 0, 0, 3, 0, 0, 2, 0, 1, 5, 6, f % 3 == 0 ? 0 : 7, f % 3 == 0 ? 0 : 8
+    for (k = 1; k <= kids; k++) {
+      next_ = k < kids ? k + 3 : 0
+      print n, k + 2, 1, 2, 0, next_, next_, 2 - k % 2, 0, k <= 2 ? 2 : 1, f % 7 + 1, 6, 3, 8
+    }
+  }
+}' > "$work/many/pedin.dat"
+(cd "$work/many" && "$tool" --report report.html)
+status=$?
+# The numbers used again are its only findings.
+[ $status -eq 1 ] || { echo "sibexpand --report on the 400 families exited $status" >&2; exit 1; }
+pages+=("$work/many/report.html" "$work/many/pedin.dat")
+# The study read as far as a record that starts with a word: what came
+# before it is shown, the fault first.
+mkdir "$work/stopped"
+{ head -n 30 "$src/examples/study/pedin.dat"; echo "x 1 0 0 0 0 0 1 0 1 1 1 1 1 1 1"; } > "$work/stopped/pedin.dat"
+(cd "$work/stopped" && "$tool" --report report.html 2>/dev/null)
+status=$?
+[ $status -eq 1 ] || { echo "sibexpand --report on the stopped reading exited $status" >&2; exit 1; }
+timeout 600 node "$browser/checkreport.mjs" "${pages[@]}" &&
+  timeout 600 node "$browser/checkreport.mjs" --stopped "$work/stopped/report.html" "$work/stopped/pedin.dat"

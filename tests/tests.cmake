@@ -62,6 +62,15 @@ add_test(NAME genotypes.unknown
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checkunknown.sh $<TARGET_FILE:sibexpand>)
 set_tests_properties(genotypes.unknown PROPERTIES SKIP_RETURN_CODE 77)
 
+# What each warning says the linkage programs do with a fault (a loop, a
+# parent without a record, the sexes, a half-typed genotype, a Mendel
+# error and the rest) is what fastlink's unknown and linkmap do with the
+# tool's output for it (skipped where they are missing).
+add_test(NAME linkage.findings
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/checklinkage.sh $<TARGET_FILE:sibexpand>
+                 ${CMAKE_SOURCE_DIR}/tests/linkage)
+set_tests_properties(linkage.findings PROPERTIES SKIP_RETURN_CODE 77)
+
 # A pre-link file made from the study by dropping columns 5, 6, 7 and 9
 # and filled by `sibexpand --fill-links --pre` holds up downstream too,
 # with 0 in every proband column.
@@ -122,3 +131,10 @@ foreach(fault fulldisk filesize signal race args)
 endforeach()
 set_tests_properties(handover.fastlink handover.slurm handover.faults.fulldisk handover.faults.race
                      PROPERTIES SKIP_RETURN_CODE 77)
+
+# The whole walk of a study through unknown and linkmap to --mls; skips
+# with 77 where they or make are missing.
+add_test(NAME mls.walk
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/mls/walk.sh $<TARGET_FILE:sibexpand>
+                 ${CMAKE_SOURCE_DIR}/examples/study)
+set_tests_properties(mls.walk PROPERTIES SKIP_RETURN_CODE 77)

@@ -19,6 +19,8 @@
 #include <charconv>
 #include <string>
 
+#include "check/downstream.h"
+
 namespace sibexpand {
 namespace {
 
@@ -412,7 +414,7 @@ void mendeltext(std::span<const person> recs, const mendelfault& f, std::string*
     s += ", with the ";
     kids();
   }
-  s += "; the linkage programs will reject the pedigree as incompatible";
+  s += incompatibletail;
   persons->assign({r.id(), at(fam.father).id(), at(fam.mother).id()});
   for (uint32_t k = fam.kids; k != 0; k &= k - 1)
     if (const int32_t id = at(std::countr_zero(k)).id(); id != r.id()) persons->push_back(id);

@@ -246,8 +246,8 @@ TEST(mendelfaults, planted_studies) {
        "1 1 0 0 3 0 0 1 0 1 0 0\n1 2 0 0 3 0 0 2 0 1 0 0\n1 3 1 2 0 4 4 1 0 2 1 2\n"
        "1 4 1 2 0 5 5 2 0 2 3 4\n1 5 1 2 0 6 6 1 0 1 5 1\n1 6 1 2 0 0 0 2 0 1 2 3\n",
        {{3, "pedigree 1, person 3: marker 1: no genotypes of the father 1 (untyped) and the mother 2 (untyped) "
-            "can give their children 3 (1/2), 4 (3/4), 5 (5/1) and 6 (2/3) those genotypes; the linkage "
-            "programs will reject the pedigree as incompatible"}}},
+            "can give their children 3 (1/2), 4 (3/4), 5 (5/1) and 6 (2/3) those genotypes; unknown reports "
+            "an incompatibility, and linkmap gives every copy of the pedigree an ln-likelihood of -1e20"}}},
       {"four alleles and a homozygote, parents untyped",
        "1 1 0 0 3 0 0 1 0 1 0 0\n1 2 0 0 3 0 0 2 0 1 0 0\n1 3 1 2 0 4 4 1 0 2 0 0\n"
        "1 4 1 2 0 5 5 2 0 2 1 1\n1 5 1 2 0 0 0 1 0 1 2 3\n1 6 1 2 0 0 0 2 0 1 1 4\n",
@@ -272,13 +272,14 @@ TEST(mendelfaults, planted_studies) {
        {{3, "genotype 5/6 cannot come from the father 1 (1/2) and the mother 2 (3/4)"}}},
       {"three generations: untyped parents 3 and 4 take 1/2 from founders 1/1 and 2/2, so 3/3 "
        "cannot be their grandchild",
-       "1 1 0 0 3 0 0 1 0 1 1 1\n1 2 0 0 3 0 0 2 0 1 2 2\n1 3 1 2 7 4 0 1 0 1 0 0\n"
-       "1 4 1 2 0 0 0 2 0 1 0 0\n1 5 0 0 7 0 0 2 0 1 0 0\n1 6 0 0 8 0 0 1 0 1 0 0\n"
+       "1 1 0 0 3 0 0 1 0 1 1 1\n1 2 0 0 3 0 0 2 0 1 2 2\n1 3 1 2 7 4 4 1 0 1 0 0\n"
+       "1 4 1 2 8 0 0 2 0 1 0 0\n1 5 0 0 7 0 0 2 0 1 0 0\n1 6 0 0 8 0 0 1 0 1 0 0\n"
        "1 7 3 5 0 0 0 1 0 2 3 3\n1 8 6 4 0 0 0 1 0 2 3 3\n",
        {{7, "pedigree 1, person 7: marker 1: each family fits on its own, but the pedigree as a whole does "
             "not: no genotypes of its untyped persons fit both their parents and their children, and the "
             "search for them runs out at the family of the father 3 (untyped) and the mother 5 (untyped), "
-            "with the child 7 (3/3); the linkage programs will reject the pedigree as incompatible"}}},
+            "with the child 7 (3/3); unknown reports an incompatibility, and linkmap gives every copy of the "
+            "pedigree an ln-likelihood of -1e20"}}},
       {"an allele above 127, which the reader refuses, passes the marker over: with 100 for 200 the "
        "untyped father would have to give 1, 3, 5 and 7",
        "1 1 0 0 3 0 0 1 0 1 0 0\n1 2 0 0 3 0 0 2 0 1 200 2\n1 3 1 2 0 4 4 1 0 2 200 1\n"

@@ -25,8 +25,8 @@ long findbefore(std::span<const person> recs, size_t to, int c, int32_t x) {
 
 bool refuse(const person& r, const std::string& what, long* line, std::string* why) {
   *line = r.line;
-  *why = "pedigree " + std::to_string(r.pedno()) + ", person " + std::to_string(r.id()) + ": " + what +
-         "; the links cannot be filled";
+  // filllinks adds the words that say what cannot be done.
+  *why = "pedigree " + std::to_string(r.pedno()) + ", person " + std::to_string(r.id()) + ": " + what + "; ";
   return false;
 }
 
@@ -110,10 +110,8 @@ bool fillsmall(std::span<person> recs, long* line, std::string* why) {
   return true;
 }
 
-}  // namespace
-
-bool filllinks(std::span<person> recs, long* line, std::string* why) {
-  if (small(recs)) return fillsmall(recs, line, why);
+// filllinks for any pedigree.
+bool fillany(std::span<person> recs, long* line, std::string* why) {
   const std::span<const person> rs = recs;
   for (size_t i = 0; i < rs.size(); ++i) {
     const person& r = rs[i];
@@ -151,6 +149,14 @@ bool filllinks(std::span<person> recs, long* line, std::string* why) {
     r[column::nextmaternal] = nm < 0 ? 0 : rs[nm].id();
   }
   return true;
+}
+
+}  // namespace
+
+bool filllinks(std::span<person> recs, long* line, std::string* why, std::string_view cannot) {
+  if (small(recs) ? fillsmall(recs, line, why) : fillany(recs, line, why)) return true;
+  *why += cannot;
+  return false;
 }
 
 }  // namespace sibexpand

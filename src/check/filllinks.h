@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "check/pedcheck.h"
 
@@ -23,7 +24,8 @@ namespace sibexpand {
 // parent column naming nobody of the pedigree, a person named both as a
 // father and as a mother (at the record that names it the second way);
 // then a cycle of parentage, at its first record (see parentcycle).
-// recs are unchanged then.
-bool filllinks(std::span<person> recs, long* line, std::string* why);
+// recs are unchanged then. Each refusal ends with "; " and `cannot`.
+bool filllinks(std::span<person> recs, long* line, std::string* why,
+               std::string_view cannot = "the links cannot be filled");
 
 }  // namespace sibexpand

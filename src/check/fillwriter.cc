@@ -8,6 +8,7 @@
 #include <string>
 
 #include "check/filllinks.h"
+#include "check/renumber.h"
 #include "check/trailer.h"
 
 namespace sibexpand {
@@ -122,6 +123,11 @@ void fillwriter::taketail(const pedinput& peds, instream& pedfile, std::size_t n
 
 void fillwriter::end(const pedinput&) { finishpedigree(); }
 
+void putheld(std::string_view text, outstream& out) {
+  constexpr std::size_t piece = std::size_t{1} << 20;
+  for (; !text.empty(); text.remove_prefix(std::min(piece, text.size()))) out.put(text.substr(0, piece));
+}
+
 // Fills the links of the pedigree read, then writes each record's
 // integers and moves its text after them: what is written never runs past
 // the next record's room, for it is at most the room and the text itself
@@ -133,7 +139,9 @@ void fillwriter::finishpedigree() {
   std::string why;
   const std::span<person> into = fill_ ? recs : std::span(filled_.data(), recs.size());
   if (!fill_) std::copy(recs.begin(), recs.end(), filled_.begin());
-  if (!filllinks(into, &where, &why)) throw runfailure("sibexpand: pedin.dat:" + std::to_string(where) + ": " + why);
+  if (!filllinks(into, &where, &why, renumber_ && !fill_ ? "the persons cannot be renumbered" : "the links cannot be filled"))
+    throw runfailure("sibexpand: pedin.dat:" + std::to_string(where) + ": " + why);
+  if (renumber_) renumber_->pedigree(recs, fill_);
   char* const text = text_.data();
   // Column 1 is the same in every record of the pedigree; it is copied in
   // a piece of its buffer's size, which the room takes.

@@ -66,6 +66,12 @@ inline char* putnumberfast(char* p, int32_t v) {
   return p + s.length;
 }
 
+// Hands `text` to `out` in pieces of 1 MiB: the system takes a file's
+// text faster so than in one write of all of it.
+void putheld(std::string_view text, outstream& out);
+
+class renumbering;
+
 // Told of each record by the reader: every record's integers one blank
 // apart, columns 5 to 7 as filllinks computes them, and the text after
 // its last column on its line, if any, one blank after them without the
@@ -83,11 +89,15 @@ inline char* putnumberfast(char* p, int32_t v) {
 // number (0 to 127: the reader refuses larger ones, and the alleles must
 // not be below 0); then, where the top bit says so, the text after the
 // record and a line end. writerawrecoded writes it out.
+//
+// With a renumbering, each pedigree is told to it once filllinks has
+// passed it (and filled its links), before it goes into the text.
 class fillwriter : public pedwatch {
  public:
   // fill: columns 5 to 7 filled, else kept as read (what filllinks refuses
   // is still refused). rawalleles: the layout above.
-  explicit fillwriter(bool fill = true, bool rawalleles = false) : fill_(fill), raw_(rawalleles) {}
+  explicit fillwriter(bool fill = true, bool rawalleles = false, renumbering* renumber = nullptr)
+      : fill_(fill), raw_(rawalleles), renumber_(renumber) {}
   void markers(instream&) override {}
   void record(const pedinput& peds, bool begins, instream& pedfile) override;
   void end(const pedinput& peds) override;
@@ -106,6 +116,7 @@ class fillwriter : public pedwatch {
   static constexpr std::size_t room = maxcol * 12 + 1;
 
   bool fill_, raw_;
+  renumbering* renumber_;
   growingtext text_;
   // The records of the pedigree being read, and where each one's room and
   // its text after the last column (without the blanks around it) stand

@@ -14,6 +14,7 @@ std::string_view kindname(findingkind k) {
     case findingkind::alleles: return "Alleles";
     case findingkind::pairs: return "Pairs";
     case findingkind::answers: return "Answers";
+    case findingkind::loops: return "Loops";
   }
   return "";
 }

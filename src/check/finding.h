@@ -13,8 +13,8 @@
 namespace sibexpand {
 
 // The kinds of finding, in the order in which a report counts them.
-enum class findingkind { layout, pedigrees, individuals, parents, sexes, links, genotypes, alleles, pairs, answers };
-constexpr int nkinds = 10;
+enum class findingkind { layout, pedigrees, individuals, parents, sexes, links, genotypes, alleles, pairs, answers, loops };
+constexpr int nkinds = 11;
 
 struct finding {
   long line;            // the line of pedin.dat where it stands
@@ -30,7 +30,7 @@ struct finding {
 
 // The name of a kind as a report says it: "Layout", "Pedigrees",
 // "Individuals", "Parents", "Sexes", "Links", "Genotypes", "Alleles",
-// "Pairs", "Answers". The view is of a constant; an out-of-range kind gives "".
+// "Pairs", "Answers", "Loops". The view is of a constant; an out-of-range kind gives "".
 std::string_view kindname(findingkind k);
 
 }  // namespace sibexpand

@@ -183,11 +183,7 @@ int fillmode(filesystem& fs, outstream& out, int markers, std::string* message, 
       pedinput peds;
       fillwriter writer;
       if (!readpedin(fs, markers, peds, writer, message, pre)) return 2;
-      // Handed on in pieces of 1 MiB: the system takes a file's text
-      // faster so than in one write of all of it.
-      constexpr std::size_t piece = std::size_t{1} << 20;
-      for (std::string_view text = writer.text(); !text.empty(); text.remove_prefix(std::min(piece, text.size())))
-        out.put(text.substr(0, piece));
+      putheld(writer.text(), out);
       out.flush();
       return 0;
     } catch (const runfailure& f) {
@@ -232,14 +228,7 @@ int recodealleles(filesystem& fs, outstream& out, int markers, bool fill, bool p
     const recoding map(scan.use(), nmark);
     // The table is worded before a byte is written: memory that runs out
     // then leaves standard output untouched, not whole beside a failure.
-    std::string said;
-    for (int m = 1; m <= nmark; ++m) said += map.table(m) + "\n";
-    for (int m = 1; m <= nmark; ++m)
-      if (map.count(m) > maxalleles)
-        said += "sibexpand: warning: marker " + std::to_string(m) + " uses " + std::to_string(map.count(m)) +
-                " distinct alleles, more than the " + std::to_string(maxalleles) +
-                " per locus that the linkage programs hold, renumbered or not: pool rare alleles into "
-                "fewer, or use a build of the linkage programs with larger limits\n";
+    std::string said = recodetable(map, nmark, maxalleles);
     writerawrecoded(writer.text(), nmark, map, out);
     out.flush();
     *table = std::move(said);

@@ -117,8 +117,8 @@ std::string mendel() {
   return pedin;
 }
 const std::string mendelfinding =
-    "pedigree 1, person 4: marker 1 genotype 2/5 cannot come from the mother 2 (3/4); the linkage programs "
-    "will reject the pedigree as incompatible";
+    "pedigree 1, person 4: marker 1 genotype 2/5 cannot come from the mother 2 (3/4); unknown reports an "
+    "incompatibility, and linkmap gives every copy of the pedigree an ln-likelihood of -1e20";
 
 TEST(checkstudy, summaries_after_the_findings) {
   outcome o = check(mendel() + family(2));

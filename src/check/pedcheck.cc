@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "check/downstream.h"
 #include "check/elimination.h"
 #include "check/genobytes.h"
 #include "check/heldalleles.h"
@@ -29,6 +30,9 @@ struct pedview {
   int nmark = 0;
   bool whole = true;  // false: records after these are unknown
   findingroom* room = nullptr;  // as for checkpedigree
+  // The worst that the linkage programs make of the pedigree, by the
+  // findings so far, shown or only counted.
+  mutable effect worst = effect::computed;
   std::array<int8_t, maxmem> first{};      // the first record with this one's individual number
   std::array<int8_t, maxmem> fa{}, mo{};   // whom the father and mother columns name; -1 for 0 or nobody
   std::array<uint32_t, maxmem> fakids{}, mokids{};  // the records naming this one as father, mother
@@ -203,8 +207,23 @@ void add(const pedview& p, int i, findingkind k, std::string_view text, std::vec
 }
 void addunworded(const pedview& p, findingkind k) { ++p.room->unworded[static_cast<std::size_t>(k)]; }
 
-constexpr char refuse[] = "; the linkage programs will refuse the pedigree";
-constexpr char linkstail[] = "; the linkage programs follow these links and will crash or misread the pedigree";
+void sees(const pedview& p, effect e) { p.worst = std::max(p.worst, e); }
+
+// The ends of the texts of the kinds whose effect is not that the whole
+// run fails, with their effect: where another finding of the pedigree
+// has a worse one, the end is worded by that instead.
+constexpr std::string_view mothersextail =
+    "; linkmap gives every copy of the pedigree an ln-likelihood of -1e20, as though it could not be inherited";
+constexpr std::string_view bothtail =
+    "; unknown and linkmap take the pedigree without a word, and what linkmap computes of it means nothing";
+struct tailof {
+  std::string_view text;
+  effect is;
+};
+constexpr std::array<tailof, 4> milder{{{incompatibletail, effect::impossible},
+                                        {mothersextail, effect::impossible},
+                                        {linkstail, effect::misread},
+                                        {bothtail, effect::misread}}};
 
 // The faults of record i that its columns show, given the pedigree's
 // tables, a bit each: individuals, parents, sexes, and its links as a
@@ -297,12 +316,14 @@ findingkind kindof(fault bit) {
     int32_t named1 = 0, named2 = 0;  // the persons the text names besides this one
     switch (bit) {
       case idnotpositive:
-        text += "an individual number must be above 0; the linkage programs will refuse or misread the pedigree";
+        text += "an individual number must be above 0; unknown crashes on it";
+        text += failstail;
         break;
       case idrepeated:
         text += "the same individual number as the record at line " + num(p.r[p.first[i]].line) +
-                "; parents and links name only the first, and the linkage programs will refuse or misread the "
-                "pedigree";
+                "; parents and links name only the first, and unknown stops before any pedigree (\"is "
+                "duplicated\")";
+        text += failstail;
         break;
       case affectionunknown:
         text += "affection status " + num(r.affection()) +
@@ -313,32 +334,40 @@ findingkind kindof(fault bit) {
       case mothernobody:
         named1 = asfather ? f : m;
         append(text, "the ", parent, " column names ", named1,
-               ", who is not in the pedigree; the linkage programs will refuse it");
+               ", who is not in the pedigree; unknown stops before any pedigree (\"does not have his/her own "
+               "line\")",
+               failstail);
         break;
       case motherwithoutfather:
       case fatherwithoutmother:
         named1 = asfather ? f : m;
         append(text, "the ", asfather ? "mother" : "father", " column is 0 but the ", parent, " column is ",
                named1, "; the run takes the person as a ", asfather ? "non-founder" : "founder",
-               ", and the linkage programs need both parents or neither");
+               ", and unknown crashes on it", failstail);
         break;
       case sexcode:
         if (r.founder())
           text += "sex " + num(s) +
                   " is not 1 or 2, so this founder gets no dummy genotype: its lines in pedfile.dat are four fields "
-                  "short and the linkage programs will misread them";
+                  "short, and unknown stops at them (\"Illegal code for sex\")";
         else
-          text += "sex " + num(s) + " is not 1 (male) or 2 (female); the linkage programs will refuse it";
+          text += "sex " + num(s) + " is not 1 (male) or 2 (female); unknown stops at it (\"Illegal code for sex\")";
+        text += failstail;
         break;
       case fatherandmother:
         named1 = p.id(std::countr_zero(p.fakids[i]));
         named2 = p.id(std::countr_zero(p.mokids[i]));
-        text += "named as a father by person " + num(named1) + " and as a mother by person " + num(named2) + refuse;
+        text += "named as a father by person " + num(named1) + " and as a mother by person " + num(named2);
+        text += bothtail;
         break;
       case fatherofsex:
       case motherofsex:
         named1 = p.id(std::countr_zero(asfather ? p.fakids[i] : p.mokids[i]));
-        append(text, "named as a ", parent, " by person ", named1, " but of sex ", s, refuse);
+        append(text, "named as a ", parent, " by person ", named1, " but of sex ", s);
+        if (asfather)
+          append(text, "; linkmap crashes on the pedigree", failstail);
+        else
+          text += mothersextail;
         break;
       case founderlinks:
         named1 = c6;
@@ -381,6 +410,15 @@ findingkind kindof(fault bit) {
     }
     add(p, i, kindof(bit), text, out, 0, {named1, named2});
   }
+}
+
+// What the linkage programs make of a pedigree with the faults `bits` of
+// a record.
+effect effectof(uint32_t bits) {
+  constexpr uint32_t misread = fatherandmother | founderlinks | nofatherlink | nomotherlink | numberbeyond;
+  if (bits & ~(affectionunknown | motherofsex | misread)) return effect::fails;
+  if (bits & misread) return effect::misread;
+  return bits & motherofsex ? effect::impossible : effect::computed;
 }
 
 // How the walk of a parent's chain of children ends: through every child
@@ -432,6 +470,7 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
       cur = y;
     }
     if (why == chainend::whole) return;
+    sees(p, effect::misread);
     if (!shows(p, findingkind::links)) return addunworded(p, findingkind::links);
     const int k = bycol6 ? column::nextpaternal : column::nextmaternal;
     named1 = p.id(cur);
@@ -459,6 +498,7 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
            linkstail);
     }
   }
+  sees(p, effect::misread);
   add(p, i, findingkind::links, text.view(), out, 0, {named1, named2});
 }
 
@@ -469,7 +509,10 @@ void chain(const pedview& p, int i, std::vector<finding>* out) {
 // of the kinds afterwards.
 void personchecks(const pedview& p, int i, std::vector<finding>* out) {
   if (p.whole && ((p.fakids[i] | p.mokids[i]) != 0 || p.r[i][column::firstoffspring] != 0)) chain(p, i, out);
-  if (const uint32_t bits = faults(p, i); bits != 0) word(p, i, bits, out);
+  if (const uint32_t bits = faults(p, i); bits != 0) {
+    sees(p, effectof(bits));
+    word(p, i, bits, out);
+  }
 }
 
 // Genotypes of record i at marker m: the finding for a malformed genotype,
@@ -483,13 +526,18 @@ void personchecks(const pedview& p, int i, std::vector<finding>* out) {
   const int32_t a = p.r[i].allele(m, 1), b = p.r[i].allele(m, 2);
   auto head = [&] { return who(p, i) + "marker " + num(m) + " genotype " + genotype(p, i, m); };
   if (a <= 0 || b <= 0) {
-    if (a < 0 || b < 0)
-      add(p, i, findingkind::genotypes, head() + " has an allele below 0; the linkage programs will refuse it",
-          out, m);
-    else if (a != 0 || b != 0)
+    if (a < 0 || b < 0) {
+      sees(p, effect::fails);
       add(p, i, findingkind::genotypes,
-          head() + " has one allele 0, where untyped is 0/0; the linkage programs will refuse or misread it", out,
-          m);
+          head() + " has an allele below 0; unknown stops at it (\"Illegal allele number\")" + std::string(failstail),
+          out, m);
+    } else if (a != 0 || b != 0) {
+      sees(p, effect::fails);
+      add(p, i, findingkind::genotypes,
+          head() + " has one allele 0, where untyped is 0/0; unknown stops at it (\"One 0 allele\")" +
+              std::string(failstail),
+          out, m);
+    }
     return;
   }
   // A parent that is untyped (or names nobody) holds every allele.
@@ -498,6 +546,7 @@ void personchecks(const pedview& p, int i, std::vector<finding>* out) {
   const int fa = fany | (f1 == a) | (f2 == a), fb = fany | (f1 == b) | (f2 == b);
   const int ma = many | (m1 == a) | (m2 == a), mb = many | (m1 == b) | (m2 == b);
   if ((fa & mb) | (fb & ma)) return;
+  sees(p, effect::impossible);
   if (!shows(p, findingkind::genotypes)) return addunworded(p, findingkind::genotypes);
 
   // A parent that holds neither allele is named alone; two parents that
@@ -508,9 +557,8 @@ void personchecks(const pedview& p, int i, std::vector<finding>* out) {
   if (namef) from = "the father " + num(p.id(f)) + " (" + genotype(p, f, m) + ")";
   if (namef && namem) from += " and ";
   if (namem) from += "the mother " + num(p.id(mo)) + " (" + genotype(p, mo, m) + ")";
-  add(p, i, findingkind::genotypes,
-      head() + " cannot come from " + from + "; the linkage programs will reject the pedigree as incompatible",
-      out, m, {namef ? p.id(f) : 0, namem ? p.id(mo) : 0});
+  add(p, i, findingkind::genotypes, head() + " cannot come from " + from + std::string(incompatibletail), out, m,
+      {namef ? p.id(f) : 0, namem ? p.id(mo) : 0});
 }
 
 // The alleles from 1 to 63 that a parent can pass on, one set per marker,
@@ -544,6 +592,8 @@ heldsets held(const person& r, int nmark, bool* untyped) {
 // are shown; the others genotype() decides and words.
 inline void notfine(const pedview& p, int i, int m, uint32_t a, uint32_t b, std::vector<finding>* out) {
   if ((a | b) < 64 && !shows(p, findingkind::genotypes)) {
+    // a/b is typed, so one allele 0 makes it half-typed.
+    sees(p, a == 0 || b == 0 ? effect::fails : effect::impossible);
     addunworded(p, findingkind::genotypes);
     return;
   }
@@ -633,19 +683,131 @@ std::string cycletext(const pedview& p, int i, uint32_t cycle) {
          std::string(count == 1 ? "person " : "persons ") + others;
 }
 
-// Parents: each cycle of parentage, once, at its first record.
-void cycles(const pedview& p, std::vector<finding>* out) {
-  if (parentsfirst(p)) return;
+// Parents: each cycle of parentage, once, at its first record. Returns
+// whether there is one.
+bool cycles(const pedview& p, std::vector<finding>* out) {
+  if (parentsfirst(p)) return false;
   const auto anc = ancestors(p);
+  bool any = false;
   for (int i = 0; i < p.n; ++i)
     if (const uint32_t c = cycleof(anc, i); c != 0 && std::countr_zero(c) == i) {
+      any = true;
+      sees(p, effect::fails);
+      // unknown takes a person who is their own parent for a loop, and
+      // lets a longer cycle through to linkmap.
       addworded(p, i, findingkind::parents,
-                who(p, i) + cycletext(p, i, c) + "; the linkage programs loop on such a pedigree", out);
+                who(p, i) + cycletext(p, i, c) +
+                    (c == 1u << i ? "; unknown stops at the pedigree (\"appears to have an unbroken loop\")"
+                                  : "; linkmap crashes on such a pedigree") +
+                    std::string(failstail),
+                out);
       std::vector<int32_t>& named = out->back().persons;
       for (uint32_t k = c & ~(1u << i); k != 0; k &= k - 1)
         if (const int32_t x = p.id(std::countr_zero(k)); std::find(named.begin(), named.end(), x) == named.end())
           named.push_back(x);
     }
+  return any;
+}
+
+// The persons and matings of a pedigree as a graph, a node each: a
+// mating is the pair of parent columns that children name, joined to
+// each child and to the records of its two parents. Persons are nodes
+// 0 to n-1, matings from n on.
+struct joins {
+  static constexpr int most = 2 * maxmem;
+  std::array<int8_t, most> up;  // of each node, towards its group's root
+  joins() {
+    for (int x = 0; x < most; ++x) up[x] = static_cast<int8_t>(x);
+  }
+  int root(int x) {
+    while (up[x] != x) x = up[x] = up[up[x]];
+    return x;
+  }
+  // Whether a and b were apart: false where the edge closes a cycle.
+  bool join(int a, int b) {
+    a = root(a), b = root(b);
+    up[a] = static_cast<int8_t>(b);
+    return a != b;
+  }
+};
+
+// Loops: the persons on a cycle of that graph, in one finding at the
+// first of them. pedin.dat has no column that breaks a loop, so every
+// cycle is one the linkage programs stop at. A pedigree with a cycle of
+// parentage (parentage true), which is no pedigree at all, has its
+// finding among the Parents, and one person as both parents of a child
+// is one edge, not a cycle: the Pairs and Sexes findings say what
+// follows from those.
+// A person on a cycle is joined to two matings at least, as a child and
+// as a parent or as a parent twice, and a cycle passes two persons at
+// least: a pedigree with fewer such persons, as every nuclear family and
+// most pedigrees of three generations, has no loop.
+bool twojoined(const pedview& p) {
+  int joined = 0;
+  for (int i = 0; i < p.n; ++i) {
+    const uint32_t kids = p.fakids[i] | p.mokids[i];
+    if (kids == 0) continue;
+    bool two = p.r[i].father() != 0 || p.r[i].mother() != 0;
+    const person& first = p.r[std::countr_zero(kids)];
+    for (uint32_t k = kids & (kids - 1); k != 0 && !two; k &= k - 1) {
+      const person& kid = p.r[std::countr_zero(k)];
+      two = kid.father() != first.father() || kid.mother() != first.mother();
+    }
+    if (two && ++joined == 2) return true;
+  }
+  return false;
+}
+
+void loops(const pedview& p, bool parentage, std::vector<finding>* out) {
+  if (!p.whole || parentage || !twojoined(p)) return;
+  std::array<std::pair<int32_t, int32_t>, maxmem> mating;  // the parent columns of each
+  int nmating = 0;
+  std::array<std::array<int8_t, 2>, 3 * maxmem> edge;  // a person, a mating
+  int nedge = 0;
+  joins graph;
+  bool cycle = false;
+  const auto link = [&](int person, int m) {
+    edge[nedge++] = {static_cast<int8_t>(person), static_cast<int8_t>(p.n + m)};
+    cycle |= !graph.join(person, p.n + m);
+  };
+  for (int i = 0; i < p.n; ++i) {
+    const std::pair<int32_t, int32_t> cols{p.r[i].father(), p.r[i].mother()};
+    if (cols.first == 0 && cols.second == 0) continue;
+    int m = 0;
+    while (m < nmating && mating[m] != cols) ++m;
+    if (m == nmating) {
+      mating[nmating++] = cols;
+      if (p.fa[i] >= 0) link(p.fa[i], m);
+      if (p.mo[i] >= 0 && p.mo[i] != p.fa[i]) link(p.mo[i], m);
+    }
+    link(i, m);
+  }
+  if (!cycle) return;
+  // A person is on a cycle where one of its edges is: where the two ends
+  // stay joined without it. A pedigree has few edges, and few pedigrees
+  // get this far.
+  uint32_t on = 0;
+  for (int e = 0; e < nedge; ++e) {
+    if (on >> edge[e][0] & 1) continue;
+    joins rest;
+    for (int d = 0; d < nedge; ++d)
+      if (d != e) rest.join(edge[d][0], edge[d][1]);
+    if (rest.root(edge[e][0]) == rest.root(edge[e][1])) on |= 1u << edge[e][0];
+  }
+  sees(p, effect::fails);
+  const int first = std::countr_zero(on);
+  std::vector<int32_t> others;
+  for (uint32_t k = on & (on - 1); k != 0; k &= k - 1)
+    if (const int32_t x = p.id(std::countr_zero(k)); x != p.id(first) && std::find(others.begin(), others.end(), x) == others.end())
+      others.push_back(x);
+  std::string text = who(p, first) + "on a loop of the pedigree with " + (others.size() == 1 ? "person " : "persons ");
+  for (std::size_t k = 0; k < others.size(); ++k)
+    text += (k == 0 ? "" : k + 1 == others.size() ? " and " : ", ") + num(others[k]);
+  text += ", and pedin.dat breaks no loop; unknown stops at the pedigree (\"appears to have an unbroken loop\")";
+  text += failstail;
+  const std::size_t before = out->size();
+  add(p, first, findingkind::loops, text, out);
+  if (out->size() != before) out->back().persons.insert(out->back().persons.end(), others.begin(), others.end());
 }
 
 // Genotypes of the nuclear families and of the pedigree as a whole, where
@@ -661,6 +823,7 @@ void familychecks(const pedview& p, std::size_t start, std::vector<finding>* out
   const int n = mendelfaults(p.r.first(static_cast<std::size_t>(p.n)), p.fa.data(), p.mo.data(), p.nmark,
                              found.data());
   if (n == 0) return;
+  sees(p, effect::impossible);
   constexpr auto g = static_cast<std::size_t>(findingkind::genotypes);
   const std::size_t end = out->size();
   int64_t worded = 0;  // the records' Genotypes findings
@@ -882,18 +1045,26 @@ void pairs(const pedview& p, int64_t firstcopy, std::vector<finding>* out) {
       const pairwhy why = pairfault(p, s1, s2);
       std::string text = "pedigree " + num(p.r[0].pedno()) + ", affected pair " + num(p.id(s1)) + " and " +
                          num(p.id(s2)) + ": their " + why.text + "; ";
+      // What linkmap makes of the copies that can be inherited, where the
+      // pedigree's other findings leave it to compute them.
+      const bool alone = p.worst == effect::computed;
       if (nbad == 0)
-        text += "its copies " + range +
-                " can all be inherited, and the linkage programs compute them as though the two were full sibs";
+        text += "its copies " + range + " can all be inherited" +
+                (alone ? ", and linkmap computes them as though the two were full sibs" : "");
       else if (nbad == pedformat::copies)
-        text += "none of its copies " + range + " can be inherited: the linkage programs reject them all";
+        text += "none of its copies " + range + " can be inherited" +
+                (p.worst <= effect::impossible ? ": linkmap gives each an ln-likelihood of -1e20" : "");
       else if (nbad == 1)
-        text += "of its copies " + range + ", copy " + num(bad[0]) +
-                " cannot be inherited; the linkage programs reject it and compute the rest as though the two "
-                "were full sibs";
+        text += "of its copies " + range + ", copy " + num(bad[0]) + " cannot be inherited" +
+                (alone ? "; linkmap gives it an ln-likelihood of -1e20 and computes the rest as though the two "
+                         "were full sibs"
+                       : "");
       else
         text += "of its copies " + range + ", these cannot be inherited: " + numberlist(bad, nbad) +
-                "; the linkage programs reject those and compute the rest as though the two were full sibs";
+                (alone ? "; linkmap gives those an ln-likelihood of -1e20 and computes the rest as though the two "
+                         "were full sibs"
+                       : "");
+      if (!alone && !(nbad == pedformat::copies && p.worst == effect::impossible)) text += othertail(p.worst);
       add(p, s2, findingkind::pairs, text, out, 0, {p.id(s1), why.named1, why.named2});
     }
   }
@@ -925,8 +1096,20 @@ void check(std::span<const person> recs, int nmark, int64_t firstcopy, std::vect
   p.room = room;
   const std::size_t start = out->size();
   records(p, out, plain, inherited);
-  cycles(p, out);
+  loops(p, cycles(p, out), out);
   pairs(p, firstcopy, out);
+  // A finding whose effect is milder than another's of the pedigree says
+  // what the worse one makes of it.
+  if (p.worst != effect::computed)
+    for (std::size_t i = start; i < out->size(); ++i) {
+      std::string& text = (*out)[i].text;
+      for (const tailof& t : milder)
+        if (t.is < p.worst && text.ends_with(t.text)) {
+          text.resize(text.size() - t.text.size());
+          text += othertail(p.worst);
+          break;
+        }
+    }
   // The records' findings come in the order of their lines, so that an
   // insertion sort, stable and without a buffer of its own, has little to
   // move: the pairs' findings, each at its second member's line.

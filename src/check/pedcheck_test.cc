@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "check/alleles.h"
-#include "testing/checktesting.h"
+#include "check/filllinks.h"
 #include "check/genobytes.h"
+#include "testing/checktesting.h"
 
 namespace sibexpand {
 namespace {
@@ -106,7 +107,7 @@ TEST(checkpedigree, one_fixture_per_fault) {
        {{2, "7 2 0 0 5 0 0 2 0 1  3 4"}, {3, "7 3 1 1 0 5 0 1 0 1  1 2"}},
        findingkind::sexes, 1, {"person 1: named as a father by person 3 and as a mother by person 3"}},
       {"column 5 is 0 with children", {{1, "7 1 0 0 0 0 0 1 0 1  1 2"}}, findingkind::links, 1,
-       {"person 1: column 5 is 0, but the person has children (first: person 3)", "crash or misread"}},
+       {"person 1: column 5 is 0, but the person has children (first: person 3)", "crashes (the whole run"}},
       {"column 5 without children", {{4, "7 4 0 0 3 0 0 2 0 1  5 6"}}, findingkind::links, 4,
        {"column 5 is 3, but the person has no children"}},
       {"column 5 names nobody", {{1, "7 1 0 0 9 0 0 1 0 1  1 2"}}, findingkind::links, 1,
@@ -133,7 +134,7 @@ TEST(checkpedigree, one_fixture_per_fault) {
        {{3, "7 3 1 2 0 5 0 1 0 1  1 3"}, {5, "7 5 1 0 0 0 4 2 0 1  2 4"}},
        findingkind::links, 5, {"column 7 is 4, but the person has no mother"}, 2},
       {"allele from neither parent", {{5, "7 5 1 2 0 0 0 2 0 1  2 5"}}, findingkind::genotypes, 5,
-       {"person 5: marker 1 genotype 2/5 cannot come from the mother 2 (3/4);", "incompatible"}},
+       {"person 5: marker 1 genotype 2/5 cannot come from the mother 2 (3/4);", "unknown reports an incompatibility"}},
       {"father holds neither allele", {{5, "7 5 1 2 0 0 0 2 0 1  3 4"}}, findingkind::genotypes, 5,
        {"marker 1 genotype 3/4 cannot come from the father 1 (1/2);"}},
       {"not one allele from each",
@@ -377,7 +378,7 @@ TEST(checkpedigree, pairs_are_numbered_as_the_expansion_writes_them) {
   EXPECT_EQ(out[0].line, 5);
   EXPECT_EQ(out[0].text,
             "pedigree 8, affected pair 4 and 5: their fathers differ (1 and 3); its copies 33 to 48 can all "
-            "be inherited, and the linkage programs compute them as though the two were full sibs");
+            "be inherited, and linkmap computes them as though the two were full sibs");
   EXPECT_EQ(out[0].pedigree, 8);
   EXPECT_EQ(out[0].person, 5);
   EXPECT_EQ(out[0].persons, (std::vector<int32_t>{5, 4, 1, 3}));
@@ -389,7 +390,8 @@ TEST(checkpedigree, pairs_are_numbered_as_the_expansion_writes_them) {
 
 TEST(checkpedigree, findings_sorted_by_line_then_kind) {
   // 3 of sex 2 carries 3 4 at the dummy loci, so 5 cannot have 1 or 2
-  // from a parent: none of the copies of (4,5) or (5,6) fits.
+  // from a parent: none of the copies of (4,5) or (5,6) fits. A father
+  // of sex 2 crashes linkmap, which the Pairs findings say.
   const std::string text =
       editlines(halfsibs, {{1, "8 1 0 0 4 0 0 1 0 5"}, {3, "8 3 0 0 5 0 0 2 0 1"}});
   const std::vector<finding> out = check(text, 0, 1);
@@ -400,7 +402,8 @@ TEST(checkpedigree, findings_sorted_by_line_then_kind) {
   EXPECT_EQ(out[1].line, 3);
   EXPECT_EQ(out[2].kind, findingkind::pairs);
   EXPECT_EQ(out[2].line, 5);
-  EXPECT_NE(out[2].text.find("none of its copies 1 to 16 can be inherited: the linkage programs reject them all"),
+  EXPECT_NE(out[2].text.find("none of its copies 1 to 16 can be inherited; the linkage programs get no further: "
+                             "another finding of the pedigree makes the whole run that holds it fail"),
             std::string::npos);
   EXPECT_EQ(out[3].kind, findingkind::pairs);
   EXPECT_EQ(out[3].line, 6);
@@ -449,16 +452,18 @@ TEST(checkpedigree, what_makes_a_pair_suspect) {
 // its first record.
 TEST(checkpedigree, cycles_of_parentage) {
   const std::string founders = "7 1 0 0 0 0 0 1 0 1\n7 2 0 0 0 0 0 2 0 1\n";
-  const std::string loop = "; the linkage programs loop on such a pedigree";
+  const std::string fails = ": the whole run of the linkage programs that holds it fails";
+  const std::string own = "; unknown stops at the pedigree (\"appears to have an unbroken loop\")" + fails;
+  const std::string loop = "; linkmap crashes on such a pedigree" + fails;
   struct row {
     const char* name;
     std::string text;
     std::vector<std::pair<long, std::string>> want;
   } rows[] = {
       {"own father", founders + "7 3 3 2 0 0 0 1 0 1\n",
-       {{3, "pedigree 7, person 3: the father column names the person itself" + loop}}},
+       {{3, "pedigree 7, person 3: the father column names the person itself" + own}}},
       {"own mother", founders + "7 3 1 3 0 0 0 2 0 1\n",
-       {{3, "pedigree 7, person 3: the mother column names the person itself" + loop}}},
+       {{3, "pedigree 7, person 3: the mother column names the person itself" + own}}},
       {"each the other's father", founders + "7 3 4 2 0 0 0 1 0 1\n7 4 3 2 0 0 0 1 0 1\n",
        {{3, "pedigree 7, person 3: the person is among their own ancestors, on a cycle of parentage with person 4" +
                 loop}}},
@@ -466,7 +471,7 @@ TEST(checkpedigree, cycles_of_parentage) {
        {{3, "pedigree 7, person 3: the person is among their own ancestors, on a cycle of parentage with persons 4 "
             "and 5" + loop}}},
       {"two cycles", founders + "7 3 3 2 0 0 0 1 0 1\n7 4 5 2 0 0 0 1 0 1\n7 5 4 2 0 0 0 1 0 1\n",
-       {{3, "pedigree 7, person 3: the father column names the person itself" + loop},
+       {{3, "pedigree 7, person 3: the father column names the person itself" + own},
         {4, "pedigree 7, person 4: the person is among their own ancestors, on a cycle of parentage with person 5" +
                 loop}}},
       {"three generations, no cycle", founders + "7 3 1 2 0 0 0 1 0 1\n7 4 3 2 0 0 0 1 0 1\n7 5 4 2 0 0 0 1 0 1\n",
@@ -492,7 +497,7 @@ TEST(checkpedigree, one_founder_rule) {
   EXPECT_EQ(out[0].kind, findingkind::parents);
   EXPECT_EQ(out[0].text,
             "pedigree 9, person 1: the father column is 0 but the mother column is 5; the run takes the person as a "
-            "founder, and the linkage programs need both parents or neither");
+            "founder, and unknown crashes on it: the whole run of the linkage programs that holds it fails");
 }
 
 // The copies that cannot be inherited are those of the Pairs finding,
@@ -500,7 +505,9 @@ TEST(checkpedigree, one_founder_rule) {
 // draws. Founders 1 (whose parents are not listed, so that the run gives
 // him no dummy set) and 2 (sex 2, 3 4) with the affected 3 and 4: the
 // first sib 1 3 takes 3 from 2 and 1 from the unconstrained 1, and the
-// second sib's x y fits every configuration the same way.
+// second sib's x y fits every configuration the same way. The parents
+// 8 and 9 that 1 names have no record, which stops unknown before it
+// computes anything: the Pairs finding says so too.
 TEST(pairs, every_copy_inheritable) {
   const std::vector<person> recs = parserecs(
       "5 1 8 9 3 0 0 1 0 1\n"
@@ -516,7 +523,8 @@ TEST(pairs, every_copy_inheritable) {
   EXPECT_EQ(pairfindings[0].line, 4);  // the second member's
   EXPECT_EQ(pairfindings[0].text,
             "pedigree 5, affected pair 3 and 4: their father 1 is not a founder; its copies 1 to 16 can all be "
-            "inherited, and the linkage programs compute them as though the two were full sibs");
+            "inherited; the linkage programs get no further: another finding of the pedigree makes the whole run "
+            "that holds it fail");
 }
 
 // Three generations: founders 1 (sex 1) and 2 (sex 2) with son 3, who has
@@ -548,8 +556,8 @@ TEST(pairs, parent_above_founders) {
   EXPECT_EQ(out[0].line, 21);
   EXPECT_EQ(out[0].text,
             "pedigree 104, affected pair 6 and 7: their father 3 is not a founder; of its copies 81 to 96, "
-            "these cannot be inherited: 81-85, 87, 89-93 and 95; the linkage programs reject those and compute "
-            "the rest as though the two were full sibs");
+            "these cannot be inherited: 81-85, 87, 89-93 and 95; linkmap gives those an ln-likelihood of -1e20 "
+            "and computes the rest as though the two were full sibs");
   EXPECT_EQ(out[0].persons, (std::vector<int32_t>{7, 6, 3}));
 }
 
@@ -570,8 +578,8 @@ TEST(pairs, a_person_written_twice_pairs_with_itself) {
   for (const finding& f : out)
     if (f.kind == findingkind::pairs) pairtexts.push_back(f.text);
   const std::string tail =
-      ": their father 1 is not a founder; its copies COPIES can all be inherited, and the linkage programs "
-      "compute them as though the two were full sibs";
+      ": their father 1 is not a founder; its copies COPIES can all be inherited; the linkage programs get no "
+      "further: another finding of the pedigree makes the whole run that holds it fail";
   auto want = [&tail](const char* pair, const char* copies) {
     std::string t = tail;
     t.replace(t.find("COPIES"), 6, copies);
@@ -852,6 +860,127 @@ TEST(kindname, every_kind) {
   EXPECT_EQ(kindname(findingkind::genotypes), "Genotypes");
   EXPECT_EQ(kindname(findingkind::pairs), "Pairs");
   EXPECT_EQ(kindname(findingkind::answers), "Answers");
+  EXPECT_EQ(kindname(findingkind::loops), "Loops");
+}
+
+// Loops: one finding per pedigree with a cycle through persons and
+// matings, at the first person on it, naming the others; no markers, and
+// the links filled in, so that nothing else is found but a pair.
+TEST(checkpedigree, loops) {
+  const std::string tail =
+      ", and pedin.dat breaks no loop; unknown stops at the pedigree (\"appears to have an unbroken loop\"): the "
+      "whole run of the linkage programs that holds it fails";
+  // First cousins 7 and 8 (of the sibs 3 and 4, who married 5 and 6)
+  // with affected children 9 and 10. The loop runs 3, the mating of 1
+  // and 2, 4, the mating of 6 and 4, 8, the mating of 7 and 8, 7, the
+  // mating of 3 and 5: the grandparents 1 and 2 and the spouses 5 and 6
+  // each join one mating, and are on no cycle, nor are the children.
+  const std::string cousins =
+      "2 1 0 0 3 0 0 1 0 1\n2 2 0 0 3 0 0 2 0 1\n2 3 1 2 7 4 4 1 0 1\n2 4 1 2 8 0 0 2 0 1\n"
+      "2 5 0 0 7 0 0 2 0 1\n2 6 0 0 8 0 0 1 0 1\n2 7 3 5 9 0 0 1 0 1\n2 8 6 4 9 0 0 2 0 1\n"
+      "2 9 7 8 0 10 10 1 0 2\n2 10 7 8 0 0 0 2 0 2\n";
+  struct row {
+    const char* name;
+    std::string text;
+    std::vector<std::pair<long, std::string>> want;  // the Loops findings
+    std::vector<int32_t> persons;                    // those the first names
+  } rows[] = {
+      {"first cousins", cousins, {{3, "pedigree 2, person 3: on a loop of the pedigree with persons 4, 7 and 8" + tail}},
+       {3, 4, 7, 8}},
+      // Brothers 3 and 4 marry sisters 7 and 8; only 9 is affected.
+      {"two brothers marry two sisters",
+       "3 1 0 0 3 0 0 1 0 1\n3 2 0 0 3 0 0 2 0 1\n3 3 1 2 9 4 4 1 0 1\n3 4 1 2 10 0 0 1 0 1\n"
+       "3 5 0 0 7 0 0 1 0 1\n3 6 0 0 7 0 0 2 0 1\n3 7 5 6 9 8 8 2 0 1\n3 8 5 6 10 0 0 2 0 1\n"
+       "3 9 3 7 0 0 0 1 0 2\n3 10 4 8 0 0 0 2 0 1\n",
+       {{3, "pedigree 3, person 3: on a loop of the pedigree with persons 4, 7 and 8" + tail}},
+       {3, 4, 7, 8}},
+      // 1 has a child by each of the sisters 4 and 5.
+      {"one man, two sisters",
+       "4 1 0 0 6 0 0 1 0 1\n4 2 0 0 4 0 0 1 0 1\n4 3 0 0 4 0 0 2 0 1\n4 4 2 3 6 5 5 2 0 1\n"
+       "4 5 2 3 7 0 0 2 0 1\n4 6 1 4 0 7 0 1 0 2\n4 7 1 5 0 0 0 2 0 1\n",
+       {{1, "pedigree 4, person 1: on a loop of the pedigree with persons 4 and 5" + tail}},
+       {1, 4, 5}},
+      {"one man, two unrelated wives: half sibs, no loop",
+       "4 1 0 0 6 0 0 1 0 1\n4 4 0 0 6 0 0 2 0 1\n4 5 0 0 7 0 0 2 0 1\n4 6 1 4 0 7 0 1 0 2\n"
+       "4 7 1 5 0 0 0 2 0 1\n",
+       {}, {}},
+      {"three generations, no loop",
+       "5 1 0 0 3 0 0 1 0 1\n5 2 0 0 3 0 0 2 0 1\n5 3 1 2 5 0 0 1 0 1\n5 4 0 0 5 0 0 2 0 1\n"
+       "5 5 3 4 0 0 0 1 0 2\n",
+       {}, {}},
+      // A cycle of parentage is the Parents finding's.
+      {"each the other's father",
+       "7 1 0 0 0 0 0 1 0 1\n7 2 0 0 0 0 0 2 0 1\n7 3 4 2 0 0 0 1 0 1\n7 4 3 2 0 0 0 1 0 1\n", {}, {}},
+  };
+  for (const row& r : rows) {
+    const std::vector<finding> out = check(r.text, 0);
+    SCOPED_TRACE(std::string(r.name) + show(out));
+    std::vector<std::pair<long, std::string>> got;
+    for (const finding& f : out)
+      if (f.kind == findingkind::loops) {
+        got.emplace_back(f.line, f.text);
+        EXPECT_EQ(f.persons, r.persons);
+      }
+    EXPECT_EQ(got, r.want);
+  }
+  // The cousins' pair can inherit every configuration at the dummy
+  // loci, but unknown stops at the loop: its finding says so.
+  const std::vector<finding> out = check(cousins, 0);
+  ASSERT_EQ(out.size(), 2u) << show(out);
+  EXPECT_EQ(out[1].text,
+            "pedigree 2, affected pair 9 and 10: their father 7 is not a founder; its copies 1 to 16 can all be "
+            "inherited; the linkage programs get no further: another finding of the pedigree makes the whole run "
+            "that holds it fail");
+}
+
+// What a finding says the linkage programs do, by how its text ends or
+// what it says of the copies: 3 the whole run fails, 2 linkmap misreads
+// or crashes, 1 every copy gets -1e20, 0 linkmap computes the copies;
+// -1 for a finding that says nothing of them.
+int claim(const finding& f) {
+  const auto ends = [&f](std::string_view e) { return f.text.ends_with(e); };
+  const auto has = [&f](std::string_view e) { return f.text.find(e) != std::string::npos; };
+  if (ends(": the whole run of the linkage programs that holds it fails") ||
+      ends("another finding of the pedigree makes the whole run that holds it fail"))
+    return 3;
+  if (ends("or misreads the pedigree") || ends("means nothing")) return 2;
+  if (has("computes them as though") || has("computes the rest as though")) return 0;
+  if (has("-1e20")) return 1;
+  return -1;
+}
+
+// No two findings of a pedigree disagree on what the programs make of
+// it: where one says the whole run fails or linkmap misreads it, every
+// finding that says anything says the same; where one that is not a
+// pair's says every copy gets -1e20, so do the others. Random pedigrees,
+// their links filled in where that can be done (so that faults other than
+// the links' have their say) and left 0 elsewhere.
+TEST(checkpedigree, findings_of_a_pedigree_agree) {
+  int seen[4] = {};
+  for (std::vector<person> recs : randompedigrees(3000, 35)) {
+    long line = 0;
+    std::string why;
+    filllinks(recs, &line, &why);
+    for (const int nmark : {0, 1, 3}) {
+      std::vector<finding> out;
+      checkpedigree(recs, nmark, 1, &out);
+      int worst = -1;
+      bool fromrecords = false;  // the worst is said by a finding other than a pair's
+      for (const finding& f : out)
+        if (const int c = claim(f); c > worst || (c == worst && f.kind != findingkind::pairs)) {
+          fromrecords = c > worst ? f.kind != findingkind::pairs : true;
+          worst = c;
+        }
+      if (worst >= 0) ++seen[worst];
+      if (worst < 2 && !(worst == 1 && fromrecords)) continue;
+      for (const finding& f : out)
+        if (const int c = claim(f); c >= 0) {
+          EXPECT_EQ(c, worst) << f.text << show(out);
+        }
+    }
+  }
+  // Each outcome that a pair's finding must follow was met.
+  for (const int c : {1, 2, 3}) EXPECT_GT(seen[c], 10) << c;
 }
 
 }  // namespace

@@ -51,6 +51,18 @@ void recodescan::end(const pedinput& peds) {
       }
 }
 
+std::string recodetable(const recoding& map, int nmark, int maxalleles) {
+  std::string said;
+  for (int m = 1; m <= nmark; ++m) said += map.table(m) + "\n";
+  for (int m = 1; m <= nmark; ++m)
+    if (map.count(m) > maxalleles)
+      said += "sibexpand: warning: marker " + std::to_string(m) + " uses " + std::to_string(map.count(m)) +
+              " distinct alleles, more than the " + std::to_string(maxalleles) +
+              " per locus that the linkage programs hold, renumbered or not: pool rare alleles into "
+              "fewer, or use a build of the linkage programs with larger limits\n";
+  return said;
+}
+
 void writerecoded(std::string_view text, int nmark, const recoding& map, outstream& out) {
   const int ncol = column::count(nmark);
   std::size_t at = 0;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "check/alleles.h"
@@ -56,6 +57,11 @@ class bothwatch : public pedwatch {
  private:
   pedwatch &first_, &second_;
 };
+
+// The lines that --recode-alleles writes on standard error: the table of
+// each marker, "marker 1: 3=1 7=2 99=3", then a warning for each marker
+// that uses more distinct alleles than maxalleles.
+std::string recodetable(const recoding& map, int nmark, int maxalleles);
 
 // Writes `text`, records as --fill-links writes them (nmark markers, the
 // integers one blank apart, then a blank and the text after the record,

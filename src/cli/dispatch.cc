@@ -7,6 +7,7 @@
 #include <string>
 
 #include "check/modes.h"
+#include "check/renumber.h"
 #include "check/runwarnings.h"
 #include "cli/parse.h"
 #include "handover/collect.h"
@@ -66,12 +67,34 @@ int launch(const command& c) {
     if (status != 0 && !message.empty()) put(stderr, message + "\n");
     return status;
   }
+  if (c.m == mode::renumber || c.renumber) {
+    outstream out(fdsink(STDOUT_FILENO, false), "standard output", 1 << 16);
+    renumberasked asked;
+    asked.markers = c.markers;
+    asked.fill = c.m == mode::filllinks || c.fill;
+    asked.pre = c.pre;
+    asked.recode = c.m == mode::recode;
+    asked.maxalleles = c.maxalleles;
+    std::string table;
+    status = renumber(disk, out, asked, &table, &message);
+    // The table is the only record of the new numbers: one that does not
+    // reach standard error whole fails the mode.
+    put(stderr, table);
+    if (std::fflush(stderr) != 0 || std::ferror(stderr)) {
+      if (status == 0) status = 1;
+    }
+    if (status != 0 && !message.empty()) put(stderr, message + "\n");
+    return status;
+  }
   if (c.m == mode::check || c.m == mode::filllinks || c.m == mode::recode) {
     outstream out(fdsink(STDOUT_FILENO, false), "standard output", 1 << 16);
     if (c.m == mode::recode) {
       std::string table;
       status = recodealleles(disk, out, c.markers, c.fill, c.pre, c.maxalleles, &table, &message);
       put(stderr, table);
+      // The table is the only record of the mapping: where it is lost, the
+      // run has failed as it has where standard output fails.
+      if (!table.empty() && std::ferror(stderr) && status == 0) status = 1;
     } else if (c.m == mode::check) {
       status = c.tsv ? checktsvlimited(disk, out, c.markers, c.maxalleles, &message)
                      : checkstudylimited(disk, out, c.markers, c.maxalleles, &message);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/options.h"
@@ -17,6 +18,8 @@ constexpr std::string_view studyusage =
     "       sibexpand --check [--tsv] [--markers N] [--max-alleles N]\n"
     "       sibexpand --fill-links [--pre] [--markers N]\n"
     "       sibexpand --recode-alleles [--fill-links [--pre]] [--markers N] [--max-alleles N]\n"
+    "       sibexpand --renumber [--fill-links [--pre]] [--recode-alleles [--max-alleles N]]\n"
+    "                 [--markers N]\n"
     "       sibexpand --help | --version\n";
 
 constexpr std::string_view restofhelp =
@@ -24,6 +27,7 @@ constexpr std::string_view restofhelp =
     "       sibexpand --split DIR [--max-pedigrees N] [--max-persons N] [--max-alleles N]\n"
     "                 [--max-loci N]\n"
     "       sibexpand --collect DIR\n"
+    "       sibexpand --mls DIR [--weights all|sibship]\n"
     "\n"
     "Expands every pair of affected sibs in pedin.dat into sixteen pedigrees\n"
     "that carry two dummy loci for two susceptibility genes, one sharing\n"
@@ -59,12 +63,18 @@ constexpr std::string_view restofhelp =
     "                    marker's alleles numbered 1, 2, ... in ascending order;\n"
     "                    the table of old and new numbers on standard error;\n"
     "                    with --fill-links (and --pre), the links are filled in too\n"
+    "      --renumber    write pedin.dat to standard output with the persons of\n"
+    "                    each pedigree numbered 1, 2, ... in file order (parents\n"
+    "                    and links alike); the table of old and new numbers on\n"
+    "                    standard error; with --fill-links (and --pre) and\n"
+    "                    --recode-alleles in the same pass\n"
     "      --report FILE write a page of the study to FILE, to open in a browser:\n"
     "                    --check's findings, and every pedigree drawn with the\n"
     "                    persons each finding names marked; exit status as --check\n"
     "      --markers N   the number of markers of a record, for --check,\n"
-    "                    --fill-links, --recode-alleles and --report (0 to 5; by\n"
-    "                    default worked out from the first line of pedin.dat)\n"
+    "                    --fill-links, --recode-alleles, --renumber and --report\n"
+    "                    (0 to 5; by default worked out from the first line of\n"
+    "                    pedin.dat)\n"
     "      --max-alleles N  the alleles per locus that the linkage programs\n"
     "                    hold (1 to 127, default 25): a marker with a larger\n"
     "                    allele number draws a warning\n"
@@ -74,10 +84,17 @@ constexpr std::string_view restofhelp =
     "                    pairs.tsv (each pair's sibs and parents), runs.tsv,\n"
     "                    a Makefile and a Slurm job script slurm.sh\n"
     "      --max-pedigrees N, --max-persons N, --max-alleles N, --max-loci N\n"
-    "                    what one run holds (150, 1000, 25 per locus, 6 loci)\n"
+    "                    what one run holds (150, 1000, 25 per locus, 6 loci;\n"
+    "                    each 1 to 1000000000)\n"
     "      --collect DIR gather the runs' outfile.dat into DIR/likelihoods.tsv;\n"
     "                    exit 0, 1 when a copy's likelihood is impossible or not\n"
     "                    finite, 2 when runs are missing (it names them)\n"
+    "      --mls DIR     the two-gene maximum LOD scores of the pairs of full sibs\n"
+    "                    from DIR/likelihoods.tsv, seven models, into DIR/mls.tsv\n"
+    "                    and DIR/mls-pairs.tsv; exit 0, 1 when pairs whose copies\n"
+    "                    are all impossible were left out, 2 when it wrote nothing\n"
+    "      --weights all|sibship  with --mls: each pair 1 (all), or (n-1)/e for\n"
+    "                    a sibship of n affected sibs and e pairs (sibship)\n"
     "  -h, --help        show this text and exit\n"
     "      --version     show the version and exit\n";
 
@@ -183,7 +200,7 @@ TEST(real_main, max_alleles_and_recode_alleles) {
       {{"--max-alleles", "9", "--max-alleles", "9"}, "sibexpand: --max-alleles is given twice"},
       {{"--fill-links", "--max-alleles", "30"}, "sibexpand: --max-alleles goes with a run, --check, --recode-alleles or --report"},
       {{"--version", "--max-alleles", "30"}, "sibexpand: --max-alleles goes with a run, --check, --recode-alleles or --report"},
-      {{"--markers", "2"}, "sibexpand: --markers goes with --check, --fill-links, --recode-alleles or --report"},
+      {{"--markers", "2"}, "sibexpand: --markers goes with --check, --fill-links, --recode-alleles, --renumber or --report"},
       {{"--recode-alleles", "--check"}, "sibexpand: too many arguments"},
       {{"--recode-alleles", "--fill-links", "--fill-links"}, "sibexpand: too many arguments"},
       {{"--recode-alleles", "--recode-alleles"}, "sibexpand: too many arguments"},
@@ -192,6 +209,32 @@ TEST(real_main, max_alleles_and_recode_alleles) {
     const auto [status, err] = runargs(c.args);
     EXPECT_EQ(status, 2) << c.refusal;
     EXPECT_EQ(err.substr(0, err.find('\n')), c.refusal);
+  }
+}
+
+// --renumber alone, or with --fill-links (--pre) and --recode-alleles in
+// one pass; anything else refused with status 2 before anything is opened.
+TEST(real_main, renumber_goes_with) {
+  constexpr const char* alone = "sibexpand: --renumber goes only with --fill-links, --recode-alleles and --markers";
+  const std::vector<std::pair<std::vector<std::string>, const char*>> cases = {
+      {{"--renumber", "--renumber"}, "sibexpand: --renumber is given twice"},
+      {{"--renumber", "--check"}, alone},
+      {{"--check", "--renumber"}, alone},
+      {{"-q", "--renumber"}, alone},
+      {{"--renumber", "--report", "page.html"}, alone},
+      {{"--renumber", "--version"}, alone},
+      {{"--renumber", "--pre"}, "sibexpand: --pre goes only with --fill-links"},
+      {{"--renumber", "--recode-alleles", "--pre"}, "sibexpand: --pre goes only with --fill-links"},
+      {{"--renumber", "--strict"}, "sibexpand: --strict goes only with a run (and -q)"},
+      {{"--renumber", "--tsv"}, "sibexpand: --tsv goes only with --check"},
+      {{"--renumber", "--max-alleles", "9"},
+       "sibexpand: --max-alleles goes with a run, --check, --recode-alleles or --report"},
+      {{"--renumber", "--fill-links", "--recode-alleles", "--fill-links"}, "sibexpand: too many arguments"},
+  };
+  for (const auto& [args, refusal] : cases) {
+    const auto [status, err] = runargs(args);
+    EXPECT_EQ(status, 2) << refusal;
+    EXPECT_EQ(err.substr(0, err.find('\n')), refusal);
   }
 }
 

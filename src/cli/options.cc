@@ -52,6 +52,12 @@ std::vector<option> maketable() {
               "the table of old and new numbers on standard error;",
               "with --fill-links (and --pre), the links are filled in too"}),
        ""},
+      {opt::renumber, "--renumber", "", study, "", -1,
+       lines({"write pedin.dat to standard output with the persons of",
+              "each pedigree numbered 1, 2, ... in file order (parents",
+              "and links alike); the table of old and new numbers on",
+              "standard error; with --fill-links (and --pre) and", "--recode-alleles in the same pass"}),
+       ""},
       {opt::report, "--report", "", study, "FILE", -1,
        lines({"write a page of the study to FILE, to open in a browser:",
               "--check's findings, and every pedigree drawn with the",
@@ -59,8 +65,8 @@ std::vector<option> maketable() {
        ""},
       {opt::markers, "--markers", "", study, "N", -1,
        lines({"the number of markers of a record, for --check,",
-              "--fill-links, --recode-alleles and --report (0 to " + num(maxmark) + "; by",
-              "default worked out from the first line of pedin.dat)"}),
+              "--fill-links, --recode-alleles, --renumber and --report",
+              "(0 to " + num(maxmark) + "; by default worked out from the first line of", "pedin.dat)"}),
        ""},
       {opt::maxalleles, "--max-alleles", "", study | handover, "N", 2,
        lines({"the alleles per locus that the linkage programs",
@@ -77,7 +83,8 @@ std::vector<option> maketable() {
        ""},
       {opt::maxpedigrees, "--max-pedigrees", "", handover, "N", 0,
        "\n" + indent + "what one run holds (" + num(lim.pedigrees) + ", " + num(lim.persons) + ", " +
-           num(lim.alleles) + " per locus, " + num(lim.loci) + " loci)\n",
+           num(lim.alleles) + " per locus, " + num(lim.loci) + " loci;\n" + indent + "each 1 to " +
+           num(largestlimit) + ")\n",
        "      --max-pedigrees N, --max-persons N, --max-alleles N, --max-loci N"},
       {opt::maxpersons, "--max-persons", "", handover, "N", 1, "", ""},
       {opt::maxloci, "--max-loci", "", handover, "N", 3, "", ""},
@@ -86,10 +93,18 @@ std::vector<option> maketable() {
               "exit 0, 1 when a copy's likelihood is impossible or not",
               "finite, 2 when runs are missing (it names them)"}),
        ""},
+      {opt::mls, "--mls", "", analysis, "DIR", -1,
+       lines({"the two-gene maximum LOD scores of the pairs of full sibs",
+              "from DIR/likelihoods.tsv, seven models, into DIR/mls.tsv",
+              "and DIR/mls-pairs.tsv; exit 0, 1 when pairs whose copies",
+              "are all impossible were left out, 2 when it wrote nothing"}),
+       ""},
+      {opt::weights, "--weights", "", analysis, "all|sibship", -1,
+       lines({"with --mls: each pair 1 (all), or (n-1)/e for",
+              "a sibship of n affected sibs and e pairs (sibship)"}),
+       ""},
       {opt::help, "--help", "-h", study, "", -1, lines({"show this text and exit"}), ""},
       {opt::version, "--version", "", study, "", -1, lines({"show the version and exit"}), ""},
-      {opt::mls, "--mls", "", analysis, "DIR", -1, "", ""},
-      {opt::weights, "--weights", "", analysis, "all|sibship", -1, "", ""},
   };
 }
 
@@ -111,18 +126,22 @@ constexpr std::string_view about =
 
 // The synopses, in the order of --help.
 const std::vector<modeline> modetable = {
-    {mode::run, study, "[-q] [--strict] [--max-alleles N]", true, true},
-    {mode::check, study, "--check [--tsv] [--markers N] [--max-alleles N]", true, true},
-    {mode::filllinks, study, "--fill-links [--pre] [--markers N]", true, true},
-    {mode::recode, study, "--recode-alleles [--fill-links [--pre]] [--markers N] [--max-alleles N]", true, true},
-    {mode::help, study, "--help | --version", true, true},
-    {mode::report, study, "--report FILE [--markers N] [--max-alleles N]", false, true},
+    {mode::run, study, "[-q] [--strict] [--max-alleles N]", true},
+    {mode::check, study, "--check [--tsv] [--markers N] [--max-alleles N]", true},
+    {mode::filllinks, study, "--fill-links [--pre] [--markers N]", true},
+    {mode::recode, study, "--recode-alleles [--fill-links [--pre]] [--markers N] [--max-alleles N]", true},
+    {mode::renumber, study,
+     "--renumber [--fill-links [--pre]] [--recode-alleles [--max-alleles N]]\n"
+     "                 [--markers N]",
+     true},
+    {mode::help, study, "--help | --version", true},
+    {mode::report, study, "--report FILE [--markers N] [--max-alleles N]", false},
     {mode::split, handover,
      "--split DIR [--max-pedigrees N] [--max-persons N] [--max-alleles N]\n"
      "                 [--max-loci N]",
-     true, true},
-    {mode::collect, handover, "--collect DIR", true, true},
-    {mode::mls, analysis, "--mls DIR [--weights all|sibship]", true, false},
+     true},
+    {mode::collect, handover, "--collect DIR", true},
+    {mode::mls, analysis, "--mls DIR [--weights all|sibship]", true},
 };
 
 // The synopses of the modes that `keep` selects, after "Usage: ".
@@ -154,7 +173,7 @@ std::string usage(part p) {
 }
 
 std::string helptext() {
-  std::string text = synopses([](const modeline& m) { return m.inhelp; }) + "\n" + std::string(about) + "\n";
+  std::string text = synopses([](const modeline&) { return true; }) + "\n" + std::string(about) + "\n";
   for (const option& o : options()) {
     if (o.help.empty()) continue;
     std::string label = o.label;

@@ -11,7 +11,7 @@
 
 namespace sibexpand::cli {
 
-enum class mode { run, quiet, help, version, check, filllinks, recode, report, split, collect, mls };
+enum class mode { run, quiet, help, version, check, filllinks, recode, renumber, report, split, collect, mls };
 
 // The parts of the command line, each parsed on its own and with a usage
 // of its own: the modes that read pedin.dat, those that hand a finished
@@ -21,7 +21,7 @@ enum class mode { run, quiet, help, version, check, filllinks, recode, report, s
 enum part : unsigned { study = 1, handover = 2, analysis = 4 };
 
 enum class opt {
-  quiet, strict, check, tsv, filllinks, pre, recode, report, markers, maxalleles,
+  quiet, strict, check, tsv, filllinks, pre, recode, renumber, report, markers, maxalleles,
   split, maxpedigrees, maxpersons, maxloci, collect, help, version, mls, weights
 };
 
@@ -46,8 +46,10 @@ struct modeline {
   // they stand.
   std::string_view synopsis;
   bool inusage;  // shown in its part's usage after a bad argument (else in --help alone)
-  bool inhelp;   // shown in --help
 };
+
+// The largest number that an option of the handover takes.
+constexpr long largestlimit = 1000000000;
 
 const std::vector<option>& options();
 const std::vector<modeline>& modes();

@@ -65,8 +65,9 @@ bool studyline(int argc, char** argv, command* c, std::string* why) {
       }
       case opt::strict:
       case opt::tsv:
-      case opt::pre: {
-        bool& flag = o->id == opt::strict ? c->strict : o->id == opt::tsv ? c->tsv : c->pre;
+      case opt::pre:
+      case opt::renumber: {
+        bool& flag = o->id == opt::strict ? c->strict : o->id == opt::tsv ? c->tsv : o->id == opt::pre ? c->pre : c->renumber;
         if (flag) return *why = std::string(o->name) + " is given twice", false;
         flag = true;
         continue;
@@ -101,10 +102,18 @@ bool studyline(int argc, char** argv, command* c, std::string* why) {
     }
     c->m = said;
   }
+  // --renumber alone, or in the pass of --fill-links or --recode-alleles.
+  if (c->renumber) {
+    if (c->m == mode::run && words == 0)
+      c->m = mode::renumber;
+    else if (c->m != mode::filllinks && c->m != mode::recode)
+      return *why = "--renumber goes only with --fill-links, --recode-alleles and --markers", false;
+  }
   const mode m = c->m;
-  if (given && m != mode::check && m != mode::filllinks && m != mode::recode && m != mode::report)
-    return *why = "--markers goes with --check, --fill-links, --recode-alleles or --report", false;
-  if (maxgiven && (m == mode::filllinks || m == mode::help || m == mode::version))
+  if (given && m != mode::check && m != mode::filllinks && m != mode::recode && m != mode::renumber &&
+      m != mode::report)
+    return *why = "--markers goes with --check, --fill-links, --recode-alleles, --renumber or --report", false;
+  if (maxgiven && (m == mode::filllinks || m == mode::renumber || m == mode::help || m == mode::version))
     return *why = "--max-alleles goes with a run, --check, --recode-alleles or --report", false;
   if (c->strict && m != mode::run && m != mode::quiet) return *why = "--strict goes only with a run (and -q)", false;
   if (c->tsv && m != mode::check) return *why = "--tsv goes only with --check", false;
@@ -137,7 +146,7 @@ bool handoverline(int argc, char** argv, command* c, std::string* why) {
       const std::string_view n = argv[++i];
       long v = 0;
       const auto [end, err] = std::from_chars(n.data(), n.data() + n.size(), v);
-      if (n.empty() || err != std::errc() || end != n.data() + n.size() || v < 1 || v > 1000000000)
+      if (n.empty() || err != std::errc() || end != n.data() + n.size() || v < 1 || v > largestlimit)
         return *why = std::string(a) + " needs a positive whole number, not \"" + std::string(n) + "\"", false;
       long* const slot[] = {&c->lim.pedigrees, &c->lim.persons, &c->lim.alleles, &c->lim.loci};
       *slot[k] = v;

@@ -19,6 +19,7 @@ struct command {
   bool tsv = false;     // --tsv, for --check
   bool pre = false;     // --pre, for --fill-links (alone or with --recode-alleles)
   bool fill = false;    // --fill-links with --recode-alleles
+  bool renumber = false;  // --renumber, alone (mode::renumber) or with --fill-links or --recode-alleles
   int maxalleles = defaultmaxalleles;  // --max-alleles, for a run, --check, --recode-alleles and --report
   std::string file;     // the FILE of --report, the DIR of --split, --collect and --mls
   handover::limits lim;  // of --split

@@ -1,5 +1,6 @@
 #include "handover/collect.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "handover/bounds.h"
 #include "handover/outfile.h"
 #include "run/stream/textstream.h"
 
@@ -70,22 +72,52 @@ std::string shellword(const std::string& s) {
   throw runfailure("sibexpand: " + where + ": " + what);
 }
 
+// The next line of s, without its line end, in *line; false at the end.
+// A line longer than any that --split writes ends the collect.
+bool nextline(instream& s, std::string* line) {
+  line->clear();
+  if (s.peek() < 0) return false;
+  for (;;) {
+    const std::string_view w = s.buffered();
+    const std::size_t nl = w.find('\n');
+    const std::size_t take = std::min(nl, w.size());
+    if (line->size() + take > bounds::tsvline)
+      s.fail(s.line, "a line of more than " + std::to_string(bounds::tsvline) +
+                         " bytes: not a table that --split wrote");
+    line->append(w.substr(0, take));
+    if (nl != std::string_view::npos) {
+      s.advance(nl + 1, 1);
+      return true;
+    }
+    s.advance(take, 0);
+    if (s.peek() < 0) return true;
+  }
+}
+
 std::vector<runrow> readruns(filesystem& fs, const std::string& name) {
-  const std::string text = readwhole(fs, name);
+  instream s(&fs);
+  openread(s, name);
   std::vector<runrow> runs;
   long line = 0;
-  for (std::string_view l : split(text, '\n')) {
+  std::string text;
+  while (nextline(s, &text)) {
+    const std::string_view l = text;
     ++line;
     if (line == 1) {
       if (l != runshead) refuse(name + ":1", "expected the head of the table of runs");
       continue;
     }
-    if (l.empty() && line == static_cast<long>(split(text, '\n').size())) break;
     const std::vector<std::string_view> f = split(l, '\t');
     runrow r;
+    // Each run holds a pair at least, so a study within the tool's limits
+    // makes no more runs than pairs, nor copies beyond bounds::copies.
+    if (runs.size() == bounds::copies / 16)
+      refuse(name + ":" + std::to_string(line),
+             "more than " + std::to_string(bounds::copies / 16) +
+                 " runs, more than a split of a study within sibexpand's limits makes");
     if (f.size() != 6 || !f[0].starts_with("run") || !whole(f[0].substr(3), &r.number) ||
         r.number != static_cast<long>(runs.size()) + 1 || !whole(f[1], &r.first) ||
-        !whole(f[2], &r.last) || r.last < r.first ||
+        !whole(f[2], &r.last) || r.last < r.first || r.last > bounds::copies ||
         r.first != (runs.empty() ? 1 : runs.back().last + 1))
       refuse(name + ":" + std::to_string(line), "expected run " + std::to_string(runs.size() + 1) +
                                                     ": its name, first and last copy, pairs, pedigrees and persons");
@@ -96,12 +128,41 @@ std::vector<runrow> readruns(filesystem& fs, const std::string& name) {
   return runs;
 }
 
+// Why table e of run r, which holds more or fewer rows than the run has
+// copies, is not whole, as the reading of a table of the right length
+// would word it: its first row (in file order) of a copy not of the run,
+// or that stands twice, or else the first copy missing. Takes memory by
+// the rows, not by the copies the run claims.
+std::string tablefault(const runrow& r, std::size_t e, const std::string& name) {
+  const evaluation& t = r.evals[e];
+  std::vector<std::size_t> order(t.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return t[a].copy < t[b].copy; });
+  std::size_t bad = SIZE_MAX;
+  for (std::size_t i = 0; i < t.size() && bad == SIZE_MAX; ++i)
+    if (t[i].copy < r.first || t[i].copy > r.last) bad = i;
+  for (std::size_t k = 1; k < order.size(); ++k)
+    if (t[order[k]].copy == t[order[k - 1]].copy) bad = std::min(bad, order[k]);
+  if (bad != SIZE_MAX) {
+    const likelihood& l = t[bad];
+    const std::string at = name + ":" + std::to_string(l.line) + ": copy " + std::to_string(l.copy);
+    if (l.copy < r.first || l.copy > r.last)
+      return at + " is not of this run (copies " + std::to_string(r.first) + " to " + std::to_string(r.last) + ")";
+    return at + " stands twice in the table of evaluation " + std::to_string(e + 1);
+  }
+  // Every row a copy of the run, none twice, and fewer rows than copies.
+  int32_t c = r.first;
+  for (std::size_t k = 0; k < order.size() && t[order[k]].copy == c; ++k) ++c;
+  return name + ": copy " + std::to_string(c) + " is missing from the table of evaluation " + std::to_string(e + 1);
+}
+
 // Reads the tables of run r, or notes in r.fault why they are not whole.
 void readrun(filesystem& fs, const std::string& dir, runrow& r) {
   const std::string name = dir + "/" + r.name + "/outfile.dat";
   std::string text;
   try {
-    text = readwhole(fs, name);
+    text = readwhole(fs, name, bounds::outfilebytes, "more than an outfile.dat of one run holds");
   } catch (const runfailure& f) {
     r.fault = std::string(f.what()).substr(std::string_view("sibexpand: ").size());
     if (r.fault.ends_with("No such file or directory"))
@@ -119,8 +180,15 @@ void readrun(filesystem& fs, const std::string& dir, runrow& r) {
     return;
   }
   const std::size_t copies = static_cast<std::size_t>(r.last - r.first + 1);
-  r.rowof.assign(r.evals.size(), std::vector<std::size_t>(copies, SIZE_MAX));
+  r.rowof.resize(r.evals.size());
   for (std::size_t e = 0; e < r.evals.size(); ++e) {
+    // Nothing is sized by the copies runs.tsv claims before a table has
+    // shown as many rows.
+    if (r.evals[e].size() != copies) {
+      r.fault = tablefault(r, e, name);
+      return;
+    }
+    r.rowof[e].assign(copies, SIZE_MAX);
     for (std::size_t i = 0; i < r.evals[e].size(); ++i) {
       const likelihood& l = r.evals[e][i];
       if (l.copy < r.first || l.copy > r.last) {
@@ -219,6 +287,9 @@ int collect(filesystem& fs, folders&, const std::string& dir, std::string* messa
       line.clear();
       int c;
       while ((c = copies.peek()) >= 0 && c != '\n') {
+        if (line.size() == bounds::tsvline)
+          copies.fail(copies.line, "a line of more than " + std::to_string(bounds::tsvline) +
+                                       " bytes: not a table that --split wrote");
         line += static_cast<char>(c);
         copies.take();
       }

@@ -336,5 +336,72 @@ TEST(collect, a_run_changed_while_read) {
   EXPECT_EQ(fs.files.count("out/likelihoods.tsv"), 0u);
 }
 
+// A table of another length than its run's copies is named as one of
+// the right length would be: its first row (in file order) of another
+// run's copy or of a copy that stands twice, else the first copy missing;
+// and nothing is sized by the copies runs.tsv claims before the table has
+// shown as many rows.
+TEST(collect, tables_of_another_length) {
+  const struct {
+    std::vector<int> rows;  // the copies of run001's first table
+    std::string fault;
+  } cases[] = {
+      {{1}, "out/run001/outfile.dat: copy 2 is missing from the table of evaluation 1"},
+      {{2}, "out/run001/outfile.dat: copy 1 is missing from the table of evaluation 1"},
+      {{}, "out/run001/outfile.dat: copy 1 is missing from the table of evaluation 1"},
+      {{1, 1, 2}, "out/run001/outfile.dat:9: copy 1 stands twice in the table of evaluation 1"},
+      {{2, 1, 2, 9}, "out/run001/outfile.dat:10: copy 2 stands twice in the table of evaluation 1"},
+      {{1, 2, 9}, "out/run001/outfile.dat:10: copy 9 is not of this run (copies 1 to 2)"},
+      {{7, 1, 1}, "out/run001/outfile.dat:8: copy 7 is not of this run (copies 1 to 2)"},
+      {{2, 5}, "out/run001/outfile.dat:9: copy 5 is not of this run (copies 1 to 2)"},
+  };
+  for (const auto& c : cases) {
+    study s;
+    std::string rows;
+    for (int copy : c.rows) rows += "        " + std::to_string(copy) + "   -1.0   -0.4\n";
+    s.fs.files["out/run001/outfile.dat"] = table(rows) + table("        1   -1.0   -0.4\n        2   -1.0   -0.4\n");
+    EXPECT_EQ(s.run(), 2) << c.fault;
+    EXPECT_EQ(s.message.substr(0, s.message.find('\n')), "sibexpand: " + c.fault);
+  }
+  // A run that claims 7 million copies and shows one.
+  study s;
+  s.fs.files["out/runs.tsv"] = "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\nrun001\t1\t7000000\t1\t2\t8\n";
+  s.fs.files["out/run001/outfile.dat"] = table("        1   -1.0   -0.4\n");
+  EXPECT_EQ(s.run(), 2);
+  EXPECT_EQ(s.message.substr(0, s.message.find('\n')),
+            "sibexpand: out/run001/outfile.dat: copy 2 is missing from the table of evaluation 1");
+}
+
+// The tables of a split are refused where they hold more than a split of
+// a study within the tool's limits can.
+TEST(collect, tables_beyond_what_a_split_makes) {
+  const std::string head6 = "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\n";
+  std::string many = head6;
+  for (int r = 1; r <= 450001; ++r) many += "run" + std::to_string(r) + "\t" + std::to_string(16 * r - 15) + "\t" + std::to_string(16 * r) + "\t1\t16\t64\n";
+  const struct {
+    const char* file;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"out/runs.tsv", head6 + "run001\t1\t2000000000\t1\t2\t8\n",
+       "sibexpand: out/runs.tsv:2: expected run 1: its name, first and last copy, pairs, pedigrees "
+       "and persons"},
+      {"out/runs.tsv", head6 + std::string(5000, '\0'),
+       "sibexpand: out/runs.tsv:2: a line of more than 4096 bytes: not a table that --split wrote"},
+      {"out/runs.tsv", many,
+       "sibexpand: out/runs.tsv:450002: more than 450000 runs, more than a split of a study within "
+       "sibexpand's limits makes"},
+      {"out/copies.tsv", copies + std::string(5000, 'x'),
+       "sibexpand: out/copies.tsv:5: a line of more than 4096 bytes: not a table that --split wrote"},
+  };
+  for (const auto& c : cases) {
+    study s;
+    s.fs.files[c.file] = c.text;
+    EXPECT_EQ(s.run(), 2) << c.file;
+    EXPECT_EQ(s.message, c.message);
+    EXPECT_FALSE(s.wrote());
+  }
+}
+
 }  // namespace
 }  // namespace sibexpand::handover

@@ -8,6 +8,7 @@
 
 #include "expand/initgeno.h"
 #include "expand/pedformat.h"
+#include "handover/bounds.h"
 #include "handover/format.h"
 #include "handover/stop.h"
 #include "handover/templates.h"
@@ -78,7 +79,8 @@ class splitter {
 
   void run() {
     readlocus();
-    const std::string count = readwhole(fs_, "pedcount.dat");
+    const std::string count =
+        readwhole(fs_, "pedcount.dat", bounds::pedcountbytes, "not a pedcount.dat that sibexpand wrote");
     long pairs = 0;
     if (!readpedcount(count, &pairs))
       refuse("pedcount.dat:1", "expected \"pedcount = \" and the number of pairs");
@@ -169,7 +171,7 @@ class splitter {
   }
 
   void readlocus() {
-    datafile_ = readwhole(fs_, "datafile.dat");
+    datafile_ = readwhole(fs_, "datafile.dat", bounds::datafilebytes, "not a datafile.dat that sibexpand wrote");
     locusfile lf;
     std::string why;
     if (!readlocusfile(datafile_, &lf, &why)) throw runfailure("sibexpand: datafile.dat:" + why);
@@ -231,7 +233,11 @@ class splitter {
         sib2 = l;
         ++seconds;
       }
-      ++members;
+      // The first copy is held whole: it may not grow beyond a pedigree.
+      if (++members > bounds::copylines)
+        ped_.fail(ped_.line, "copy " + std::to_string(first) + " has more than " +
+                                 std::to_string(bounds::copylines) +
+                                 " lines, more than a pedigree of pedin.dat holds: not a pedfile.dat that sibexpand wrote");
       held_.append(line.data(), line.size() + ended);
       take(ped_, line, ended);
     } while (nextline(ped_, &line, &ended) && leadingcopy(line, &copy) && copy == first);

@@ -416,3 +416,36 @@ TEST(split, a_second_split_while_the_first_writes_is_refused) {
 
 }  // namespace
 }  // namespace sibexpand::handover
+
+namespace sibexpand::handover {
+namespace {
+
+// A file far larger than it can sensibly be is refused once it has shown
+// that much, before it costs more memory (a link to /dev/zero, say).
+TEST(split, files_beyond_what_they_can_hold) {
+  const std::string zeros(std::size_t{2} << 20, '\0');
+  const struct {
+    const char* file;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"pedcount.dat", countfile(3) + zeros,
+       "sibexpand: pedcount.dat: more than 4096 bytes: not a pedcount.dat that sibexpand wrote"},
+      {"datafile.dat", datafile + zeros,
+       "sibexpand: datafile.dat: more than 1048576 bytes: not a datafile.dat that sibexpand wrote"},
+      // 21 persons in the first copy of pair 1, more than a pedigree holds.
+      {"pedfile.dat", pair(1, 101, 19, 3, 4),
+       "sibexpand: pedfile.dat:21: copy 1 has more than 20 lines, more than a pedigree of pedin.dat "
+       "holds: not a pedfile.dat that sibexpand wrote"},
+  };
+  for (const auto& c : cases) {
+    disk d;
+    d.fs.files[c.file] = c.text;
+    EXPECT_EQ(d.run(), 1) << c.file;
+    EXPECT_EQ(d.message, c.message);
+    EXPECT_TRUE(d.made().empty()) << c.file;
+  }
+}
+
+}  // namespace
+}  // namespace sibexpand::handover

@@ -28,24 +28,33 @@ void attr(markup* out, std::string_view name, int64_t v) {
 
 void drawsymbol(markup* out, const placedsymbol& at, const symbolmark& m) {
   const bool affected = m.affection == 2, unknown = m.affection != 1 && m.affection != 2;
-  std::string_view tag = m.sex == 1 ? "<rect" : m.sex == 2 ? "<circle" : "<path";
-  out->put(tag);
-  out->put(" class=\"p");
-  if (m.kind != symbolmark::absent) {
-    if (affected) out->put(" a");
+  // The size of a square and a circle comes from the page's style.
+  out->put(m.sex == 1 ? "<rect" : m.sex == 2 ? "<circle" : "<path");
+  // Its classes, a letter each.
+  char classes[4];  // r and x never together
+  int n = 0;
+  if (m.sex != 1 && m.sex != 2) classes[n++] = 'u';
+  if (affected && m.kind != symbolmark::absent) classes[n++] = 'a';
+  if (m.kind == symbolmark::repeat) classes[n++] = 'r';
+  if (m.kind == symbolmark::absent) classes[n++] = 'x';
+  if (!m.finding.empty()) classes[n++] = 'f';
+  if (n == 1) {
+    out->put(" class=");
+    out->put(classes[0]);
+  } else if (n > 1) {
+    out->put(" class=\"");
+    for (int i = 0; i < n; ++i) {
+      if (i > 0) out->put(' ');
+      out->put(classes[i]);
+    }
+    out->put('"');
   }
-  if (m.kind == symbolmark::repeat) out->put(" r");
-  if (m.kind == symbolmark::absent) out->put(" x");
-  if (!m.finding.empty()) out->put(" f");
-  out->put('"');
   if (m.sex == 1) {
     attr(out, "x", at.x - half);
     attr(out, "y", at.y);
-    out->put(" width=24 height=24");
   } else if (m.sex == 2) {
     attr(out, "cx", at.x);
     attr(out, "cy", at.y + half);
-    out->put(" r=12");
   } else {
     out->put(" d=\"M");
     out->putint(at.x);
@@ -92,12 +101,13 @@ void drawlines(markup* out, std::span<const segment> lines) {
 }
 
 void drawlabel(markup* out, int x, int y, std::string_view text) {
-  out->put("<text");
-  attr(out, "x", x);
-  attr(out, "y", y);
-  out->put('>');
+  out->put("<p style=left:");
+  out->putint(x);
+  out->put("px;top:");
+  out->putint(y);
+  out->put("px>");
   out->put(text);
-  out->put("</text>");
+  out->put("</p>");
 }
 
 }  // namespace sibexpand

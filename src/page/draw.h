@@ -1,6 +1,8 @@
-// The pieces of a pedigree drawing as inline SVG: a symbol, the lines of a
-// layout, a label. Each appends its markup to a string; none takes text
-// from the input (labels are numbers the page formats itself).
+// The pieces of a pedigree drawing: a symbol and the lines of a layout as
+// inline SVG, a label as HTML laid over the drawing (a paragraph of
+// several lines costs the browser far less than as many SVG texts). Each
+// appends its markup to a string; none takes text from the input (labels
+// are numbers the page formats itself).
 #pragma once
 
 #include <charconv>
@@ -63,16 +65,19 @@ struct symbolmark {
   std::string_view finding;  // the lines of the findings that name it, blank apart; empty for none
 };
 
-// The symbol at `at`, with its data- attributes: data-pedigree and
-// data-person always, data-line and data-finding on a solid symbol,
-// data-repeat on a repeat. A repeat is dashed, an absent person grey and
-// dotted, and a person a finding names outlined in red.
+// The symbol at `at` (a rect, a circle, or a path of class u for another
+// sex), with its data- attributes: data-pedigree and data-person always,
+// data-line and data-finding on a solid symbol, data-repeat on a repeat;
+// of class a where affected, r for a repeat (dashed), x for an absent
+// person (grey and dotted), f for a person a finding names (outlined in
+// red).
 void drawsymbol(markup* out, const placedsymbol& at, const symbolmark& m);
 
 // Every line of a layout, as one path.
 void drawlines(markup* out, std::span<const segment> lines);
 
-// One line of text centred at x, its baseline at y.
+// Lines of text ("\n" apart) centred at x, their top at y: a paragraph
+// that the page's style sets over the drawing, in a box of its own.
 void drawlabel(markup* out, int x, int y, std::string_view text);
 
 }  // namespace sibexpand

@@ -27,13 +27,21 @@ int parent(drawing* d, int32_t id, int32_t sex) {
   return n;
 }
 
-// The genotypes of r, two markers a line: "1/2 3/4".
+// The genotypes of r, two markers a line, each with its number: "1: 3/5
+// 2: 1/1" (two blanks apart), "-" for an untyped one (both alleles 0).
 void genotypes(std::string* out, const person& r, int nmark) {
   for (int m = 1; m <= nmark; ++m) {
-    *out += m % 2 == 1 ? '\n' : ' ';
-    putint(out, alleleof(r, m, 1));
+    out->append(m % 2 == 1 ? "\n" : "  ");
+    putint(out, m);
+    out->append(": ");
+    const int32_t a = alleleof(r, m, 1), b = alleleof(r, m, 2);
+    if (a == 0 && b == 0) {
+      *out += '-';
+      continue;
+    }
+    putint(out, a);
     *out += '/';
-    putint(out, alleleof(r, m, 2));
+    putint(out, b);
   }
 }
 

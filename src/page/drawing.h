@@ -24,7 +24,8 @@ struct drawing {
   // once; empty where none does.
   std::vector<std::string> marks;
   // Per node: the lines of text under its symbol, "\n" apart: its number,
-  // then, for a record, its genotypes.
+  // then, for a record, its genotypes two markers a line, each after its
+  // number ("1: 3/5  2: 1/1", an untyped marker "3: -").
   std::vector<std::string> labels;
   int labellines = 1;               // the most lines of text under a symbol
   pedlayout layout;

@@ -22,24 +22,33 @@ std::string_view downstream(findingkind k) {
       return "The run begins a new pedigree where the number comes back, and the linkage programs "
              "see two pedigrees of that number.";
     case findingkind::individuals:
-      return "The linkage programs mix the persons up or refuse the pedigree.";
+      return "unknown stops or crashes, and the whole run of the linkage programs that holds the "
+             "pedigree fails.";
     case findingkind::parents:
-      return "The linkage programs refuse the pedigree.";
+      return "unknown stops or crashes, or linkmap crashes: the whole run of the linkage programs "
+             "that holds the pedigree fails.";
     case findingkind::sexes:
-      return "A founder of another sex gets no dummy genotype: its lines in pedfile.dat are four "
-             "fields short.";
+      return "A sex other than 1 or 2 stops unknown, a father of another sex crashes linkmap: the "
+             "whole run fails. A mother of another sex gives every copy ln-likelihood -1e20.";
     case findingkind::links:
-      return "The linkage programs follow columns 5 to 7 and crash or misread the pedigree.";
+      return "linkmap follows columns 5 to 7, and crashes (the whole run fails) or misreads the "
+             "pedigree.";
     case findingkind::genotypes:
-      return "The linkage programs reject the pedigree as incompatible.";
+      return "unknown reports an incompatibility and linkmap gives every copy of the pedigree "
+             "ln-likelihood -1e20; an allele below 0 or one allele 0 stops unknown, and the whole "
+             "run fails.";
     case findingkind::pairs:
-      return "The linkage programs reject the copies that cannot be inherited and compute the rest "
-             "as though the two were full sibs.";
+      return "linkmap gives the copies that cannot be inherited ln-likelihood -1e20 and computes "
+             "the rest as though the two were full sibs, unless another finding of the pedigree "
+             "stops it.";
     case findingkind::alleles:
       return "The linkage programs hold a limited number of alleles per locus and stop with errors "
              "that point elsewhere; --recode-alleles renumbers the alleles used 1, 2, ...";
     case findingkind::answers:
       return "datafile.dat carries the answers as typed.";
+    case findingkind::loops:
+      return "unknown stops at the pedigree (\"appears to have an unbroken loop\"), and the whole "
+             "run of the linkage programs that holds it fails.";
     default:
       return "";
   }
@@ -47,27 +56,38 @@ std::string_view downstream(findingkind k) {
 
 namespace {
 
+// The sections of the drawings are skipped by the browser until they
+// come near the view, each taking the height it gives until then; and
+// nothing is shown until the element "end" at the end is read, so that
+// the browser lays the page out once, not over and over as it arrives.
 constexpr std::string_view head =
     "<!DOCTYPE html>\n"
     "<html lang=en><head><meta charset=utf-8>\n"
     "<meta http-equiv=Content-Security-Policy content=\"default-src 'none'; style-src "
     "'unsafe-inline'\">\n"
     "<meta name=viewport content=\"width=device-width\">\n"
+    "<link rel=expect href=#end blocking=render>\n"
     "<title>sibexpand report: pedin.dat</title>\n"
     "<style>\n"
     "body{font:14px/1.4 sans-serif;margin:1em 2em;color:#111}\n"
     "table{border-collapse:collapse;margin:.5em 0}\n"
     "td,th{border:1px solid #ccc;padding:2px 6px;text-align:left;vertical-align:top}\n"
     ".fail{border:2px solid #c00;padding:.5em;background:#fee}\n"
-    "section{border-top:1px solid #ccc;margin-top:1em}\n"
+    ".ix{max-height:6em;overflow:auto;border:1px solid #ccc;padding:2px 6px;word-spacing:.4em}\n"
+    "section{border-top:1px solid #ccc;margin-top:1em;content-visibility:auto}\n"
     ".d{display:flex;flex-wrap:wrap;gap:1em;align-items:flex-start}\n"
-    "svg{flex:none}\n"
+    ".g{flex:none;position:relative}\n"
+    ".g svg{display:block}\n"
+    ".g p{position:absolute;margin:0;transform:translateX(-50%);font:10px/12px monospace;white-space:pre;"
+    "text-align:center}\n"
     "svg text{font:10px monospace;text-anchor:middle}\n"
-    ".p{fill:#fff;stroke:#000;stroke-width:1.5}\n"
-    ".p.a{fill:#000}\n"
-    ".p.r{stroke-dasharray:4 3}\n"
-    ".p.x{stroke:#999;stroke-dasharray:1 3}\n"
-    ".p.f{stroke:#d00;stroke-width:3}\n"
+    "rect,circle,.u{fill:#fff;stroke:#000;stroke-width:1.5}\n"
+    "rect{width:24px;height:24px}\n"
+    "circle{r:12px}\n"
+    ".a{fill:#000}\n"
+    ".r{stroke-dasharray:4 3}\n"
+    ".x{stroke:#999;stroke-dasharray:1 3}\n"
+    ".f{stroke:#d00;stroke-width:3}\n"
     ".l{fill:none;stroke:#000}\n"
     ".q{font-weight:bold}\n"
     ".fd li{color:#900}\n"
@@ -127,16 +147,51 @@ std::string kindlist(std::span<const int> counts) {
   return l;
 }
 
+// The anchor of a pedigree's drawing: "ped2601", and "ped2601-2" for the
+// second pedigree of that number in the file.
+void anchor(pagetext& o, const pedigreefacts& ped) {
+  o << "ped" << int64_t{ped.pedno};
+  if (ped.occurrence > 1) o << '-' << int64_t{ped.occurrence};
+}
+
+// The height a drawing's section takes on the page, near enough, for the
+// browser to hold in its place while it skips it: the heading and the
+// line under it, the drawing or the list of pairs beside it, whichever
+// is taller, the findings and the texts after its records, their lines
+// of some 110 characters in a window 1000 pixels wide.
+int64_t sectionheight(const studyfacts& s, const pedlayout& lay, int64_t pairs, std::span<const std::size_t> found,
+                      std::span<const std::pair<std::size_t, std::string>> texts) {
+  auto lines = [](std::size_t chars) { return 1 + static_cast<int64_t>(chars / 110); };
+  int64_t h = 96 + std::max<int64_t>(lay.height, pairs > 0 ? 60 + 20 * pairs : 0);
+  if (!found.empty()) {
+    h += 28;
+    for (std::size_t k : found) h += 20 * lines(s.findings[k].text.size() + 24);
+  }
+  if (!texts.empty()) {
+    h += 40;
+    for (const auto& t : texts) h += 6 + 20 * lines(t.second.size());
+  }
+  return h;
+}
+
 // One pedigree's drawing, its pairs, its findings and its texts.
 void writepedigree(const studyfacts& s, const pagefacts& facts, std::size_t p, const drawing& d, pagetext& o) {
   const pedigreefacts& ped = facts.pedigrees[p];
   const std::size_t from = s.first[p], to = s.end(p);
   const pedlayout& lay = d.layout;
-  o << "<section id=p" << static_cast<int64_t>(p + 1) << "><h3>Pedigree " << int64_t{ped.pedno}
-    << "</h3><p>Lines " << int64_t{ped.line} << " to " << int64_t{s.recs[to - 1].line}
-    << " of pedin.dat, " << plural(d.records, "person", "persons") << ".</p><div class=d><svg width="
-    << int64_t{lay.width} << " height=" << int64_t{lay.height} << " viewBox=\"0 0 " << int64_t{lay.width}
-    << ' ' << int64_t{lay.height} << "\" role=img aria-label=\"pedigree " << int64_t{ped.pedno} << "\">";
+  const std::span<const std::size_t> found = facts.foundin(p);
+  const auto texts = std::lower_bound(s.trailers.begin(), s.trailers.end(), from,
+                                      [](const std::pair<std::size_t, std::string>& x, std::size_t i) { return x.first < i; });
+  const auto textsend = std::lower_bound(texts, s.trailers.end(), to,
+                                         [](const std::pair<std::size_t, std::string>& x, std::size_t i) { return x.first < i; });
+  o << "<section id=";
+  anchor(o, ped);
+  o << " style=\"contain-intrinsic-size:auto "
+    << sectionheight(s, lay, ped.pairs(), found, {texts, textsend})
+    << "px\"><h3>Pedigree " << int64_t{ped.pedno} << "</h3><p>Lines " << int64_t{ped.line} << " to "
+    << int64_t{s.recs[to - 1].line} << " of pedin.dat, " << plural(d.records, "person", "persons")
+    << ".</p><div class=d><div class=g><svg width=" << int64_t{lay.width} << " height=" << int64_t{lay.height}
+    << " role=img aria-label=\"pedigree " << int64_t{ped.pedno} << "\">";
   drawlines(o.buf(), lay.lines);
   for (const placedsymbol& at : lay.symbols) {
     const auto n = static_cast<std::size_t>(at.node);
@@ -146,32 +201,31 @@ void writepedigree(const studyfacts& s, const pagefacts& facts, std::size_t p, c
                  at.repeat ? symbolmark::repeat : record ? symbolmark::solid : symbolmark::absent,
                  ped.pedno, d.ids[n], record ? r->line : 0, at.repeat ? std::string_view{} : d.marks[n]};
     drawsymbol(o.buf(), at, m);
-    // A repeat shows the number alone.
-    std::string_view label = d.labels[n];
-    if (at.repeat) label = label.substr(0, label.find('\n'));
-    int y = at.y + symbolsize + 11;
-    for (std::size_t i = 0; i <= label.size(); y += labelline) {
-      const std::size_t end = std::min(label.find('\n', i), label.size());
-      drawlabel(o.buf(), at.x, y, label.substr(i, end - i));
-      i = end + 1;
-    }
   }
   o << "</svg>";
+  for (const placedsymbol& at : lay.symbols) {
+    // A repeat shows the number alone.
+    std::string_view label = d.labels[static_cast<std::size_t>(at.node)];
+    if (at.repeat) label = label.substr(0, label.find('\n'));
+    drawlabel(o.buf(), at.x, at.y + symbolsize + 2, label);
+  }
+  o << "</div>";
 
-  // The pairs, in the order the run expands them, with their copies.
+  // The pairs, in the order the run expands them, with their copies
+  // where the reading went to the end.
   if (d.affected.size() >= 2) {
     o << "<div><h4>Affected sib pairs</h4><ul>";
     int64_t copy = ped.firstcopy;
     for (std::size_t a = 0; a + 1 < d.affected.size(); ++a)
       for (std::size_t b = a + 1; b < d.affected.size(); ++b) {
-        o << "<li>" << int64_t{d.affected[a]} << " and " << int64_t{d.affected[b]} << ": copies " << copy << " to "
-          << copy + 15 << "</li>";
+        o << "<li>" << int64_t{d.affected[a]} << " and " << int64_t{d.affected[b]};
+        if (s.failure.empty()) o << ": copies " << copy << " to " << copy + 15;
+        o << "</li>";
         copy += 16;
       }
     o << "</ul></div>";
   }
   o << "</div>";
-  const std::span<const std::size_t> found = facts.foundin(p);
   if (!found.empty()) {
     o << "<ol class=fd>";
     for (std::size_t k : found) {
@@ -185,12 +239,9 @@ void writepedigree(const studyfacts& s, const pagefacts& facts, std::size_t p, c
     }
     o << "</ol>";
   }
-  // The texts after its records.
-  auto t = std::lower_bound(s.trailers.begin(), s.trailers.end(), from,
-                            [](const std::pair<std::size_t, std::string>& x, std::size_t i) { return x.first < i; });
-  if (t != s.trailers.end() && t->first < to) {
+  if (texts != textsend) {
     o << "<table><tr><th>Person</th><th>Its record's line</th><th>Text after the record</th></tr>";
-    for (; t != s.trailers.end() && t->first < to; ++t) {
+    for (auto t = texts; t != textsend; ++t) {
       const person& r = s.recs[t->first];
       o << "<tr><td>" << int64_t{idof(r)} << "</td><td>" << int64_t{r.line} << "</td><td>";
       o.text(t->second);
@@ -212,6 +263,18 @@ void writepage(const studyfacts& s, outstream& out) {
     o.text(s.failure);
     o << "<br>What was read before is shown below.</p>\n";
   }
+  if (!facts.pedigrees.empty()) {
+    o << "<nav class=ix aria-label=\"Pedigrees by number\"><strong>Pedigrees:</strong>";
+    for (const pedigreefacts& ped : facts.pedigrees) {
+      o << " <a href=#";
+      anchor(o, ped);
+      o << '>' << int64_t{ped.pedno};
+      if (ped.occurrence > 1) o << '-' << int64_t{ped.occurrence};
+      o << "</a>";
+      o.spill();
+    }
+    o << "</nav>\n";
+  }
   const studycounts& n = s.counts;
   o << "<h2>Study</h2>\n<table>"
     << "<tr><th>Pedigrees</th><td>" << n.pedigrees << "</td></tr><tr><th>Records</th><td>" << n.records
@@ -219,11 +282,16 @@ void writepage(const studyfacts& s, outstream& out) {
     << "</td></tr><tr><th>Markers</th><td>" << int64_t{s.nmark}
     << (s.given ? ", as --markers gives" : ", worked out from the first line")
     << "</td></tr><tr><th>Findings</th><td>" << static_cast<int64_t>(s.findings.size()) << "</td></tr></table>\n";
-  o << "<p>A run writes " << plural(16 * n.pairs, "expanded pedigree", "expanded pedigrees")
-    << " (16 copies of its pedigree per pair) to pedfile.dat: " << plural(n.lines, "line", "lines")
-    << ", " << plural(n.bytes, "byte", "bytes") << ". A linkage program that holds 150 pedigrees "
-    << "and 1000 persons a run takes them in " << plural(facts.runs, "run", "runs")
-    << ", each of whole pairs (16 consecutive copies).</p>\n";
+  // What a run writes only where the whole of pedin.dat was read.
+  if (s.failure.empty())
+    o << "<p>A run writes " << plural(16 * n.pairs, "expanded pedigree", "expanded pedigrees")
+      << " (16 copies of its pedigree per pair) to pedfile.dat: " << plural(n.lines, "line", "lines")
+      << ", " << plural(n.bytes, "byte", "bytes") << ". A linkage program that holds 150 pedigrees "
+      << "and 1000 persons a run takes them in " << plural(facts.runs, "run", "runs")
+      << ", each of whole pairs (16 consecutive copies).</p>\n";
+  else
+    o << "<p>The reading stopped before the end of pedin.dat: this page does not say what a run "
+         "would write.</p>\n";
   o << "<h3>Findings by kind</h3>\n<table><tr><th>Kind</th><th>Findings</th><th>What the linkage programs do</th></tr>";
   for (int k = 0; k < nkinds; ++k) {
     const auto kind = static_cast<findingkind>(k);
@@ -255,7 +323,9 @@ void writepage(const studyfacts& s, outstream& out) {
        "<table><tr><th>Pedigree</th><th>Line</th><th>Persons</th><th>Affected non-founders</th><th>Pairs</th><th>Findings</th></tr>\n";
   for (std::size_t p : facts.table) {
     const pedigreefacts& ped = facts.pedigrees[p];
-    o << "<tr><td><a href=#p" << static_cast<int64_t>(p + 1) << '>' << int64_t{ped.pedno} << "</a></td><td>"
+    o << "<tr><td><a href=#";
+    anchor(o, ped);
+    o << '>' << int64_t{ped.pedno} << "</a></td><td>"
       << int64_t{ped.line} << "</td><td>" << int64_t{ped.persons} << "</td><td>" << ped.affected << "</td><td>"
       << ped.pairs() << "</td><td>" << kindlist(facts.kindsof(p)) << "</td></tr>\n";
     o.spill();
@@ -268,7 +338,7 @@ void writepage(const studyfacts& s, outstream& out) {
     writepedigree(s, facts, p, d, o);
     o.spill();
   }
-  o << "</body></html>\n";
+  o << "<p id=end>End of the report.</p>\n</body></html>\n";
   o.flush();
   out.flush();
 }

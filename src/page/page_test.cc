@@ -40,15 +40,27 @@ TEST(Page, EveryPedigreeDrawnAndEveryRecordOneSolidSymbol) {
   const report r = make(family(7) + family(8) + family(7));
   EXPECT_EQ(r.status, 1);  // the Pedigrees finding
   EXPECT_EQ(count(r.page, "<svg "), 3);
-  EXPECT_EQ(count(r.page, "<section id=p[123]>"), 3);
+  // Each drawing's anchor is its pedigree's number, the second of a number
+  // with "-2" after it; the index near the top links to each in file order.
+  for (const char* id : {"ped7", "ped8", "ped7-2"})
+    EXPECT_EQ(count(r.page, std::string("<section id=") + id + " "), 1) << id;
+  EXPECT_NE(r.page.find("<strong>Pedigrees:</strong> <a href=#ped7>7</a> <a href=#ped8>8</a> "
+                        "<a href=#ped7-2>7-2</a></nav>"),
+            std::string::npos);
+  EXPECT_LT(r.page.find("</nav>"), r.page.find("<h2>Study"));
   for (int line = 1; line <= 12; ++line)
     EXPECT_EQ(count(r.page, " data-line=" + std::to_string(line) + "[ />]"), 1) << line;
   EXPECT_EQ(count(r.page, "data-repeat"), 0);
   EXPECT_EQ(count(r.page, "data-pedigree=7 data-person=3 data-line=11 "), 1);
-  // The pedigree with a finding comes first in the table of pedigrees.
-  const std::size_t row3 = r.page.find("<a href=#p3>"), row1 = r.page.find("<a href=#p1>");
+  // The pedigree with a finding comes first in the table of pedigrees,
+  // which links to the drawings by the same anchors.
+  const std::size_t table = r.page.find("<h2>Pedigrees</h2>");
+  const std::size_t row3 = r.page.find("<tr><td><a href=#ped7-2>7</a></td><td>9</td>", table),
+                    row1 = r.page.find("<tr><td><a href=#ped7>7</a></td><td>1</td>", table);
   ASSERT_NE(row3, std::string::npos);
+  ASSERT_NE(row1, std::string::npos);
   EXPECT_LT(row3, row1);
+  EXPECT_NE(r.page.find("<tr><td><a href=#ped8>8</a></td><td>5</td>", table), std::string::npos);
   EXPECT_NE(r.page.find("1 Pedigrees</td></tr>"), std::string::npos);
   // Each pedigree's pair and its copies, numbered over the study.
   EXPECT_EQ(count(r.page, "<li>3 and 4: copies (1 to 16|17 to 32|33 to 48)</li>"), 3);
@@ -61,7 +73,7 @@ TEST(Page, AbsentParentsAndMarkedPersons) {
       "5 3 1 9 0 0 0 2 0 2  1 3\n");
   EXPECT_EQ(r.status, 1);
   // The absent mother: its numbers, no line, grey and dotted.
-  EXPECT_EQ(count(r.page, "<circle class=\"p x[^\"]*\"[^>]* data-pedigree=5 data-person=9[ />]"), 1);
+  EXPECT_EQ(count(r.page, "<circle class=\"?x[^>]* data-pedigree=5 data-person=9[ />]"), 1);
   EXPECT_EQ(count(r.page, "data-person=9 data-line"), 0);
   // Every person a finding names is marked with the finding's line.
   int named = 0;
@@ -105,6 +117,65 @@ TEST(Page, AFaultOfTheDataShowsWhatWasReadAndTheMessageFirst) {
   EXPECT_NE(r.page.find("pedin.dat:5: expected an integer, found &quot;x&quot;"), std::string::npos);
   EXPECT_EQ(count(r.page, "<svg "), 1);
   EXPECT_EQ(r.study.failure, "sibexpand: pedin.dat:5: expected an integer, found \"x\"");
+  // What was read is no run's input: nothing of what a run writes.
+  EXPECT_EQ(r.page.find("A run writes"), std::string::npos);
+  EXPECT_EQ(r.page.find(": copies"), std::string::npos);
+  EXPECT_EQ(r.page.find("16 copies"), std::string::npos);
+  EXPECT_EQ(r.page.find("takes them in"), std::string::npos);
+  EXPECT_NE(r.page.find("<p>The reading stopped before the end of pedin.dat: this page does not say what a run "
+                        "would write.</p>"),
+            std::string::npos);
+  EXPECT_NE(r.page.find("<h4>Affected sib pairs</h4><ul><li>3 and 4</li></ul>"), std::string::npos);
+}
+
+TEST(Page, AReadingToTheEndSaysWhatARunWrites) {
+  const report r = make(family(7));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.page.find("<p>A run writes 16 expanded pedigrees"), std::string::npos);
+  EXPECT_NE(r.page.find("<h4>Affected sib pairs</h4><ul><li>3 and 4: copies 1 to 16</li></ul>"), std::string::npos);
+  EXPECT_EQ(r.page.find("does not say what a run"), std::string::npos);
+}
+
+TEST(Page, AnchorsOfNumbersUsedAgainAndOfNegativeOnes) {
+  // 7, -4, 7, 7: the third pedigree is the second of number 7, the fourth its third.
+  const report r = make(family(7) + family(-4) + family(7) + family(8) + family(7));
+  for (const char* id : {"ped7", "ped-4", "ped7-2", "ped8", "ped7-3"}) {
+    EXPECT_EQ(count(r.page, std::string("<section id=") + id + " "), 1) << id;
+    // One link from the index, one from the table.
+    EXPECT_EQ(count(r.page, std::string("<a href=#") + id + ">"), 2) << id;
+  }
+  EXPECT_NE(r.page.find("<a href=#ped-4>-4</a> <a href=#ped7-2>7-2</a> <a href=#ped8>8</a> <a href=#ped7-3>7-3</a>"),
+            std::string::npos);
+}
+
+TEST(Page, GenotypesUnderEachSymbolByMarker) {
+  // Three markers: the father typed at all, the mother untyped at marker
+  // 3, the child half typed at marker 2 and untyped at 3; the child's
+  // father 9 has no record.
+  const report r = make(
+      "5 1 0 0 3 0 0 1 0 1  1 2  3 4  12 5\n"
+      "5 2 0 0 3 0 0 2 0 1  2 2  1 3  0 0\n"
+      "5 3 1 2 0 0 0 2 0 2  1 2  0 4  0 0\n"
+      "5 4 9 2 0 0 0 1 0 1  2 2  3 3  5 5\n");
+  for (const char* label : {">1\n1: 1/2  2: 3/4\n3: 12/5</p>", ">2\n1: 2/2  2: 1/3\n3: -</p>",
+                            ">3\n1: 1/2  2: 0/4\n3: -</p>", ">4\n1: 2/2  2: 3/3\n3: 5/5</p>", ">9</p>"})
+    EXPECT_EQ(count(r.page, std::string("<p style=left:\\d+px;top:\\d+px") + label), 1) << label;
+}
+
+TEST(Page, TheBrowserMaySkipTheDrawingsAndShowsThePageWhole) {
+  const report r = make(family(7) + family(8));
+  // Rendering waits for the end of the page, which closes with it.
+  EXPECT_LT(r.page.find("<link rel=expect href=#end blocking=render>"), r.page.find("</head>"));
+  EXPECT_TRUE(r.page.ends_with("<p id=end>End of the report.</p>\n</body></html>\n"));
+  EXPECT_NE(r.page.find("section{border-top:1px solid #ccc;margin-top:1em;content-visibility:auto}"), std::string::npos);
+  // Each section holds the place of its drawing, at least as tall as it.
+  const std::regex section("<section id=ped[78] style=\"contain-intrinsic-size:auto (\\d+)px\">.*?<svg width=\\d+ height=(\\d+) ");
+  int sections = 0;
+  for (auto m = std::sregex_iterator(r.page.begin(), r.page.end(), section); m != std::sregex_iterator(); ++m) {
+    ++sections;
+    EXPECT_GT(std::stoi((*m)[1]), std::stoi((*m)[2]));
+  }
+  EXPECT_EQ(sections, 2);
 }
 
 TEST(Page, WhatARunWritesAndTheMarkers) {

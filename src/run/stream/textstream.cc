@@ -226,12 +226,16 @@ void openread(instream& s, const std::string& file) {
   s.bind(std::move(src), file);
 }
 
-std::string readwhole(filesystem& fs, const std::string& file) {
+std::string readwhole(filesystem& fs, const std::string& file, std::size_t most,
+                      std::string_view toolong) {
   instream s(&fs);
   openread(s, file);
   std::string text;
   while (s.peek() >= 0) {
     const std::string_view w = s.buffered();
+    if (w.size() > most - text.size())
+      throw runfailure("sibexpand: " + file + ": more than " + std::to_string(most) + " bytes: " +
+                       std::string(toolong));
     text.append(w);
     s.advance(w.size(), 0);
   }

@@ -220,8 +220,12 @@ inline void setname(outstream&, std::string_view) {}
 // Opens the existing file `file` for reading from its start.
 void openread(instream& s, const std::string& file);
 // The whole text of the existing file `file` of fs, for files small
-// enough to hold; fails as openread and reading fail.
-std::string readwhole(filesystem& fs, const std::string& file);
+// enough to hold; fails as openread and reading fail, and, once more than
+// `most` bytes have come, with "FILE: more than MOST bytes: " and `toolong`
+// (so that a link to /dev/zero or a file far larger than it can sensibly
+// be costs no more than `most`).
+std::string readwhole(filesystem& fs, const std::string& file,
+                      std::size_t most = std::string::npos, std::string_view toolong = "");
 // Creates `file`, or empties it, for writing.
 void openwrite(outstream& s, const std::string& file);
 // Opens `file` to be published whole (filesystem::openwhole): the text
