@@ -162,7 +162,7 @@ std::vector<runrow> splitpromises(const memfiles& fs, const limits& lim, const s
       !f.count(dir + "/Makefile") || !f.count(dir + "/slurm.sh"))
     fail("--split completed without runs.tsv, copies.tsv, pairs.tsv, Makefile or slurm.sh");
   const std::vector<std::string_view> rl = lines(f.at(dir + "/runs.tsv"));
-  if (rl.empty() || rl[0] != "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons")
+  if (rl.empty() || rl[0] != "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\ttask")
     fail("--split runs.tsv without its header");
   std::vector<runrow> runs;
   std::string joined;
@@ -172,9 +172,11 @@ std::vector<runrow> splitpromises(const memfiles& fs, const limits& lim, const s
   for (std::size_t i = 1; i < rl.size(); ++i) {
     const std::vector<std::string_view> w = cut(rl[i], "\t");
     runrow r;
-    if (w.size() != 6 || !number(w[1], &r.first) || !number(w[2], &r.last) ||
-        !number(w[3], &r.pairs) || !number(w[4], &r.pedigrees) || !number(w[5], &r.persons))
-      fail("--split runs.tsv row not of six fields");
+    long task = 0;
+    if (w.size() != 7 || !number(w[1], &r.first) || !number(w[2], &r.last) ||
+        !number(w[3], &r.pairs) || !number(w[4], &r.pedigrees) || !number(w[5], &r.persons) ||
+        !number(w[6], &task) || task < 1)
+      fail("--split runs.tsv row not of seven fields");
     r.name = std::string(w[0]);
     char want[32];
     std::snprintf(want, sizeof want, "run%03zu", i);
@@ -242,8 +244,9 @@ void collectpromises(const memfiles& fs, const std::vector<runrow>& runs, int st
   if (seen.size() + 1 != copies.size()) fail("--collect left out a copy of copies.tsv");
   if (status == 1)
     for (std::string_view l : cut(message, "\n"))
-      if (l.substr(0, 11 + dir.size()) != "sibexpand: " + dir || l.find("/outfile.dat:") == l.npos)
-        fail("--collect status 1 with a line that names no outfile.dat");
+      if (!l.starts_with("sibexpand: " + dir + "/run") && !l.starts_with("sibexpand: and ") &&
+          !l.starts_with("sibexpand: " + dir + "/likelihoods.tsv: "))
+        fail("--collect status 1 with a line that names no run, pair or table");
 }
 
 // Collects DIR of fs, full naming likelihoods.tsv's room (npos: none);

@@ -29,14 +29,15 @@ for example in study mistakes; do
   [ $status -eq $want ] || { echo "sibexpand --report on $example exited $status" >&2; exit 1; }
   pages+=("$work/$example/report.html" "$work/$example/pedin.dat")
 done
-# 400 families of 2 founders and 2 to 6 children, two of them affected, at
-# two markers; every 100th family takes the number of the first again (a
-# Pedigrees finding each time). Far
-# more drawings than the window holds: the browser skips most of them.
+# 400 families of 2 founders and 2 to 6 children (18, wider than the
+# window, in the 200th), two of them affected, at two markers; every
+# 100th family takes the number of the first again (a Pedigrees finding
+# each time). Far more drawings than the window holds: the browser skips
+# most of them.
 mkdir "$work/many"
 awk 'BEGIN {
   for (f = 1; f <= 400; f++) {
-    n = f % 100 == 0 ? 1001 : 1000 + f; kids = 2 + f % 5
+    n = f % 100 == 0 ? 1001 : 1000 + f; kids = f == 200 ? 18 : 2 + f % 5
     print n, 1, 0, 0, 3, 0, 0, 1, 0, 1, f % 7 + 1, 2, 3, 4
     print n, 2, 0, 0, 3, 0, 0, 2, 0, 1, 5, 6, f % 3 == 0 ? 0 : 7, f % 3 == 0 ? 0 : 8
     for (k = 1; k <= kids; k++) {

@@ -103,17 +103,16 @@ collect_sigint_first_pass() {
   keptearlier
 }
 collect_sigint_writing() {
-  # The first pass reads run001's outfile.dat whole from the FIFO; the
-  # second, with rows already written, waits to open it again.
+  # Each outfile.dat is read once, as its rows are written: with run002's
+  # a FIFO, run001's rows are in the table and the tool waits to open it.
   earlier
-  mv sp/run001/outfile.dat whole && mkfifo sp/run001/outfile.dat
+  mv sp/run002/outfile.dat whole && mkfifo sp/run002/outfile.dat
   "$tool" --collect sp 2> err &
   local pid=$!
-  cat whole > sp/run001/outfile.dat
   waitcall $pid 257
   ls -A sp | grep -q '^likelihoods\.tsv\.tmp\.' || say "no table was being written"
   interrupt $pid
-  rm sp/run001/outfile.dat && mv whole sp/run001/outfile.dat
+  rm sp/run002/outfile.dat && mv whole sp/run002/outfile.dat
   keptearlier
 }
 collect_filesize() {

@@ -111,12 +111,30 @@ while IFS=$'\t' read -r name kinds unknownwant words linkmapwant copieswant clai
     [ "$rows" = 0 ] || bad "$rows ln-likelihoods, where the run should have given none"
   else
     [ "$rows" = 48 ] || bad "$rows ln-likelihoods, not 48"
+    # The copies that pedigree 2's Pairs finding says cannot be inherited,
+    # one a line: from "copy 23 cannot", "none of its copies 17 to 32",
+    # or "these cannot be inherited: 17-21, 23 and 25-29;".
+    awk -F'\t' '$1 == "Pairs" {
+      t = $2
+      if (match(t, /none of its copies [0-9]+ to [0-9]+/)) {
+        split(substr(t, RSTART + 19, RLENGTH - 19), r, " to "); for (c = r[1]; c <= r[2]; c++) print c
+      } else if (match(t, /copy [0-9]+ cannot/)) {
+        print substr(t, RSTART + 5, RLENGTH - 12) + 0
+      } else if (match(t, /these cannot be inherited: [^;]*/)) {
+        list = substr(t, RSTART + 27, RLENGTH - 27); gsub(/ and /, ", ", list)
+        n = split(list, items, ", ")
+        for (k = 1; k <= n; k++) { m = split(items[k], r, "-"); for (c = r[1]; c <= r[m]; c++) print c }
+      }
+    }' "$dir/findings" > "$dir/named"
     # The other pedigrees' copies are computed; pedigree 2's as the case says.
-    awk -F'\t' -v want="$copieswant" '
+    awk -F'\t' -v want="$copieswant" -v namedfile="$dir/named" '
+      BEGIN { while ((getline c < namedfile) > 0) named[c + 0] = 1 }
       { v = $2 + 0; mine = $1 >= 17 && $1 <= 32 }
       !mine && v <= -1e10 { print "copy " $1 " of a clean pedigree: " $2; bad = 1 }
       mine && want == "-1e20" && v > -1e19 { print "copy " $1 ": " $2 ", not -1e20"; bad = 1 }
       mine && want == "values" && v <= -1e10 { print "copy " $1 ": " $2 ", not a value"; bad = 1 }
+      mine && want == "named" && ($1 in named) && v > -1e19 { print "copy " $1 ": " $2 ", not -1e20"; bad = 1 }
+      mine && want == "named" && !($1 in named) && v <= -1e10 { print "copy " $1 ": " $2 ", not a value"; bad = 1 }
       END { exit bad }' "$dir/likelihoods" >&2 || bad "ln-likelihoods not as the case says"
   fi
 
@@ -126,8 +144,10 @@ while IFS=$'\t' read -r name kinds unknownwant words linkmapwant copieswant clai
   case $claim in
     fails) [ "$failed" = yes ] || bad "the claim is that the run fails, but it did not" ;;
     misread) [ "$failed" = no ] && [ "$copieswant" != values ] && bad "the claim is a crash or a misreading" ;;
+    *) ;;
     -1e20) [ "$copieswant" = -1e20 ] || bad "the claim is -1e20 for the copies, but they were not" ;;
-    computes) [ "$copieswant" = values ] || bad "the claim is that the copies are computed, but they were not" ;;
+    computes) [ "$copieswant" = values ] || [ "$copieswant" = named ] ||
+      bad "the claim is that the copies are computed, but they were not" ;;
   esac
   [ "$claim" = misread ] || [ "$claim" = fails ] || [ "$failed" = no ] || bad "the run failed, which no finding says"
   echo "$name: unknown $u, linkmap $l, copies of pedigree 2: $copieswant; the findings ($kinds) say $claim"

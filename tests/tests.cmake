@@ -123,14 +123,16 @@ set(handover_example ${CMAKE_SOURCE_DIR}/examples/cohort)
 add_test(NAME handover.fastlink
          COMMAND bash ${handover_tests}/fastlink.sh $<TARGET_FILE:sibexpand> ${handover_example})
 add_test(NAME handover.slurm
-         COMMAND bash ${handover_tests}/slurm.sh $<TARGET_FILE:sibexpand> ${handover_example})
+         COMMAND bash ${handover_tests}/slurm.sh $<TARGET_FILE:sibexpand> ${handover_tests}/failing)
+add_test(NAME handover.failing
+         COMMAND bash ${handover_tests}/failing.sh $<TARGET_FILE:sibexpand> ${handover_tests}/failing)
 set_tests_properties(handover.slurm PROPERTIES RESOURCE_LOCK cluster TIMEOUT 600)
 foreach(fault fulldisk filesize signal race args)
   add_test(NAME handover.faults.${fault}
            COMMAND bash ${handover_tests}/faults.sh $<TARGET_FILE:sibexpand> ${handover_example} ${fault})
 endforeach()
-set_tests_properties(handover.fastlink handover.slurm handover.faults.fulldisk handover.faults.race
-                     PROPERTIES SKIP_RETURN_CODE 77)
+set_tests_properties(handover.fastlink handover.slurm handover.failing handover.faults.fulldisk
+                     handover.faults.race PROPERTIES SKIP_RETURN_CODE 77)
 
 # The whole walk of a study through unknown and linkmap to --mls; skips
 # with 77 where they or make are missing.

@@ -933,6 +933,28 @@ TEST(checkpedigree, loops) {
             "that holds it fail");
 }
 
+// A pair's finding says what the pedigree's other faults make of it
+// also where their findings are past the room, only counted: here the
+// father 8 that has no record, which stops unknown.
+TEST(checkpedigree, pairs_follow_faults_only_counted) {
+  const std::vector<person> recs = parserecs(
+      "5 1 8 9 3 0 0 1 0 1\n"
+      "5 2 0 0 3 0 0 2 0 1\n"
+      "5 3 1 2 0 4 4 1 0 2\n"
+      "5 4 1 2 0 0 0 2 0 2\n");
+  findingroom room;
+  room.left.fill(INT64_MAX);
+  room.left[static_cast<std::size_t>(findingkind::parents)] = 0;
+  std::vector<finding> out;
+  checkpedigree(recs, 0, 1, &out, true, &room);
+  ASSERT_EQ(out.size(), 1u) << show(out);
+  EXPECT_EQ(room.unworded[static_cast<std::size_t>(findingkind::parents)], 2);
+  EXPECT_EQ(out[0].text,
+            "pedigree 5, affected pair 3 and 4: their father 1 is not a founder; its copies 1 to 16 can all be "
+            "inherited; the linkage programs get no further: another finding of the pedigree makes the whole run "
+            "that holds it fail");
+}
+
 // What a finding says the linkage programs do, by how its text ends or
 // what it says of the copies: 3 the whole run fails, 2 linkmap misreads
 // or crashes, 1 every copy gets -1e20, 0 linkmap computes the copies;

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -27,6 +29,12 @@ namespace {
 void put(std::FILE* f, const std::string& text) { std::fwrite(text.data(), 1, text.size(), f); }
 
 constexpr const char* nomemory = "sibexpand: cannot allocate memory";
+
+// The summary on standard output; false where it did not all reach it.
+bool putout(const std::string& text) {
+  put(stdout, text);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
 
 // Writes text to standard output: 0 when it all got there, else `failed`.
 int report(const std::string& text, int failed) {
@@ -107,21 +115,26 @@ int launch(const command& c) {
   return run(c, disk);
 }
 
-// --split and --collect. A --split that a signal stopped ends the process
-// by that signal once it has cleaned up.
+// --split and --collect, whose summary goes to standard output (1 where it
+// cannot be written, after a mode that ended 0). A --split that a signal
+// stopped ends the process by that signal once it has cleaned up.
 int handoverto(const command& c) {
   handover::diskfolders dirs;
-  std::string message;
+  std::string message, summary;
   int status;
   if (c.m == mode::split) {
     handover::catchstops();
     handover::stopfiles fs;
-    status = handover::split(fs, dirs, c.file, c.lim, &message);
+    status = handover::split(fs, dirs, c.file, c.lim, &message, &summary);
   } else {
     diskfiles fs;
-    status = handover::collect(fs, dirs, c.file, &message);
+    status = handover::collect(fs, dirs, c.file, &message, &summary);
   }
   if (!message.empty()) put(stderr, message + "\n");
+  if (!summary.empty() && !putout(summary)) {
+    put(stderr, "sibexpand: standard output: cannot write: " + std::string(std::strerror(errno)) + "\n");
+    if (status == 0) status = 1;
+  }
   if (status != 0) handover::endbystop();
   return status;
 }

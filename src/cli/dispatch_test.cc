@@ -25,7 +25,7 @@ constexpr std::string_view studyusage =
 constexpr std::string_view restofhelp =
     "       sibexpand --report FILE [--markers N] [--max-alleles N]\n"
     "       sibexpand --split DIR [--max-pedigrees N] [--max-persons N] [--max-alleles N]\n"
-    "                 [--max-loci N]\n"
+    "                 [--max-loci N] [--runs-per-task K]\n"
     "       sibexpand --collect DIR\n"
     "       sibexpand --mls DIR [--weights all|sibship]\n"
     "\n"
@@ -82,13 +82,18 @@ constexpr std::string_view restofhelp =
     "                    pairs for the linkage programs, in folders of DIR, with\n"
     "                    copies.tsv (which copy is which pair and configuration),\n"
     "                    pairs.tsv (each pair's sibs and parents), runs.tsv,\n"
-    "                    a Makefile and a Slurm job script slurm.sh\n"
+    "                    a Makefile and a Slurm job script slurm.sh; then says\n"
+    "                    the runs, the map and the memory a run needs\n"
     "      --max-pedigrees N, --max-persons N, --max-alleles N, --max-loci N\n"
     "                    what one run holds (150, 1000, 25 per locus, 6 loci;\n"
     "                    each 1 to 1000000000)\n"
+    "      --runs-per-task K  the runs one Slurm task does (default 25 at 4\n"
+    "                    loci or fewer, 10 at 5, 1 beyond; never more than\n"
+    "                    1000 tasks)\n"
     "      --collect DIR gather the runs' outfile.dat into DIR/likelihoods.tsv;\n"
     "                    exit 0, 1 when a copy's likelihood is impossible or not\n"
-    "                    finite, 2 when runs are missing (it names them)\n"
+    "                    finite, 2 when runs are missing or failed (it names\n"
+    "                    them, with the cause and the family)\n"
     "      --mls DIR     the two-gene maximum LOD scores of the pairs of full sibs\n"
     "                    from DIR/likelihoods.tsv, seven models, into DIR/mls.tsv\n"
     "                    and DIR/mls-pairs.tsv; exit 0, 1 when pairs whose copies\n"
@@ -123,7 +128,7 @@ outcome runargs(std::vector<std::string> args) {
 TEST(real_main, each_part_its_usage) {
   const std::string handoverusage =
       "Usage: sibexpand --split DIR [--max-pedigrees N] [--max-persons N] [--max-alleles N]\n"
-      "                 [--max-loci N]\n"
+      "                 [--max-loci N] [--runs-per-task K]\n"
       "       sibexpand --collect DIR\n";
   const std::string mlsusage = "Usage: sibexpand --mls DIR [--weights all|sibship]\n";
   const struct {
@@ -152,6 +157,11 @@ TEST(real_main, each_part_its_usage) {
       {{"--split", "a", "--max-alleles", "1000000001"},
        "--max-alleles needs a positive whole number, not \"1000000001\"", handoverusage},
       {{"--split", "a", "--max-loci", "7", "--max-loci", "7"}, "--max-loci is given twice", handoverusage},
+      {{"--runs-per-task", "3"}, "--runs-per-task goes with --split DIR", handoverusage},
+      {{"--runs-per-task", "3", "--max-loci", "7"}, "the --max- options go with --split DIR", handoverusage},
+      {{"--collect", "a", "--runs-per-task", "3"}, "--runs-per-task goes with --split, not --collect", handoverusage},
+      {{"--split", "a", "--runs-per-task", "0"}, "--runs-per-task needs a positive whole number, not \"0\"",
+       handoverusage},
       {{"--markers", "2", "--max-pedigrees", "1"}, "\"--markers\" does not go with --split or --collect",
        handoverusage},
       {{"--mls"}, "--mls needs a directory", mlsusage},

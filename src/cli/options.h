@@ -22,7 +22,7 @@ enum part : unsigned { study = 1, handover = 2, analysis = 4 };
 
 enum class opt {
   quiet, strict, check, tsv, filllinks, pre, recode, renumber, report, markers, maxalleles,
-  split, maxpedigrees, maxpersons, maxloci, collect, help, version, mls, weights
+  split, maxpedigrees, maxpersons, maxloci, runspertask, collect, help, version, mls, weights
 };
 
 struct option {
@@ -31,7 +31,7 @@ struct option {
   std::string_view shortname;  // "-q", or empty
   unsigned parts;              // the parts it belongs to
   std::string_view value;      // what follows it ("N", "FILE", "DIR"), or empty
-  int limit;                   // for the handover: which of its limits it sets, or -1
+  int limit;                   // for the handover: which of its numbers it sets (see parse.cc), or -1
   // Its entry in --help: the lines that follow its label, each but the
   // first indented to the column of the descriptions; empty for none. The
   // label is made of its names and value, but where `label` is given.

@@ -123,7 +123,9 @@ bool studyline(int argc, char** argv, command* c, std::string* why) {
 }
 
 bool handoverline(int argc, char** argv, command* c, std::string* why) {
-  bool given[4] = {};
+  // The numbers of --split: its four limits of the linkage programs, then
+  // --runs-per-task.
+  bool given[5] = {};
   bool chosen = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
@@ -148,15 +150,19 @@ bool handoverline(int argc, char** argv, command* c, std::string* why) {
       const auto [end, err] = std::from_chars(n.data(), n.data() + n.size(), v);
       if (n.empty() || err != std::errc() || end != n.data() + n.size() || v < 1 || v > largestlimit)
         return *why = std::string(a) + " needs a positive whole number, not \"" + std::string(n) + "\"", false;
-      long* const slot[] = {&c->lim.pedigrees, &c->lim.persons, &c->lim.alleles, &c->lim.loci};
+      long* const slot[] = {&c->lim.pedigrees, &c->lim.persons, &c->lim.alleles, &c->lim.loci,
+                            &c->lim.runspertask};
       *slot[k] = v;
       continue;
     }
     return *why = "\"" + std::string(a) + "\" does not go with --split or --collect", false;
   }
-  if (!chosen) return *why = "the --max- options go with --split DIR", false;
-  if (c->m == mode::collect && (given[0] || given[1] || given[2] || given[3]))
-    return *why = "the --max- options go with --split, not --collect", false;
+  const bool limits = given[0] || given[1] || given[2] || given[3];
+  if (!chosen)
+    return *why = given[4] && !limits ? "--runs-per-task goes with --split DIR" : "the --max- options go with --split DIR",
+           false;
+  if (c->m == mode::collect && limits) return *why = "the --max- options go with --split, not --collect", false;
+  if (c->m == mode::collect && given[4]) return *why = "--runs-per-task goes with --split, not --collect", false;
   return true;
 }
 

@@ -1,15 +1,20 @@
 #include "handover/collect.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <set>
 #include <new>
 #include <string_view>
 #include <vector>
 
 #include "handover/bounds.h"
+#include "handover/failure.h"
 #include "handover/outfile.h"
+#include "handover/summary.h"
 #include "run/stream/textstream.h"
 
 namespace sibexpand::handover {
@@ -20,23 +25,28 @@ constexpr std::string_view copieshead =
     "copy\trun\tpair\tpedigree\tfirst_sib\tsecond_sib\tconfiguration\tibd_gene1\tibd_gene2";
 // What linkmap writes as the ln-likelihood of a copy that cannot be.
 constexpr double impossible = -1e20;
+// The pairs with impossible copies named one by one; the rest are counted.
+constexpr long namedpairs = 10;
 
 struct runrow {
   std::string name;
   long number = 0;  // 3 for run003
+  long task = 0;    // the Slurm task that does it
   int32_t first = 0, last = 0;
-  std::vector<evaluation> evals;
-  // rowof[e][copy - first]: the row of the copy in table e
-  std::vector<std::vector<std::size_t>> rowof;
-  std::size_t nevals = 0;  // its tables, kept once evals is let go
-  std::string fault;  // empty: its tables are whole
+  std::size_t nevals = 0;  // where its tables are whole
+  std::string stamp;       // outfile.dat as it was read
+  bool whole = false;      // its tables are whole
+  std::string fault;       // why not, "FILE: what" or "FILE:LINE: what"
+  std::string key;         // the fault as the summary groups it
+  runtrouble trouble;      // where it has no outfile.dat
+  std::string family;      // the pair of trouble.copy, from copies.tsv
+  std::string pedigree;    // its pedigree
 };
 
-// Lets go of the tables of r: one run's at a time are held, so that the
-// memory of a collect does not grow with the study.
-void release(runrow& r) {
-  std::vector<evaluation>().swap(r.evals);
-  std::vector<std::vector<std::size_t>>().swap(r.rowof);
+template <class T>
+bool whole(std::string_view f, T* v) {
+  const auto [end, err] = std::from_chars(f.data(), f.data() + f.size(), *v);
+  return !f.empty() && err == std::errc() && end == f.data() + f.size();
 }
 
 std::vector<std::string_view> split(std::string_view line, char sep) {
@@ -47,25 +57,6 @@ std::vector<std::string_view> split(std::string_view line, char sep) {
     if (at == std::string_view::npos) return out;
     line.remove_prefix(at + 1);
   }
-}
-
-template <class T>
-bool whole(std::string_view f, T* v) {
-  const auto [end, err] = std::from_chars(f.data(), f.data() + f.size(), *v);
-  return !f.empty() && err == std::errc() && end == f.data() + f.size();
-}
-
-// A path as the shell takes it back: quoted where it holds anything but
-// letters, digits and -_./+,:@%
-std::string shellword(const std::string& s) {
-  bool plain = !s.empty();
-  for (char c : s)
-    plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      std::string_view("-_./+,:@%").find(c) != std::string_view::npos);
-  if (plain) return s;
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
 }
 
 [[noreturn]] void refuse(const std::string& where, const std::string& what) {
@@ -94,17 +85,21 @@ bool nextline(instream& s, std::string* line) {
   }
 }
 
+// runs.tsv, with or without the task column of a split that grouped its
+// runs into tasks (without it, each run is a task of its own).
 std::vector<runrow> readruns(filesystem& fs, const std::string& name) {
   instream s(&fs);
   openread(s, name);
   std::vector<runrow> runs;
   long line = 0;
+  bool tasks = false;
   std::string text;
   while (nextline(s, &text)) {
     const std::string_view l = text;
     ++line;
     if (line == 1) {
-      if (l != runshead) refuse(name + ":1", "expected the head of the table of runs");
+      tasks = l == std::string(runshead) + "\ttask";
+      if (l != runshead && !tasks) refuse(name + ":1", "expected the head of the table of runs");
       continue;
     }
     const std::vector<std::string_view> f = split(l, '\t');
@@ -115,12 +110,16 @@ std::vector<runrow> readruns(filesystem& fs, const std::string& name) {
       refuse(name + ":" + std::to_string(line),
              "more than " + std::to_string(bounds::copies / 16) +
                  " runs, more than a split of a study within sibexpand's limits makes");
-    if (f.size() != 6 || !f[0].starts_with("run") || !whole(f[0].substr(3), &r.number) ||
+    if (f.size() != (tasks ? 7u : 6u) || !f[0].starts_with("run") || !whole(f[0].substr(3), &r.number) ||
         r.number != static_cast<long>(runs.size()) + 1 || !whole(f[1], &r.first) ||
         !whole(f[2], &r.last) || r.last < r.first || r.last > bounds::copies ||
-        r.first != (runs.empty() ? 1 : runs.back().last + 1))
-      refuse(name + ":" + std::to_string(line), "expected run " + std::to_string(runs.size() + 1) +
-                                                    ": its name, first and last copy, pairs, pedigrees and persons");
+        r.first != (runs.empty() ? 1 : runs.back().last + 1) ||
+        (tasks && (!whole(f[6], &r.task) || r.task < 1 || (!runs.empty() && r.task < runs.back().task))))
+      refuse(name + ":" + std::to_string(line),
+             "expected run " + std::to_string(runs.size() + 1) +
+                 ": its name, first and last copy, pairs, pedigrees and persons" +
+                 (tasks ? ", and its task" : ""));
+    if (!tasks) r.task = r.number;
     r.name = std::string(f[0]);
     runs.push_back(std::move(r));
   }
@@ -128,24 +127,49 @@ std::vector<runrow> readruns(filesystem& fs, const std::string& name) {
   return runs;
 }
 
-// Why table e of run r, which holds more or fewer rows than the run has
-// copies, is not whole, as the reading of a table of the right length
-// would word it: its first row (in file order) of a copy not of the run,
-// or that stands twice, or else the first copy missing. Takes memory by
-// the rows, not by the copies the run claims.
-std::string tablefault(const runrow& r, std::size_t e, const std::string& name) {
-  const evaluation& t = r.evals[e];
-  std::vector<std::size_t> order(t.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+// The next line of s in *line, its line end not included, valid until
+// the stream reads again; nothing is taken. False at the end. A line
+// longer than any that --split writes ends the collect.
+bool nextline(instream& s, std::string_view* line, bool* ended) {
+  std::string_view w = s.buffered();
+  for (;;) {
+    if (const void* nl = std::memchr(w.data(), '\n', w.size())) {
+      *line = w.substr(0, static_cast<std::size_t>(static_cast<const char*>(nl) - w.data()));
+      *ended = true;
+      return true;
+    }
+    if (w.size() > bounds::tsvline)
+      s.fail(s.line, "a line of more than " + std::to_string(bounds::tsvline) +
+                         " bytes: not a table that --split wrote");
+    if (s.peekat(w.size()) < 0) {
+      w = s.buffered();
+      if (w.empty()) return false;
+      *line = w;
+      *ended = false;
+      return true;
+    }
+    w = s.buffered();
+  }
+}
+
+// Why table e of `t`, run r's, which holds more or fewer rows than the
+// run has copies, is not whole, as the reading of a table of the right
+// length would word it: its first row (in file order) of a copy not of
+// the run, or that stands twice, or else the first copy missing. Takes
+// memory by the rows, not by the copies the run claims.
+std::string tablefault(const runrow& r, const tables& t, std::size_t e, const std::string& name) {
+  const std::size_t from = t.starts[e], to = t.starts[e + 1];
+  std::vector<std::size_t> order(to - from);
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = from + i;
   std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return t[a].copy < t[b].copy; });
+                   [&](std::size_t a, std::size_t b) { return t.rows[a].copy < t.rows[b].copy; });
   std::size_t bad = SIZE_MAX;
-  for (std::size_t i = 0; i < t.size() && bad == SIZE_MAX; ++i)
-    if (t[i].copy < r.first || t[i].copy > r.last) bad = i;
+  for (std::size_t i = from; i < to && bad == SIZE_MAX; ++i)
+    if (t.rows[i].copy < r.first || t.rows[i].copy > r.last) bad = i;
   for (std::size_t k = 1; k < order.size(); ++k)
-    if (t[order[k]].copy == t[order[k - 1]].copy) bad = std::min(bad, order[k]);
+    if (t.rows[order[k]].copy == t.rows[order[k - 1]].copy) bad = std::min(bad, order[k]);
   if (bad != SIZE_MAX) {
-    const likelihood& l = t[bad];
+    const likelihood& l = t.rows[bad];
     const std::string at = name + ":" + std::to_string(l.line) + ": copy " + std::to_string(l.copy);
     if (l.copy < r.first || l.copy > r.last)
       return at + " is not of this run (copies " + std::to_string(r.first) + " to " + std::to_string(r.last) + ")";
@@ -153,204 +177,390 @@ std::string tablefault(const runrow& r, std::size_t e, const std::string& name) 
   }
   // Every row a copy of the run, none twice, and fewer rows than copies.
   int32_t c = r.first;
-  for (std::size_t k = 0; k < order.size() && t[order[k]].copy == c; ++k) ++c;
+  for (std::size_t k = 0; k < order.size() && t.rows[order[k]].copy == c; ++k) ++c;
   return name + ": copy " + std::to_string(c) + " is missing from the table of evaluation " + std::to_string(e + 1);
 }
 
-// Reads the tables of run r, or notes in r.fault why they are not whole.
-void readrun(filesystem& fs, const std::string& dir, runrow& r) {
-  const std::string name = dir + "/" + r.name + "/outfile.dat";
-  std::string text;
-  try {
-    text = readwhole(fs, name, bounds::outfilebytes, "more than an outfile.dat of one run holds");
-  } catch (const runfailure& f) {
-    r.fault = std::string(f.what()).substr(std::string_view("sibexpand: ").size());
-    if (r.fault.ends_with("No such file or directory"))
-      r.fault = name + ": none: the run has not been made, or it failed (see " + r.name +
-                "/unknown.out and " + r.name + "/linkmap.out)";
-    return;
-  }
-  std::string why;
-  if (!readoutfile(text, &r.evals, &why)) {
-    r.fault = name + ":" + why;
-    return;
-  }
-  if (r.evals.empty()) {
-    r.fault = name + ": holds no table of likelihoods";
-    return;
-  }
-  const std::size_t copies = static_cast<std::size_t>(r.last - r.first + 1);
-  r.rowof.resize(r.evals.size());
-  for (std::size_t e = 0; e < r.evals.size(); ++e) {
-    // Nothing is sized by the copies runs.tsv claims before a table has
-    // shown as many rows.
-    if (r.evals[e].size() != copies) {
-      r.fault = tablefault(r, e, name);
-      return;
-    }
-    r.rowof[e].assign(copies, SIZE_MAX);
-    for (std::size_t i = 0; i < r.evals[e].size(); ++i) {
-      const likelihood& l = r.evals[e][i];
-      if (l.copy < r.first || l.copy > r.last) {
-        r.fault = name + ":" + std::to_string(l.line) + ": copy " + std::to_string(l.copy) +
-                  " is not of this run (copies " + std::to_string(r.first) + " to " +
-                  std::to_string(r.last) + ")";
-        return;
-      }
-      std::size_t& at = r.rowof[e][static_cast<std::size_t>(l.copy - r.first)];
-      if (at != SIZE_MAX) {
-        r.fault = name + ":" + std::to_string(l.line) + ": copy " + std::to_string(l.copy) +
-                  " stands twice in the table of evaluation " + std::to_string(e + 1);
-        return;
-      }
-      at = i;
-    }
-    for (std::size_t c = 0; c < copies; ++c)
-      if (r.rowof[e][c] == SIZE_MAX) {
-        r.fault = name + ": copy " + std::to_string(r.first + static_cast<long>(c)) +
-                  " is missing from the table of evaluation " + std::to_string(e + 1);
-        return;
-      }
-  }
+// "a, b, c" of the first ten of `items`, and how many more.
+std::string listed(const std::vector<std::string>& items) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size() && i < 10; ++i) out += (i ? ", " : "") + items[i];
+  if (items.size() > 10) out += " and " + std::to_string(items.size() - 10) + " more";
+  return out;
 }
 
-}  // namespace
+std::string plural(long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
-int collect(filesystem& fs, folders&, const std::string& dir, std::string* message) {
-  const std::string out = dir + "/likelihoods.tsv";
-  try {
-    std::vector<runrow> runs = readruns(fs, dir + "/runs.tsv");
-    std::map<std::size_t, long> held;  // evaluations -> the whole runs that hold so many
-    for (runrow& r : runs) {
-      readrun(fs, dir, r);
-      r.nevals = r.evals.size();
-      if (r.fault.empty()) ++held[r.nevals];
-      release(r);
-    }
-    // Every run reads the same datafile.dat, so every whole outfile.dat
-    // holds as many tables as the others: the count that most runs hold is
-    // taken, and the runs that differ named. Where two counts are held by
-    // as many runs, which is right cannot be told, and every run is named.
-    std::size_t most = 0;
-    long by = 0;
-    bool tie = false;
-    for (const auto& [n, k] : held) {
-      tie = k == by || (k < by && tie);
-      if (k > by) most = n, by = k;
-    }
-    const auto evaluations = [](std::size_t n) {
-      return std::to_string(n) + (n == 1 ? " evaluation" : " evaluations");
-    };
-    for (runrow& r : runs)
-      if (r.fault.empty() && (tie || r.nevals != most))
-        r.fault = dir + "/" + r.name + "/outfile.dat: holds " + evaluations(r.nevals) +
-                  (tie ? ", and no count of evaluations is held by more runs than another"
-                       : ", most runs " + std::to_string(most));
-    std::string faults, bymake, byarray;
-    long redo = 0;
-    // sbatch --array takes runs of numbers as ranges: 3,7-9.
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-      const runrow& r = runs[i];
-      if (r.fault.empty()) continue;
-      faults += "sibexpand: " + r.fault + "\n";
-      bymake += " " + r.name;
-      const bool after = i > 0 && !runs[i - 1].fault.empty();
-      const bool before = i + 1 < runs.size() && !runs[i + 1].fault.empty();
-      if (!after)
-        byarray += (redo > 0 ? "," : "") + std::to_string(r.number);
-      else if (!before)
-        byarray += "-" + std::to_string(r.number);
-      ++redo;
-    }
-    if (redo > 0) {
-      *message = faults + "sibexpand: " + std::to_string(redo) + (redo == 1 ? " run" : " runs") +
-                 " to redo, then --collect again: make -C " + shellword(dir) + bymake +
-                 ", or on a cluster: cd " + shellword(dir) + " && sbatch --array=" + byarray +
-                 " slurm.sh";
-      return 2;
-    }
+class collector {
+ public:
+  collector(filesystem& fs, const std::string& dir)
+      : fs_(fs), dir_(dir), out_(dir + "/likelihoods.tsv"), table_(&fs, 1 << 18) {}
 
-    const std::string copiesname = dir + "/copies.tsv";
-    instream copies(&fs);
+  int run(std::string* message, std::string* summary) {
+    runs_ = readruns(fs_, dir_ + "/runs.tsv");
+    const std::string copiesname = dir_ + "/copies.tsv";
+    instream copies(&fs_);
     openread(copies, copiesname);
     // Published whole at the end: until then a table of an earlier
     // collect stays as it was, and a link at the name is replaced.
-    outstream table(&fs, 1 << 16);
-    openwhole(table, out);
-    writetext(table, copieshead);
-    writetext(table, "\tevaluation\tln_like\tlog10_like\n");
-    std::string line, findings;
-    std::size_t run = 0, loaded = SIZE_MAX;
+    openwhole(table_, out_);
+    table_.put(copieshead);
+    table_.put("\tevaluation\tln_like\tlog10_like\n");
+
+    std::string_view line;
+    bool ended = false;
+    if (!nextline(copies, &line, &ended) || line != copieshead)
+      copies.fail(copies.line, "expected the head of the table of copies");
+    copies.advance(line.size() + ended, ended);
+    std::size_t run = 0;
     int32_t expect = 1;
-    bool head = true;
-    while (copies.peek() >= 0) {
-      line.clear();
-      int c;
-      while ((c = copies.peek()) >= 0 && c != '\n') {
-        if (line.size() == bounds::tsvline)
-          copies.fail(copies.line, "a line of more than " + std::to_string(bounds::tsvline) +
-                                       " bytes: not a table that --split wrote");
-        line += static_cast<char>(c);
-        copies.take();
-      }
+    bool loaded = false;
+    while (nextline(copies, &line, &ended)) {
       const long at = copies.line;
-      if (c == '\n') copies.take();
-      if (head) {
-        if (line != copieshead) copies.fail(at, "expected the head of the table of copies");
-        head = false;
-        continue;
+      std::string_view f[9];
+      std::size_t n = 0;
+      for (std::size_t from = 0;;) {
+        const std::size_t tab = line.find('\t', from);
+        if (n < 9) f[n] = line.substr(from, tab == std::string_view::npos ? tab : tab - from);
+        ++n;
+        if (tab == std::string_view::npos) break;
+        from = tab + 1;
       }
-      const std::vector<std::string_view> f = split(line, '\t');
       int32_t copy;
-      if (f.size() != 9 || !whole(f[0], &copy) || copy != expect || run >= runs.size() ||
-          (copy > runs[run].last && ++run >= runs.size()) || f[1] != runs[run].name)
+      if (n != 9 || !whole(f[0], &copy) || copy != expect || run >= runs_.size() ||
+          (copy > runs_[run].last && ++run >= runs_.size()) || f[1] != runs_[run].name)
         copies.fail(at, "expected copy " + std::to_string(expect) + " of " +
-                            (run < runs.size() ? runs[run].name : "no run") +
-                            " and its nine columns");
+                            (run < runs_.size() ? runs_[run].name : "no run") + " and its nine columns");
       ++expect;
-      if (run != loaded) {
-        // Read again, as the first reading was let go: a run whose file
-        // changed since (a linkage program still writing it) ends it.
-        if (loaded != SIZE_MAX) release(runs[loaded]);
-        runrow& next = runs[run];
-        readrun(fs, dir, next);
-        if (next.fault.empty() && next.evals.size() != next.nevals)
-          next.fault = dir + "/" + next.name + "/outfile.dat: changed while --collect read it";
-        if (!next.fault.empty()) throw runfailure("sibexpand: " + next.fault);
-        loaded = run;
+      if (!loaded || copy == runs_[run].first) {
+        load(runs_[run]);
+        loaded = true;
       }
-      const runrow& r = runs[run];
-      for (std::size_t e = 0; e < r.evals.size(); ++e) {
-        const likelihood& l = r.evals[e][r.rowof[e][static_cast<std::size_t>(copy - r.first)]];
-        writetext(table, line);
-        writetext(table, "\t" + std::to_string(e + 1) + "\t");
-        writetext(table, l.ln);
-        writetext(table, "\t");
-        writetext(table, l.log10);
-        writetext(table, "\n");
-        if (!std::isfinite(l.lnvalue) || l.lnvalue <= impossible || !std::isfinite(l.log10value))
-          findings += "sibexpand: " + dir + "/" + r.name + "/outfile.dat:" +
-                      std::to_string(l.line) + ": copy " + std::to_string(copy) + " (pair " +
-                      std::string(f[2]) + ", pedigree " + std::string(f[3]) + ", configuration " +
-                      std::string(f[6]) + "), evaluation " + std::to_string(e + 1) +
-                      (!std::isfinite(l.lnvalue)   ? ": ln-likelihood " + l.ln + ": not a finite number"
-                       : l.lnvalue <= impossible ? ": ln-likelihood " + l.ln + ": the linkage program found it impossible"
-                                                 : ": log10-likelihood " + l.log10 + ": not a finite number") +
-                      "\n";
+      row(runs_[run], copy, line, f);
+      copies.advance(line.size() + ended, ended);
+    }
+    if (expect != runs_.back().last + 1)
+      copies.fail(copies.line, "expected copy " + std::to_string(expect) + ", found the end of the file");
+    endpair();
+
+    agree();
+    // The second look: a linkage program still at work on a run, which
+    // the first look took as it then was, has changed it since.
+    for (runrow& r : runs_)
+      if (r.whole && fs_.stamp(outfile(r)) != r.stamp) {
+        r.whole = false;
+        r.fault = outfile(r) + ": changed while --collect read it";
+        r.key = "outfile.dat changed while --collect read it";
+      }
+
+    std::vector<const runrow*> bad;
+    for (const runrow& r : runs_)
+      if (!r.whole) bad.push_back(&r);
+    if (!bad.empty()) {
+      *message = faults(bad);
+      table_.discard();
+      return 2;
+    }
+    table_.close();
+    if (summary) *summary = collecttext(rows_, pairs_, static_cast<long>(runs_.front().nevals), badcopies_);
+    if (badpairs_ == 0) return 0;
+    std::string& m = *message;
+    m = named_;
+    if (badpairs_ > namedpairs)
+      m += "sibexpand: and " + plural(badpairs_ - namedpairs, "pair", "pairs") + " more\n";
+    m += "sibexpand: " + dir_ + "/likelihoods.tsv: " + plural(badcopies_, "copy", "copies") + " of " +
+         plural(badpairs_, "pair", "pairs") + " (" + plural(static_cast<long>(badpedigrees_.size()), "pedigree", "pedigrees") +
+         ") the linkage program found impossible, or not a finite number";
+    return 1;
+  }
+
+  // Lets go of what was written of the table, after a failure: the
+  // earlier table, if any, stays.
+  void discard() { table_.discard(); }
+
+ private:
+  std::string outfile(const runrow& r) const { return dir_ + "/" + r.name + "/outfile.dat"; }
+
+  // The first look at run r: its tables read, parsed once and indexed by
+  // copy, or its fault noted.
+  void load(runrow& r) {
+    const std::string name = outfile(r);
+    r.stamp = fs_.stamp(name);
+    std::string err;
+    auto src = fs_.openread(name, &err);
+    if (!src) {
+      if (err != std::strerror(ENOENT)) {
+        r.fault = name + ": cannot open for reading: " + err;
+        r.key = "outfile.dat cannot be read";
+        return;
+      }
+      r.trouble = diagnose(fs_, dir_ + "/" + r.name);
+      r.fault = name + ": none";
+      return;
+    }
+    text_.clear();
+    try {
+      instream s(std::move(src), name);
+      while (s.peek() >= 0) {
+        const std::string_view w = s.buffered();
+        if (w.size() > bounds::outfilebytes - text_.size())
+          throw runfailure("sibexpand: " + name + ": more than " + std::to_string(bounds::outfilebytes) +
+                           " bytes: more than an outfile.dat of one run holds");
+        text_.append(w);
+        s.advance(w.size(), 0);
+      }
+    } catch (const runfailure& f) {
+      r.fault = std::string(f.what()).substr(std::string_view("sibexpand: ").size());
+      r.key = "outfile.dat cannot be read";
+      return;
+    }
+    std::string why;
+    if (!readoutfile(text_, &tables_, &why)) {
+      r.fault = name + ":" + why;
+      r.key = "outfile.dat not whole";
+      return;
+    }
+    const std::size_t evals = tables_.evaluations();
+    if (evals == 0) {
+      r.fault = name + ": holds no table of likelihoods";
+      r.key = "outfile.dat not whole";
+      return;
+    }
+    const std::size_t copies = static_cast<std::size_t>(r.last - r.first + 1);
+    // Nothing is sized by the copies runs.tsv claims before every table
+    // has shown as many rows.
+    for (std::size_t e = 0; e < evals; ++e)
+      if (tables_.starts[e + 1] - tables_.starts[e] != copies) {
+        r.fault = tablefault(r, tables_, e, name);
+        r.key = "outfile.dat not whole";
+        return;
+      }
+    rowof_.assign(evals * copies, SIZE_MAX);
+    for (std::size_t e = 0; e < evals; ++e) {
+      for (std::size_t i = tables_.starts[e]; i < tables_.starts[e + 1]; ++i) {
+        const likelihood& l = tables_.rows[i];
+        if (l.copy < r.first || l.copy > r.last) {
+          r.fault = name + ":" + std::to_string(l.line) + ": copy " + std::to_string(l.copy) +
+                    " is not of this run (copies " + std::to_string(r.first) + " to " +
+                    std::to_string(r.last) + ")";
+          r.key = "outfile.dat not whole";
+          return;
+        }
+        std::size_t& at = rowof_[e * copies + static_cast<std::size_t>(l.copy - r.first)];
+        if (at != SIZE_MAX) {
+          r.fault = name + ":" + std::to_string(l.line) + ": copy " + std::to_string(l.copy) +
+                    " stands twice in the table of evaluation " + std::to_string(e + 1);
+          r.key = "outfile.dat not whole";
+          return;
+        }
+        at = i;
+      }
+      for (std::size_t c = 0; c < copies; ++c)
+        if (rowof_[e * copies + c] == SIZE_MAX) {
+          r.fault = name + ": copy " + std::to_string(r.first + static_cast<long>(c)) +
+                    " is missing from the table of evaluation " + std::to_string(e + 1);
+          r.key = "outfile.dat not whole";
+          return;
+        }
+    }
+    r.whole = true;
+    r.nevals = evals;
+  }
+
+  // Row `line` of copies.tsv, copy `copy` of run r, its fields f.
+  void row(runrow& r, int32_t copy, std::string_view line, const std::string_view* f) {
+    if (f[2] != pair_) {
+      endpair();
+      pair_.assign(f[2]);
+      pairline_ = "pair " + std::string(f[2]) + " (pedigree " + std::string(f[3]) + ", sibs " +
+                  std::string(f[4]) + " and " + std::string(f[5]) + ")";
+      pairpedigree_.assign(f[3]);
+      paircopies_ = pairbad_ = 0;
+      pairkinds_ = 0;
+      pairrun_ = r.name;
+      ++pairs_;
+    }
+    ++paircopies_;
+    if (!r.whole) {
+      if (r.trouble.copy == copy) {
+        r.family = "pedigree " + std::string(f[3]) + " (pair " + std::string(f[2]) + ", sibs " +
+                   std::string(f[4]) + " and " + std::string(f[5]) + ", copy " + std::string(f[0]) + ")";
+        r.pedigree.assign(f[3]);
+      }
+      writing_ok_ = false;
+      return;
+    }
+    const std::size_t copies = static_cast<std::size_t>(r.last - r.first + 1);
+    const std::size_t c = static_cast<std::size_t>(copy - r.first);
+    int bad = 0;
+    for (std::size_t e = 0; e < r.nevals; ++e) {
+      const likelihood& l = tables_.rows[rowof_[e * copies + c]];
+      if (writing_ok_) {
+        char num[24];
+        const auto end = std::to_chars(num, num + sizeof num, e + 1).ptr;
+        table_.put(line);
+        table_.put('\t');
+        table_.put(num, static_cast<std::size_t>(end - num));
+        table_.put('\t');
+        table_.put(l.ln);
+        table_.put('\t');
+        table_.put(l.log10);
+        table_.put('\n');
+      }
+      if (!std::isfinite(l.lnvalue) || !std::isfinite(l.log10value))
+        bad |= notfinite;
+      else if (l.lnvalue <= impossible)
+        bad |= cannotbe;
+    }
+    rows_ += static_cast<long>(r.nevals);
+    if (bad) {
+      ++pairbad_;
+      ++badcopies_;
+      pairkinds_ |= bad;
+    }
+  }
+
+  void endpair() {
+    if (pairbad_ == 0) return;
+    if (++badpairs_ <= namedpairs)
+      named_ += "sibexpand: " + dir_ + "/" + pairrun_ + ": " + pairline_ + ": " +
+                std::to_string(pairbad_) + " of " + std::to_string(paircopies_) + " copies " +
+                (pairkinds_ == cannotbe ? "impossible" : pairkinds_ == notfinite ? "not a finite number"
+                                                                                 : "impossible or not a finite number") +
+                "\n";
+    badpedigrees_.insert(pairpedigree_);
+    pairbad_ = 0;
+  }
+
+  // Every run computes the same evaluations, from the same datafile.dat:
+  // the count that most whole runs hold is taken, and the runs that hold
+  // another are named. Where two counts are held by as many runs, which is
+  // right cannot be told, and every whole run is named.
+  void agree() {
+    std::map<std::size_t, long> counts;
+    for (const runrow& r : runs_)
+      if (r.whole) ++counts[r.nevals];
+    if (counts.size() < 2) return;
+    long top = 0, ties = 0;
+    std::size_t most = 0;
+    for (const auto& [n, c] : counts) {
+      if (c > top) {
+        top = c;
+        most = n;
+        ties = 1;
+      } else if (c == top) {
+        ++ties;
       }
     }
-    if (head || expect != runs.back().last + 1)
-      copies.fail(copies.line, "expected copy " + std::to_string(expect) + ", found the end of the file");
-    table.close();
-    if (findings.empty()) return 0;
-    findings.pop_back();
-    *message = findings;
-    return 1;
+    for (runrow& r : runs_)
+      if (r.whole && (ties > 1 || r.nevals != most)) {
+        r.whole = false;
+        r.fault = outfile(r) + ": holds " + plural(static_cast<long>(r.nevals), "evaluation", "evaluations") +
+                  (ties > 1 ? ", and no count of evaluations is held by more runs than another"
+                            : ", most runs " + std::to_string(most));
+        r.key = "a number of evaluations unlike the other runs'";
+      }
+  }
+
+  std::string faults(const std::vector<const runrow*>& bad) {
+    std::string m;
+    // One line per run, then one per cause of the runs without outfile.dat,
+    // in the order first met.
+    std::vector<std::string> keys;
+    std::map<std::string, std::vector<const runrow*>> bykey;
+    for (const runrow* r : bad) {
+      std::string key = r->key;
+      if (r->key.empty()) {
+        const runtrouble& t = r->trouble;
+        if (t.what == runtrouble::notmade) {
+          m += "sibexpand: " + r->fault + ": the run has not been made\n";
+          key = "not made";
+        } else if (t.what == runtrouble::begun) {
+          m += "sibexpand: " + r->fault + ": the run has begun but not finished (it is still at work, or it was stopped: see " +
+               r->name + "/unknown.out)\n";
+          key = "begun, not finished";
+        } else {
+          const std::string at = !r->family.empty() ? " at " + r->family
+                                 : t.copy > 0      ? " at copy " + std::to_string(t.copy) + ", not of this run"
+                                                   : "";
+          m += "sibexpand: " + r->fault + ": the run failed" + at + ": " + cause(t) + "\n";
+          key = t.words.empty() ? cause(t) : t.program + ": " + causekey(t.words);
+        }
+      } else {
+        m += "sibexpand: " + r->fault + "\n";
+      }
+      if (!r->key.empty()) continue;  // named on its own line alone
+      if (!bykey.count(key)) keys.push_back(key);
+      bykey[key].push_back(r);
+    }
+    for (const std::string& key : keys) {
+      const std::vector<const runrow*>& rs = bykey[key];
+      std::vector<std::string> peds, names;
+      for (const runrow* r : rs) {
+        names.push_back(r->name);
+        if (!r->pedigree.empty() && std::find(peds.begin(), peds.end(), r->pedigree) == peds.end())
+          peds.push_back(r->pedigree);
+      }
+      m += "sibexpand: " + plural(static_cast<long>(rs.size()), "run", "runs") + ": " + key + ": " +
+           (peds.empty() ? listed(names)
+                         : (peds.size() == 1 ? "pedigree " : "pedigrees ") + listed(peds)) +
+           "\n";
+    }
+    // sbatch --array takes runs of numbers as ranges: 3,7-9.
+    std::string bymake, byarray;
+    std::vector<long> tasks;
+    for (const runrow* r : bad) {
+      bymake += " " + r->name;
+      if (tasks.empty() || tasks.back() != r->task) tasks.push_back(r->task);
+    }
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+      const bool after = i > 0 && tasks[i - 1] + 1 == tasks[i];
+      const bool before = i + 1 < tasks.size() && tasks[i] + 1 == tasks[i + 1];
+      if (!after)
+        byarray += (i > 0 ? "," : "") + std::to_string(tasks[i]);
+      else if (!before)
+        byarray += "-" + std::to_string(tasks[i]);
+    }
+    m += "sibexpand: " + plural(static_cast<long>(bad.size()), "run", "runs") +
+         " to redo, then --collect again: make -C " + shellword(dir_) + bymake +
+         ", or on a cluster: cd " + shellword(dir_) + " && sbatch --array=" + byarray + " slurm.sh";
+    return m;
+  }
+
+  filesystem& fs_;
+  const std::string& dir_;
+  const std::string out_;
+  outstream table_;
+  bool writing_ok_ = true;   // every run so far whole: rows still go to the table
+  std::vector<runrow> runs_;
+  std::string text_;         // the outfile.dat of the run at hand
+  tables tables_;            // its tables, views into text_
+  std::vector<std::size_t> rowof_;  // [e * copies + copy - first]: its row in tables_
+
+  long rows_ = 0, pairs_ = 0, badcopies_ = 0, badpairs_ = 0;
+  std::string pair_, pairline_, pairpedigree_, pairrun_, named_;
+  long paircopies_ = 0, pairbad_ = 0;
+  // What the bad copies of the pair at hand hold: bits of these.
+  static constexpr int cannotbe = 1, notfinite = 2;
+  int pairkinds_ = 0;
+  std::set<std::string> badpedigrees_;
+};
+
+}  // namespace
+
+int collect(filesystem& fs, folders&, const std::string& dir, std::string* message,
+            std::string* summary) {
+  collector c(fs, dir);
+  try {
+    return c.run(message, summary);
   } catch (const runfailure& f) {
     *message = f.what();
   } catch (const std::bad_alloc&) {
     *message = "sibexpand: cannot allocate memory";
   }
+  c.discard();
   return 2;
 }
 

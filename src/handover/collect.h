@@ -15,14 +15,20 @@ namespace sibexpand::handover {
 // ln_like and log10_like, one row per copy and evaluation, the values as
 // printed. The table is published whole (openwhole): a link at its name
 // is replaced, and until the end the table of an earlier collect stays.
+// Each outfile.dat is read and parsed once, as its rows are written; its
+// stamp is taken before and looked at again at the end.
 // Returns 0 when it wrote the table and every likelihood is finite and
 // the ln-likelihood above the program's mark of an impossible copy
-// (-1e20); 1 when it wrote it and *message names the copies that are
-// not; 2, changing nothing, where a run's outfile.dat is missing or
-// incomplete or holds another count of evaluations than most runs do
-// (*message names each and ends with the runs to redo, in the forms of
-// make and of sbatch --array) or DIR is not a finished split, or the
-// table cannot be written.
-int collect(filesystem& fs, folders& dirs, const std::string& dir, std::string* message);
+// (-1e20), with *summary (where given) the line of collecttext(); 1 when
+// it wrote it and *message names the pairs of the copies that are not (the
+// first ten); 2, changing nothing, where a run's outfile.dat is missing
+// (*message says whether the run was not made, begun or failed, with the
+// cause and family from diagnose()), incomplete, changed since it was
+// read, or holds another count of evaluations than most runs do
+// (*message names each, one line per cause, and ends with the runs to
+// redo, in the forms of make and of sbatch --array by task) or DIR is not
+// a finished split, or the table cannot be written.
+int collect(filesystem& fs, folders& dirs, const std::string& dir, std::string* message,
+            std::string* summary = nullptr);
 
 }  // namespace sibexpand::handover

@@ -89,11 +89,10 @@ TEST(collect, impossible_and_not_finite_copies) {
       table("        3          nan          nan\n", "0.050");
   EXPECT_EQ(s.run(), 1);
   EXPECT_EQ(s.message,
-            "sibexpand: out/run002/outfile.dat:8: copy 3 (pair 2, pedigree 102, configuration 1), "
-            "evaluation 1: ln-likelihood -100000000000000000000.000000: the linkage program found "
-            "it impossible\n"
-            "sibexpand: out/run002/outfile.dat:19: copy 3 (pair 2, pedigree 102, configuration 1), "
-            "evaluation 2: ln-likelihood nan: not a finite number");
+            "sibexpand: out/run002: pair 2 (pedigree 102, sibs 3 and 5): 1 of 1 copies impossible "
+            "or not a finite number\n"
+            "sibexpand: out/likelihoods.tsv: 1 copy of 1 pair (1 pedigree) the linkage program "
+            "found impossible, or not a finite number");
   const std::string& t = s.fs.files["out/likelihoods.tsv"];
   EXPECT_NE(t.find("\t1\t-100000000000000000000.000000\t-43429448190325182765.112891\n"),
             std::string::npos);
@@ -105,26 +104,27 @@ TEST(collect, impossible_and_not_finite_copies) {
 TEST(collect, likelihoods_not_finite_in_either_column) {
   const struct {
     const char* row;  // copy 3's, in both tables of run002
-    const char* finding;  // of evaluation 1, "" for none
+    bool named;
   } cases[] = {
-      {"        3          nan   -13.246000\n", "ln-likelihood nan: not a finite number"},
-      {"        3         -inf   -13.246000\n", "ln-likelihood -inf: not a finite number"},
-      {"        3      -1e9999   -13.246000\n", "ln-likelihood -1e9999: not a finite number"},
-      {"        3   -30.500000          nan\n", "log10-likelihood nan: not a finite number"},
-      {"        3   -30.500000          inf\n", "log10-likelihood inf: not a finite number"},
-      {"        3   -30.500000      -1e9999\n", "log10-likelihood -1e9999: not a finite number"},
-      {"        3      -1e-400     -1e-400\n", ""},
-      {"        3      +1e-400      1e-999\n", ""},
+      {"        3          nan   -13.246000\n", true},
+      {"        3         -inf   -13.246000\n", true},
+      {"        3      -1e9999   -13.246000\n", true},
+      {"        3   -30.500000          nan\n", true},
+      {"        3   -30.500000          inf\n", true},
+      {"        3   -30.500000      -1e9999\n", true},
+      {"        3      -1e-400     -1e-400\n", false},
+      {"        3      +1e-400      1e-999\n", false},
   };
   for (const auto& c : cases) {
     study s;
     s.fs.files["out/run002/outfile.dat"] = table(c.row) + table(c.row, "0.050");
-    const std::string at = "sibexpand: out/run002/outfile.dat:";
-    const std::string what = ": copy 3 (pair 2, pedigree 102, configuration 1), evaluation ";
-    const std::string want = *c.finding == '\0' ? ""
-                                                 : at + "8" + what + "1: " + c.finding + "\n" + at +
-                                                       "19" + what + "2: " + c.finding;
-    EXPECT_EQ(s.run(), want.empty() ? 0 : 1) << c.row;
+    const std::string want =
+        c.named ? "sibexpand: out/run002: pair 2 (pedigree 102, sibs 3 and 5): 1 of 1 copies not a "
+                  "finite number\n"
+                  "sibexpand: out/likelihoods.tsv: 1 copy of 1 pair (1 pedigree) the linkage "
+                  "program found impossible, or not a finite number"
+                : "";
+    EXPECT_EQ(s.run(), c.named ? 1 : 0) << c.row;
     EXPECT_EQ(s.message, want) << c.row;
     EXPECT_TRUE(s.wrote()) << c.row;
   }
@@ -191,8 +191,8 @@ TEST(collect, missing_or_incomplete_runs) {
   };
   const fault cases[] = {
       {"no outfile", "-",
-       "sibexpand: out/run002/outfile.dat: none: the run has not been made, or it failed (see "
-       "run002/unknown.out and run002/linkmap.out)\n" + redo2},
+       "sibexpand: out/run002/outfile.dat: none: the run has not been made\n"
+       "sibexpand: 1 run: not made: run002\n" + redo2},
       {"cut in a table", run2.substr(0, run2.rfind("        3")),
        "sibexpand: out/run002/outfile.dat:19: the table of evaluation 2 ends before its last row: "
        "linkmap stopped while writing it\n" + redo2},
@@ -236,8 +236,8 @@ TEST(collect, every_run_named_and_the_directory_quoted_for_the_shell) {
     s.fs.files["my study's/" + std::string(f)] = s.fs.files["out/" + std::string(f)];
   EXPECT_EQ(collect(s.fs, s.dirs, "my study's", &s.message), 2);
   EXPECT_EQ(s.message,
-            "sibexpand: my study's/run002/outfile.dat: none: the run has not been made, or it "
-            "failed (see run002/unknown.out and run002/linkmap.out)\n"
+            "sibexpand: my study's/run002/outfile.dat: none: the run has not been made\n"
+            "sibexpand: 1 run: not made: run002\n"
             "sibexpand: 1 run to redo, then --collect again: make -C 'my study'\\''s' run002, or "
             "on a cluster: cd 'my study'\\''s' && sbatch --array=2 slurm.sh");
   study t;
@@ -273,6 +273,97 @@ TEST(collect, runs_to_redo_in_ranges) {
                          "--array=1,3-5,7 slurm.sh"),
             std::string::npos)
       << message;
+}
+
+// Runs that failed: each named with the program's words and the family of
+// the copy its console was at (from copies.tsv), then one line per cause
+// with its pedigrees, and the redo by task (runs.tsv's last column: two
+// runs a task).
+TEST(collect, failed_runs_named_with_cause_and_family) {
+  memfiles fs;
+  memfolders dirs(fs);
+  fs.files["out/runs.tsv"] =
+      "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\ttask\n"
+      "run001\t1\t1\t1\t1\t4\t1\n"
+      "run002\t2\t3\t2\t2\t8\t1\n"
+      "run003\t4\t4\t1\t1\t4\t2\n"
+      "run004\t5\t5\t1\t1\t4\t2\n"
+      "run005\t6\t6\t1\t1\t4\t3\n";
+  fs.files["out/copies.tsv"] =
+      "copy\trun\tpair\tpedigree\tfirst_sib\tsecond_sib\tconfiguration\tibd_gene1\tibd_gene2\n"
+      "1\trun001\t1\t101\t3\t4\t1\t0\t0\n"
+      "2\trun002\t2\t102\t3\t4\t1\t0\t0\n"
+      "3\trun002\t3\t7\t9\t10\t1\t0\t0\n"
+      "4\trun003\t4\t112\t5\t6\t1\t0\t0\n"
+      "5\trun004\t5\t113\t3\t4\t1\t0\t0\n"
+      "6\trun005\t6\t114\t3\t4\t1\t0\t0\n";
+  fs.files["out/run001/outfile.dat"] = table("        1   -25.213764   -10.950175\n");
+  const std::string loop =
+      "Opening PEDFILE.DAT\nPed. 2\nPed. 3\nThe next pedigree appears to have an unbroken loop\n"
+      "If you do not think so, change DOWN_CHECK to FALSE in unknown.h\n";
+  fs.files["out/run002/failed"] = "unknown 1\n";
+  fs.files["out/run002/unknown.out"] = loop;
+  fs.files["out/run003/failed"] = "unknown 1\n";
+  fs.files["out/run003/unknown.out"] = "Opening PEDFILE.DAT\nPed. 4\nThe next pedigree appears to have an unbroken loop\n";
+  fs.files["out/run004/failed"] = "linkmap 139\n";
+  fs.files["out/run004/unknown.out"] = "Opening PEDFILE.DAT\nPed. 5\n";
+  fs.files["out/run004/linkmap.out"] = "Opening PEDFILE.DAT\n";
+  fs.files["out/run005/unknown.out"] = "Opening PEDFILE.DAT\n";
+  std::string message;
+  EXPECT_EQ(collect(fs, dirs, "out", &message), 2);
+  EXPECT_EQ(message,
+            "sibexpand: out/run002/outfile.dat: none: the run failed at pedigree 7 (pair 3, sibs 9 "
+            "and 10, copy 3): unknown: The next pedigree appears to have an unbroken loop\n"
+            "sibexpand: out/run003/outfile.dat: none: the run failed at pedigree 112 (pair 4, sibs "
+            "5 and 6, copy 4): unknown: The next pedigree appears to have an unbroken loop\n"
+            "sibexpand: out/run004/outfile.dat: none: the run failed: linkmap: signal 11 "
+            "(Segmentation fault), no message\n"
+            "sibexpand: out/run005/outfile.dat: none: the run has begun but not finished (it is "
+            "still at work, or it was stopped: see run005/unknown.out)\n"
+            "sibexpand: 2 runs: unknown: The next pedigree appears to have an unbroken loop: "
+            "pedigrees 7, 112\n"
+            "sibexpand: 1 run: linkmap: signal 11 (Segmentation fault), no message: run004\n"
+            "sibexpand: 1 run: begun, not finished: run005\n"
+            "sibexpand: 4 runs to redo, then --collect again: make -C out run002 run003 run004 "
+            "run005, or on a cluster: cd out && sbatch --array=1-3 slurm.sh");
+  EXPECT_EQ(fs.files.count("out/likelihoods.tsv"), 0u);
+}
+
+// Impossible copies by pair: the first ten pairs named with how many of
+// their copies, then a count of the rest; the table is written whole.
+TEST(collect, impossible_copies_by_pair) {
+  memfiles fs;
+  memfolders dirs(fs);
+  std::string rows, cs =
+      "copy\trun\tpair\tpedigree\tfirst_sib\tsecond_sib\tconfiguration\tibd_gene1\tibd_gene2\n";
+  // 12 pairs of two copies each, pair p of pedigree 200 + p / 2; every
+  // pair has copy 2p-1 impossible, and pair 1 its second copy too.
+  for (int p = 1; p <= 12; ++p)
+    for (int k = 1; k <= 2; ++k) {
+      const int c = 2 * (p - 1) + k;
+      cs += std::to_string(c) + "\trun001\t" + std::to_string(p) + "\t" + std::to_string(200 + p / 2) +
+            "\t3\t4\t" + std::to_string(k) + "\t0\t0\n";
+      rows += "       " + std::to_string(c) +
+              (k == 1 || p == 1 ? " -100000000000000000000.000000 -43429448190325182765.112891\n"
+                                : "   -25.5   -11.07\n");
+    }
+  fs.files["out/runs.tsv"] =
+      "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\ttask\nrun001\t1\t24\t12\t24\t96\t1\n";
+  fs.files["out/copies.tsv"] = cs;
+  fs.files["out/run001/outfile.dat"] = table(rows);
+  std::string message, summary;
+  EXPECT_EQ(collect(fs, dirs, "out", &message, &summary), 1);
+  std::string want = "sibexpand: out/run001: pair 1 (pedigree 200, sibs 3 and 4): 2 of 2 copies impossible\n";
+  for (int p = 2; p <= 10; ++p)
+    want += "sibexpand: out/run001: pair " + std::to_string(p) + " (pedigree " + std::to_string(200 + p / 2) +
+            ", sibs 3 and 4): 1 of 2 copies impossible\n";
+  want += "sibexpand: and 2 pairs more\n"
+          "sibexpand: out/likelihoods.tsv: 13 copies of 12 pairs (7 pedigrees) the linkage program "
+          "found impossible, or not a finite number";
+  EXPECT_EQ(message, want);
+  EXPECT_EQ(summary, "likelihoods.tsv: 24 rows, 12 pairs, 1 evaluation, 13 impossible copies\n");
+  EXPECT_NE(fs.files["out/likelihoods.tsv"].find("\n24\trun001\t12\t206\t3\t4\t2\t0\t0\t1\t-25.5\t-11.07\n"),
+            std::string::npos);
 }
 
 TEST(collect, not_a_finished_split) {
@@ -314,15 +405,15 @@ TEST(collect, a_failure_keeps_the_earlier_table) {
   }
 }
 
-// The tables are read once to be checked and again, a run at a time, as
-// the rows are written; a run whose outfile.dat changed in between (a
+// Each table is read once, its file's stamp taken before and again once
+// every row is written; a run whose outfile.dat changed in between (a
 // linkage program still at work on it) ends the collect with no table.
 TEST(collect, a_run_changed_while_read) {
   struct changing : memfiles {
-    int opens = 0;
-    std::unique_ptr<source> openread(const std::string& name, std::string* err) override {
-      if (name == "out/run002/outfile.dat" && ++opens == 2) files[name] = table("        3   -30.5   -13.2\n");
-      return memfiles::openread(name, err);
+    int looks = 0;
+    std::string stamp(const std::string& name) override {
+      if (name == "out/run002/outfile.dat" && ++looks == 2) files[name] = table("        3   -30.5   -13.2\n");
+      return memfiles::stamp(name);
     }
   } fs;
   memfolders dirs(fs);
@@ -332,7 +423,10 @@ TEST(collect, a_run_changed_while_read) {
   fs.files["out/run002/outfile.dat"] = run2;
   std::string message;
   EXPECT_EQ(collect(fs, dirs, "out", &message), 2);
-  EXPECT_EQ(message, "sibexpand: out/run002/outfile.dat: changed while --collect read it");
+  EXPECT_EQ(message,
+            "sibexpand: out/run002/outfile.dat: changed while --collect read it\n"
+            "sibexpand: 1 run to redo, then --collect again: make -C out run002, or on a cluster: "
+            "cd out && sbatch --array=2 slurm.sh");
   EXPECT_EQ(fs.files.count("out/likelihoods.tsv"), 0u);
 }
 
@@ -363,13 +457,15 @@ TEST(collect, tables_of_another_length) {
     EXPECT_EQ(s.run(), 2) << c.fault;
     EXPECT_EQ(s.message.substr(0, s.message.find('\n')), "sibexpand: " + c.fault);
   }
-  // A run that claims 7 million copies and shows one.
+  // A run that claims 7 million copies and shows one: its table is taken
+  // as it comes with the run's first row of copies.tsv, and is found short
+  // without room for 7 million; then copies.tsv, which goes on with copy 3
+  // of no run, ends the collect.
   study s;
   s.fs.files["out/runs.tsv"] = "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\nrun001\t1\t7000000\t1\t2\t8\n";
   s.fs.files["out/run001/outfile.dat"] = table("        1   -1.0   -0.4\n");
   EXPECT_EQ(s.run(), 2);
-  EXPECT_EQ(s.message.substr(0, s.message.find('\n')),
-            "sibexpand: out/run001/outfile.dat: copy 2 is missing from the table of evaluation 1");
+  EXPECT_EQ(s.message, "sibexpand: out/copies.tsv:4: expected copy 3 of run001 and its nine columns");
 }
 
 // The tables of a split are refused where they hold more than a split of

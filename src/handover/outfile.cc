@@ -2,15 +2,18 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 #include "run/stream/quote.h"
 
 namespace sibexpand::handover {
 namespace {
 
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
   return s;
 }
 
@@ -29,16 +32,33 @@ bool number(std::string_view f, double* v) {
   return !f.empty() && err == std::errc() && end == f.data() + f.size();
 }
 
+// Splits a row into at most 4 fields separated by blanks, a byte at a
+// time; returns how many there were (4: more than 3).
+std::size_t rowfields(std::string_view l, std::string_view f[4]) {
+  const char* p = l.data();
+  const char* const end = p + l.size();
+  std::size_t n = 0;
+  for (;;) {
+    while (p < end && blank(*p)) ++p;
+    if (p == end || n == 4) return n;
+    const char* const b = p;
+    while (p < end && !blank(*p)) ++p;
+    f[n++] = std::string_view(b, static_cast<std::size_t>(p - b));
+  }
+}
+
 }  // namespace
 
-bool readoutfile(std::string_view text, std::vector<evaluation>* out, std::string* why) {
-  out->clear();
+bool readoutfile(std::string_view text, tables* out, std::string* why) {
+  out->rows.clear();
+  out->starts.clear();
   long line = 0;
   const auto next = [&](std::string_view* l) {
     if (text.empty()) return false;
-    const std::size_t nl = text.find('\n');
-    *l = text.substr(0, nl);
-    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    const void* nl = std::memchr(text.data(), '\n', text.size());
+    const std::size_t n = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
+    *l = text.substr(0, n);
+    text.remove_prefix(nl ? n + 1 : n);
     ++line;
     return true;
   };
@@ -47,27 +67,21 @@ bool readoutfile(std::string_view text, std::vector<evaluation>* out, std::strin
     return false;
   };
   const auto cut = [&](const char* where) {
-    return fail(line + 1, "the table of evaluation " + std::to_string(out->size()) +
+    return fail(line + 1, "the table of evaluation " + std::to_string(out->starts.size()) +
                               " ends before " + where + ": linkmap stopped while writing it");
   };
   std::string_view l;
   while (next(&l)) {
     const std::string_view t = trim(l);
     if (!(t.starts_with("PEDIGREE") && t.find("LN LIKE") != std::string_view::npos)) continue;
-    out->emplace_back();
-    evaluation& e = out->back();
+    out->starts.push_back(out->rows.size());
     if (!next(&l)) return cut("its first row");
     if (!rule(l)) return fail(line, "expected the rule under the table's head");
     for (;;) {
       if (!next(&l)) return cut("its last row");
-      if (rule(l)) break;
       std::string_view f[4];
-      std::size_t n = 0;
-      for (std::string_view rest = trim(l); !rest.empty() && n < 4; rest = trim(rest)) {
-        const std::size_t b = rest.find_first_of(" \t");
-        f[n++] = rest.substr(0, b);
-        rest.remove_prefix(b == std::string_view::npos ? rest.size() : b);
-      }
+      const std::size_t n = rowfields(l, f);
+      if (n >= 1 && f[0].starts_with("---")) break;
       likelihood r;
       const auto [end, err] = std::from_chars(f[0].data(), f[0].data() + f[0].size(), r.copy);
       if (n != 3 || err != std::errc() || end != f[0].data() + f[0].size() ||
@@ -77,13 +91,14 @@ bool readoutfile(std::string_view text, std::vector<evaluation>* out, std::strin
       r.ln = f[1];
       r.log10 = f[2];
       r.line = line;
-      e.push_back(std::move(r));
+      out->rows.push_back(r);
     }
     std::string_view totals;
     while (next(&totals) && trim(totals).empty()) {
     }
     if (!trim(totals).starts_with("TOTALS")) return cut("its TOTALS line");
   }
+  if (!out->starts.empty()) out->starts.push_back(out->rows.size());
   return true;
 }
 

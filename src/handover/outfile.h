@@ -17,20 +17,28 @@
 
 namespace sibexpand::handover {
 
-// One row of a table: the copy and its two likelihoods as printed.
+// One row of a table: the copy and its two likelihoods as printed, views
+// into the text that was read.
 struct likelihood {
   int32_t copy = 0;
-  std::string ln, log10;
+  std::string_view ln, log10;
   double lnvalue = 0;     // ln read as a number: inf or nan where printed so
   double log10value = 0;  // log10 likewise
   long line = 0;       // its line in the file
 };
 
-using evaluation = std::vector<likelihood>;
+// The tables of one outfile.dat: rows[starts[e]] to rows[starts[e+1]-1]
+// are those of evaluation e (from 0), in file order.
+struct tables {
+  std::vector<likelihood> rows;
+  std::vector<std::size_t> starts;  // one more than the evaluations
+  std::size_t evaluations() const { return starts.empty() ? 0 : starts.size() - 1; }
+};
 
-// Reads every table of the text of an outfile.dat into *out, in file
-// order. False, with *why "LINE: what", where a table ends before its
-// TOTALS line or a row is not a copy number and two numbers.
-bool readoutfile(std::string_view text, std::vector<evaluation>* out, std::string* why);
+// Reads every table of the text of an outfile.dat into *out, whose views
+// point into `text`; each line is looked at once. False, with *why "LINE:
+// what", where a table ends before its TOTALS line or a row is not a copy
+// number and two numbers.
+bool readoutfile(std::string_view text, tables* out, std::string* why);
 
 }  // namespace sibexpand::handover

@@ -1,8 +1,10 @@
 #include "handover/split.h"
 
+#include <algorithm>
 #include <charconv>
-#include <new>
 #include <cstring>
+#include <new>
+#include <thread>
 #include <string_view>
 #include <vector>
 
@@ -11,7 +13,9 @@
 #include "handover/bounds.h"
 #include "handover/format.h"
 #include "handover/stop.h"
+#include "handover/summary.h"
 #include "handover/templates.h"
+#include "locus/readmap.h"
 #include "run/stream/quote.h"
 #include "run/stream/textstream.h"
 
@@ -115,16 +119,21 @@ class splitter {
     writefile(path("pairs.tsv"),
               "pair\tpedigree\tfirst_sib\tsecond_sib\tfather\tmother\tparents_founders\n" + pairrows_);
 
+    pertask_ = lim_.runspertask > 0 ? lim_.runspertask : runspertask(runs_, loci_);
     made_.push_back(path("Makefile"));
     writefile(path("Makefile"), makefiletext(runs_));
     made_.push_back(path("slurm.sh"));
-    writefile(path("slurm.sh"), slurmtext(runs_, megabytesforloci(loci_)));
+    writefile(path("slurm.sh"), slurmtext(runs_, pertask_, megabytesforloci(loci_)));
+    bool made;
+    if (!dirs_.make(path("tasks"), &made, &err)) refuse(path("tasks"), "cannot make the directory: " + err);
+    tasksmade_ = made;
+    pairs_ = q;
 
     // runs.tsv says that the split is finished: it comes into place whole
     // and last.
     const std::string part = path(".runs.tsv.part");
     made_.push_back(part);
-    writefile(part, "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\n" + runrows_);
+    writefile(part, "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\ttask\n" + withtasks());
     if (const int sig = stopsignal()) throw runfailure("sibexpand: interrupted by signal " + std::to_string(sig));
     if (!dirs_.rename(part, path("runs.tsv"), &err)) refuse(path("runs.tsv"), "cannot write: " + err);
     // Finished: the claim goes. Where it cannot, DIR is whole all the same
@@ -153,12 +162,35 @@ class splitter {
     }
     if (copiesmade_) note(dirs_.removefile(path("copies.tsv"), &err), path("copies.tsv"), err);
     for (const std::string& name : made_) note(dirs_.removefile(name, &err), name, err);
+    if (tasksmade_) note(dirs_.removedir(path("tasks"), &err), path("tasks"), err);
     if (ok) note(dirs_.removefile(path(claimfile), &err), path(claimfile), err);
     if (dirmade_ && ok) note(dirs_.removedir(dir_, &err), dir_, err);
     return ok;
   }
 
   bool touched() const { return dirtaken_; }
+
+  // The figures of splittext(), once run() is done.
+  splitfacts facts() const {
+    splitfacts f;
+    f.dir = dir_;
+    f.runs = runs_;
+    f.pairs = pairs_;
+    f.mostpairs = mostpairs_;
+    f.pertask = pertask_;
+    f.tasks = tasksfor(runs_, pertask_);
+    f.loci = loci_;
+    f.map = map_;
+    f.why = mapwhy_;
+    f.megabytes = megabytesforloci(loci_);
+    try {
+      f.available = memavailable(readwhole(fs_, "/proc/meminfo"));
+    } catch (const runfailure&) {
+      f.available = -1;
+    }
+    f.processors = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
+    return f;
+  }
 
  private:
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
@@ -170,11 +202,29 @@ class splitter {
     s.close();
   }
 
+  // The rows of runs.tsv with their task appended.
+  std::string withtasks() const {
+    std::string rows;
+    long r = 0;
+    for (std::size_t at = 0; at < runrows_.size();) {
+      const std::size_t nl = runrows_.find('\n', at);
+      rows.append(runrows_, at, nl - at);
+      rows += '\t';
+      putnumber(rows, r++ / pertask_ + 1);
+      rows += '\n';
+      at = nl + 1;
+    }
+    return rows;
+  }
+
   void readlocus() {
     datafile_ = readwhole(fs_, "datafile.dat", bounds::datafilebytes, "not a datafile.dat that sibexpand wrote");
     locusfile lf;
     std::string why;
     if (!readlocusfile(datafile_, &lf, &why)) throw runfailure("sibexpand: datafile.dat:" + why);
+    // The map only informs the summary: a map the summary cannot read is
+    // said there, and the runs are made all the same.
+    if (!readmap(datafile_, &map_, &mapwhy_)) map_ = studymap();
     loci_ = lf.loci;
     nmark_ = lf.loci - 2;
     const std::string mend = ": use fewer markers, or a build of the linkage programs with larger limits";
@@ -418,6 +468,7 @@ class splitter {
       putnumber(runrows_, v);
     }
     runrows_ += '\n';
+    mostpairs_ = std::max(mostpairs_, runpairs_);
     runpairs_ = 0;
   }
 
@@ -432,7 +483,10 @@ class splitter {
   std::string datafile_;
   int loci_ = 0, nmark_ = 0;
 
-  bool dirmade_ = false, dirtaken_ = false, copiesmade_ = false;
+  studymap map_;
+  std::string mapwhy_;
+  long pertask_ = 1, pairs_ = 0, mostpairs_ = 0;
+  bool dirmade_ = false, dirtaken_ = false, copiesmade_ = false, tasksmade_ = false;
   std::vector<std::string> made_;  // files of DIR made besides the runs and copies.tsv
 
   std::string held_;
@@ -449,10 +503,11 @@ class splitter {
 }  // namespace
 
 int split(filesystem& fs, folders& dirs, const std::string& dir, const limits& lim,
-          std::string* message) {
+          std::string* message, std::string* summary) {
   splitter s(fs, dirs, dir, lim);
   try {
     s.run();
+    if (summary) *summary = splittext(s.facts());
     return 0;
   } catch (const runfailure& f) {
     *message = f.what();

@@ -20,6 +20,9 @@ struct limits {
   long persons = 1000;
   long alleles = 25;  // per locus
   long loci = 6;      // markers and the two genes
+  // Not a limit of the programs: the runs one Slurm task does, 0 for the
+  // default of runspertask().
+  long runspertask = 0;
 };
 
 // Makes DIR (or takes an empty one) and fills it:
@@ -33,14 +36,17 @@ struct limits {
 //                 founders carrying the founders' dummy genotypes
 //                 (1 2 1 2 the father, 3 4 3 4 the mother), else 0
 //   Makefile, slurm.sh
-//   runs.tsv      run, first_copy, last_copy, pairs, pedigrees, persons;
-//                 written last, so that a DIR holding it is complete
-// Returns 0. Returns 1 with *message ("sibexpand: FILE:LINE: ...") where the
+//   tasks/        empty: the Slurm tasks write their messages there
+//   runs.tsv      run, first_copy, last_copy, pairs, pedigrees, persons,
+//                 task (the Slurm task that does the run); written last,
+//                 so that a DIR holding it is complete
+// Returns 0, with *summary (where given) the lines of splittext() for
+// standard output; /proc/meminfo is read for the memory available. Returns 1 with *message ("sibexpand: FILE:LINE: ...") where the
 // files are not those of a complete run, a pair or a locus exceeds `lim`,
 // DIR cannot be made, or a read or write fails (or a signal that
 // catchstops() caught interrupts it); what it made of DIR is then removed,
 // or where that fails the message says so, and DIR lacks runs.tsv.
 int split(filesystem& fs, folders& dirs, const std::string& dir, const limits& lim,
-          std::string* message);
+          std::string* message, std::string* summary = nullptr);
 
 }  // namespace sibexpand::handover

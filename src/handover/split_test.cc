@@ -101,7 +101,8 @@ struct disk {
     fs.files["datafile.dat"] = datafile;
     fs.files["pedcount.dat"] = countfile(pairs);
   }
-  int run(const limits& lim = {}) { return split(fs, dirs, "out", lim, &message); }
+  std::string summary;
+  int run(const limits& lim = {}) { return split(fs, dirs, "out", lim, &message, &summary); }
   // The files under out/, by name below it.
   std::vector<std::string> made() const {
     std::vector<std::string> out;
@@ -124,11 +125,12 @@ TEST(split, runs_of_whole_pairs_as_many_as_fit) {
   EXPECT_EQ(d.made(), (std::vector<std::string>{"Makefile", "copies.tsv", "pairs.tsv", "run001/datafile.dat",
                                                 "run001/pedfile.dat", "run002/datafile.dat",
                                                 "run002/pedfile.dat", "runs.tsv", "slurm.sh"}));
+  EXPECT_TRUE(d.dirs.dirs.count("out/tasks"));
   // 32 pedigrees hold two pairs: 16 copies of 4 and 16 of 5 persons.
   EXPECT_EQ(d.fs.files["out/runs.tsv"],
-            "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\n"
-            "run001\t1\t32\t2\t32\t144\n"
-            "run002\t33\t48\t1\t16\t64\n");
+            "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\ttask\n"
+            "run001\t1\t32\t2\t32\t144\t1\n"
+            "run002\t33\t48\t1\t16\t64\t1\n");
   EXPECT_EQ(d.fs.files["out/run001/pedfile.dat"] + d.fs.files["out/run002/pedfile.dat"], study);
   EXPECT_EQ(d.fs.files["out/run001/pedfile.dat"], pair(1, 101, 2, 3, 4) + pair(17, 102, 3, 3, 5));
   EXPECT_EQ(d.fs.files["out/run002/datafile.dat"], datafile);
@@ -248,21 +250,34 @@ TEST(split, fields_apart) {
 
 TEST(split, persons_limit_and_defaults) {
   disk a;
-  // 64 + 80 persons do not fit 100; 80 + 64 neither.
-  ASSERT_EQ(a.run(lim(150, 100)), 0) << a.message;
+  // 64 + 80 persons do not fit 100; 80 + 64 neither. Two runs a task:
+  // runs 1 and 2 are task 1, run 3 task 2.
+  limits two = lim(150, 100);
+  two.runspertask = 2;
+  ASSERT_EQ(a.run(two), 0) << a.message;
   EXPECT_EQ(a.fs.files["out/runs.tsv"],
-            "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\n"
-            "run001\t1\t16\t1\t16\t64\n"
-            "run002\t17\t32\t1\t16\t80\n"
-            "run003\t33\t48\t1\t16\t64\n");
+            "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\ttask\n"
+            "run001\t1\t16\t1\t16\t64\t1\n"
+            "run002\t17\t32\t1\t16\t80\t1\n"
+            "run003\t33\t48\t1\t16\t64\t2\n");
+  const std::string& tasks = a.fs.files["out/slurm.sh"];
+  EXPECT_NE(tasks.find("\n#SBATCH --array=1-2\n"), std::string::npos) << tasks;
+  EXPECT_NE(tasks.find("\nruns=3\nper=2\n"), std::string::npos) << tasks;
+  // The map of datafile.dat: marker 1, then the two genes side by side.
+  EXPECT_TRUE(a.summary.starts_with("3 runs in out: 3 pairs, 48 copies (at most 1 pair a run)\n"
+                                    "the two genes (loci 2 and 3): male 0.20000, female 0.25000\n"
+                                    "gene 1 (locus 2) and marker 1: male 0.10000, female 0.15000\n"
+                                    "a run at 3 loci needs about 100 MB; here "))
+      << a.summary;
+  EXPECT_NE(a.summary.find("(2 tasks of up to 2 runs)"), std::string::npos) << a.summary;
   disk b;
   ASSERT_EQ(b.run(), 0) << b.message;
   EXPECT_EQ(b.fs.files["out/runs.tsv"],
-            "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\n"
-            "run001\t1\t48\t3\t48\t208\n");
+            "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\ttask\n"
+            "run001\t1\t48\t3\t48\t208\t1\n");
   const std::string& slurm = b.fs.files["out/slurm.sh"];
   EXPECT_NE(slurm.find("\n#SBATCH --array=1\n"), std::string::npos) << slurm;
-  EXPECT_NE(slurm.find("\n#SBATCH --mem=300M\n"), std::string::npos) << slurm;
+  EXPECT_NE(slurm.find("\n#SBATCH --mem=100M\n"), std::string::npos) << slurm;
   EXPECT_NE(b.fs.files["out/Makefile"].find("RUNS = \\\n  run001\n"), std::string::npos);
 }
 

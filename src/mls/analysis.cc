@@ -91,16 +91,21 @@ struct pairrow {
 std::vector<std::string> readruns(filesystem& fs, const std::string& name) {
   const std::string text = readwhole(fs, name);
   const std::vector<std::string_view> l = lines(text);
-  if (l.empty() || l[0] != runshead) refuse(name + ":1", "expected the head of the table of runs");
+  // A split that groups its runs into Slurm tasks adds the column task.
+  const bool tasks = !l.empty() && l[0] == std::string(runshead) + "\ttask";
+  if (l.empty() || (l[0] != runshead && !tasks))
+    refuse(name + ":1", "expected the head of the table of runs");
+  const std::size_t columns = tasks ? 7 : 6;
   std::vector<std::string> runs;
   for (std::size_t i = 1; i < l.size(); ++i) {
-    std::string_view f[7];
-    const std::size_t n = cut(l[i], f, 7);
+    std::string_view f[8];
+    const std::size_t n = cut(l[i], f, 8);
     long number = 0;
-    if (n != 6 || !f[0].starts_with("run") || !whole(f[0].substr(3), &number) ||
+    if (n != columns || !f[0].starts_with("run") || !whole(f[0].substr(3), &number) ||
         number != static_cast<long>(runs.size()) + 1)
       refuse(name + ":" + std::to_string(i + 1),
-             "expected run " + std::to_string(runs.size() + 1) + " and its six columns");
+             "expected run " + std::to_string(runs.size() + 1) + " and its " +
+                 (tasks ? "seven" : "six") + " columns");
     runs.emplace_back(f[0]);
   }
   if (runs.empty()) refuse(name + ":2", "expected a run, found the end of the file");

@@ -60,6 +60,8 @@ namespace {
 // come near the view, each taking the height it gives until then; and
 // nothing is shown until the element "end" at the end is read, so that
 // the browser lays the page out once, not over and over as it arrives.
+// A section so skipped clips what overflows it, so a drawing wider than
+// the window scrolls within its own box.
 constexpr std::string_view head =
     "<!DOCTYPE html>\n"
     "<html lang=en><head><meta charset=utf-8>\n"
@@ -75,7 +77,7 @@ constexpr std::string_view head =
     ".fail{border:2px solid #c00;padding:.5em;background:#fee}\n"
     ".ix{max-height:6em;overflow:auto;border:1px solid #ccc;padding:2px 6px;word-spacing:.4em}\n"
     "section{border-top:1px solid #ccc;margin-top:1em;content-visibility:auto}\n"
-    ".d{display:flex;flex-wrap:wrap;gap:1em;align-items:flex-start}\n"
+    ".d{display:flex;flex-wrap:wrap;gap:1em;align-items:flex-start;overflow-x:auto}\n"
     ".g{flex:none;position:relative}\n"
     ".g svg{display:block}\n"
     ".g p{position:absolute;margin:0;transform:translateX(-50%);font:10px/12px monospace;white-space:pre;"

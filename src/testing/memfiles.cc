@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace sibexpand {
 namespace {
@@ -97,6 +98,12 @@ std::unique_ptr<source> memfiles::openread(const std::string& name, std::string*
     return nullptr;
   }
   return memsource(it->second, chunk, find(readable, name, std::string::npos));
+}
+
+std::string memfiles::stamp(const std::string& name) {
+  auto it = files.find(name);
+  if (it == files.end()) return "";
+  return std::to_string(it->second.size()) + ":" + std::to_string(std::hash<std::string>{}(it->second));
 }
 
 std::unique_ptr<sink> memfiles::openwrite(const std::string& name, std::string* err) {

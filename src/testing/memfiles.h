@@ -41,6 +41,8 @@ class memfiles : public filesystem {
   // `unwritable` and `room` work as for openwrite, `failclose` makes the
   // publishing close fail.
   std::unique_ptr<sink> openwhole(const std::string& name, std::string* err) override;
+  // The file's size and a hash of its bytes.
+  std::string stamp(const std::string& name) override;
 };
 
 }  // namespace sibexpand

@@ -7,7 +7,8 @@
 //       numbers and the line where it begins; each person a finding names
 //       (in its data-names, and as "pedigree P, person X: ..." in its text)
 //       is marked with the finding's line and outlined; no two symbols' boxes overlap; under each record's
-//       symbol stand its number and its genotypes by marker ("1: 3/5  2: 1/1", "3: -" untyped); each
+//       symbol stand its number and its genotypes by marker; the furthest right of a drawing's symbols can
+//       be scrolled to and seen ("1: 3/5  2: 1/1", "3: -" untyped); each
 //       drawing's anchor is its pedigree number ("ped12", "ped12-2" for the second pedigree numbered 12),
 //       the index near the top links to every drawing in file order and the table of pedigrees to each
 //       one's own; opened at a drawing's anchor, and after a click on its link in the index, the page
@@ -214,6 +215,18 @@ async function check(browser, file, pedin, stopped) {
     }
   });
   for (const o of seen.overlaps) fail(`${file}: symbols overlap in pedigree ${o}`);
+  // The symbol furthest right of each drawing, brought into the view as
+  // far as the page lets it, is there to see and not cut off.
+  const hidden = await page.evaluate(() => [...document.querySelectorAll('section')].flatMap((s) => {
+    const symbols = [...s.querySelectorAll('[data-person]')];
+    if (symbols.length === 0) return [];
+    const right = symbols.reduce((a, b) => (b.getBoundingClientRect().right > a.getBoundingClientRect().right ? b : a));
+    right.scrollIntoView({ block: 'center', inline: 'center' });
+    const b = right.getBoundingClientRect();
+    const hit = document.elementFromPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    return hit === right || hit?.classList.contains('q') ? [] : [s.id + ': person ' + right.dataset.person];
+  }));
+  for (const h of hidden) fail(`${file}: the symbol furthest right cannot be brought into view in ${h}`);
   const anchors = peds.map((p) => p.anchor);
   if (JSON.stringify(seen.anchors) !== JSON.stringify(anchors))
     fail(`${file}: the drawings' anchors are ${seen.anchors.slice(0, 8).join(' ')} ..., not ${anchors.slice(0, 8).join(' ')} ...`);

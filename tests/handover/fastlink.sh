@@ -55,7 +55,8 @@ make -s -C "$one" run001 UNKNOWN="$(command -v unknown)" LINKMAP="$(command -v l
 
 # One run fails: its pedfile.dat is gone before make.
 mv "$small/run002/pedfile.dat" "$work/kept"
-make -C "$small" -j 4 -k > "$work/make1.out" 2>&1 && say "make succeeded without run002/pedfile.dat"
+# The Makefile goes on past the failed run by itself (no -k here).
+make -C "$small" -j 4 > "$work/make1.out" 2>&1 && say "make succeeded without run002/pedfile.dat"
 for f in "$small"/run*/; do
   r=$(basename "$f")
   if [ "$r" = run002 ]; then
@@ -68,15 +69,16 @@ done
 status=$?
 [ $status = 2 ] || say "--collect with run002 missing exits $status, not 2"
 grep -q "^sibexpand: .*/run002/outfile.dat: none: " "$work/collect.err" || say "--collect does not name run002: $(cat "$work/collect.err")"
-grep -q -- "--array=2 slurm.sh\$" "$work/collect.err" || say "--collect gives no sbatch list of run002"
-[ "$(grep -c '^sibexpand: ' "$work/collect.err")" = 2 ] || say "--collect names more than run002: $(cat "$work/collect.err")"
+grep -q -- "--array=1 slurm.sh\$" "$work/collect.err" || say "--collect gives no sbatch list of the task of run002"
+# The run, its cause's line and the redo.
+[ "$(grep -c '^sibexpand: ' "$work/collect.err")" = 3 ] || say "--collect names more than run002: $(cat "$work/collect.err")"
 [ -e "$small/likelihoods.tsv" ] && say "--collect wrote likelihoods.tsv with a run missing"
 
 # Mended: make redoes run002 alone.
 mv "$work/kept" "$small/run002/pedfile.dat"
 make -C "$small" -j 4 > "$work/make2.out" 2>&1 || say "make after the mend failed: $(tail -3 "$work/make2.out")"
 made=$(grep -c ': unknown, then linkmap$' "$work/make2.out")
-grep -q '^run002: unknown, then linkmap$' "$work/make2.out" && [ "$made" = 1 ] ||
+grep -q "^run002 (2 of $(nruns "$small")): unknown, then linkmap\$" "$work/make2.out" && [ "$made" = 1 ] ||
   say "make redid $made runs, not run002 alone"
 "$tool" --collect "$small" || say "--collect after the mend exits $?"
 

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# The larger example handed to a real one-node Slurm cluster that this
-# test starts for itself:
+# Splits handed to a real one-node Slurm cluster that this test starts
+# for itself:
 #
-#   slurm.sh TOOL EXAMPLEDIR
+#   slurm.sh TOOL STUDYDIR
 #
-# `sbatch --wait slurm.sh` in a --split directory, then --collect, gives
-# the same likelihoods.tsv as `make -j` on the same split. A task whose
-# run lost its pedfile.dat fails alone; --collect names it, and
-# `sbatch --wait --array=N slurm.sh` mends it.
+# STUDYDIR is the study of failing.sh: examples/cohort with three bad
+# families. Split at two pairs a run and two runs a task, `sbatch --wait
+# slurm.sh` leaves every run's outfile.dat as `make -j` does on the same
+# split, the three bad runs failed alike, and --collect names them with
+# the same causes and their tasks. Then a study of 1005 one-pair families
+# at one pair a run (--max-pedigrees 16): 1005 runs in one sbatch of the
+# default tasks; two runs made again by `sbatch --array` of the tasks
+# --collect names, the other runs of those tasks passed over; then a
+# complete table.
 #
 # The cluster: munged (only where none answers), slurmctld and slurmd in
 # the foreground, with a configuration, ports, state and logs of their own
@@ -128,36 +133,76 @@ cp "$example/pedin.dat" .
 "$tool" -q < "$example/answers.txt" > /dev/null || { echo "the run failed" >&2; exit 1; }
 bymake="$work/by make"
 bysbatch="$work/by sbatch 'x' \$(touch injected)"
-"$tool" --split "$bymake" --max-pedigrees 48 && "$tool" --split "$bysbatch" --max-pedigrees 48 ||
+"$tool" --split "$bymake" --max-pedigrees 32 > /dev/null &&
+  "$tool" --split "$bysbatch" --max-pedigrees 32 --runs-per-task 2 > /dev/null ||
   { echo "--split failed" >&2; exit 1; }
-make -s -C "$bymake" -j 4 > /dev/null 2>&1 || say "make failed"
-"$tool" --collect "$bymake" || say "--collect after make exits $?"
+grep -qx '#SBATCH --array=1-11' "$bysbatch/slurm.sh" || say "22 runs at two a task are not 11 tasks"
+make -s -C "$bymake" -j 4 > /dev/null 2>&1 && say "make succeeded with three bad families"
+"$tool" --collect "$bymake" 2> "$work/make.err"
 
-mv "$bysbatch/run002/pedfile.dat" "$work/kept"
 (cd "$bysbatch" && timeout 300 sbatch --wait --quiet slurm.sh > "$work/sbatch1.out" 2>&1) &&
-  say "sbatch --wait succeeded without run002/pedfile.dat"
+  say "sbatch --wait succeeded with three bad families"
 runs=$(($(wc -l < "$bysbatch/runs.tsv") - 1))
 for ((n = 1; n <= runs; n++)); do
   r=$(printf 'run%03d' $n)
-  [ -f "$bysbatch/$r/slurm.out" ] || say "$r has no slurm.out: the task's output is not in its run's folder"
-  if [ $n = 2 ]; then
-    [ -e "$bysbatch/$r/outfile.dat" ] && say "run002 left an outfile.dat"
+  if [ -s "$bymake/$r/outfile.dat" ]; then
+    cmp -s "$bymake/$r/outfile.dat" "$bysbatch/$r/outfile.dat" || say "$r: sbatch and make give different tables"
   else
-    [ -s "$bysbatch/$r/outfile.dat" ] || say "$r did not finish beside the failed run002"
+    [ -e "$bysbatch/$r/outfile.dat" ] && say "$r failed by make, not by sbatch"
+    [ "$(cat "$bysbatch/$r/failed" 2>&1)" = "unknown 1" ] || say "$r/failed: $(cat "$bysbatch/$r/failed" 2>&1)"
   fi
 done
-"$tool" --collect "$bysbatch" 2> "$work/collect.err"
+for ((t = 1; t <= 11; t++)); do
+  [ -f "$bysbatch/tasks/$(printf 'task%04d' $t).out" ] || say "task $t has no output in tasks/"
+done
+grep -qx 'run011 (11 of 22): unknown, then linkmap' "$bysbatch/tasks/task0006.out" ||
+  say "task 6 does not say run011 with its count: $(cat "$bysbatch/tasks/task0006.out")"
+"$tool" --collect "$bysbatch" 2> "$work/sbatch.err"
 status=$?
-[ $status = 2 ] || say "--collect with run002 missing exits $status"
-grep -q "/run002/outfile.dat: none: " "$work/collect.err" && grep -q -- "--array=2 slurm.sh\$" "$work/collect.err" ||
-  say "--collect does not name run002: $(cat "$work/collect.err")"
+[ $status = 2 ] || say "--collect after sbatch exits $status"
+# The same messages as after make, the redo aside.
+sed '$d; s|/by make/|/DIR/|' "$work/make.err" > "$work/a"
+sed '$d' "$work/sbatch.err" |
+  awk -v d="$bysbatch/" -v to="$work/DIR/" '{ i = index($0, d); if (i > 0) $0 = substr($0, 1, i - 1) to substr($0, i + length(d)); print }' > "$work/b"
+cmp -s "$work/a" "$work/b" || say "--collect says otherwise after sbatch: $(diff "$work/a" "$work/b")"
+grep -q -- "--array=3,5-6 slurm.sh\$" "$work/sbatch.err" || say "--collect does not name tasks 3, 5 and 6: $(tail -1 "$work/sbatch.err")"
+grep -q 'unbroken loop: pedigree 901$' "$work/sbatch.err" || say "--collect does not name the loop of 901: $(cat "$work/sbatch.err")"
 
-mv "$work/kept" "$bysbatch/run002/pedfile.dat"
-(cd "$bysbatch" && timeout 300 sbatch --wait --quiet --array=2 slurm.sh > "$work/sbatch2.out" 2>&1) ||
-  say "sbatch --wait --array=2 failed: $(cat "$work/sbatch2.out")"
-"$tool" --collect "$bysbatch" || say "--collect after the mend exits $?"
-cmp -s "$bymake/likelihoods.tsv" "$bysbatch/likelihoods.tsv" ||
-  say "sbatch and make give different likelihoods: $(diff "$bymake/likelihoods.tsv" "$bysbatch/likelihoods.tsv" | head -5)"
+# 1005 one-pair families, two affected sibs each, in 1005 runs.
+mkdir "$work/big" && cd "$work/big" || exit 1
+awk 'BEGIN { for (f = 1; f <= 1005; f++) {
+    print f, 1, 0, 0, 3, 0, 0, 1, 0, 1, 1 + f % 3, 2
+    print f, 2, 0, 0, 3, 0, 0, 2, 0, 1, 3, 4
+    print f, 3, 1, 2, 0, 4, 4, 1, 0, 2, 1 + f % 3, 3
+    print f, 4, 1, 2, 0, 0, 0, 2, 0, 2, 2, 4
+  } }' > pedin.dat
+printf '1\n1 2 3\n0.1\n0.2\n0.1\n0.2\n' > answers.txt
+"$tool" -q < answers.txt > /dev/null && "$tool" --split big --max-pedigrees 16 > split.out ||
+  { echo "the big study's run or split failed" >&2; exit 1; }
+grep -q '^1005 runs in big: 1005 pairs, 16080 copies (at most 1 pair a run)$' split.out &&
+  grep -q '(41 tasks of up to 25 runs)' split.out || say "the big split's summary: $(cat split.out)"
+grep -qx '#SBATCH --array=1-41' big/slurm.sh || say "1005 runs are not 41 tasks of 25"
+(cd big && timeout 400 sbatch --wait --quiet slurm.sh > ../sbatch.out 2>&1) || say "sbatch of the big split failed: $(cat sbatch.out)"
+"$tool" --collect big > collect.out 2> collect.err || say "--collect of the big split exits $?: $(head -3 collect.err)"
+[ "$(cat collect.out)" = "likelihoods.tsv: 16080 rows, 1005 pairs, 1 evaluation, 0 impossible copies" ] ||
+  say "--collect of the big split says: $(cat collect.out)"
+cp big/likelihoods.tsv whole.tsv
+# Two runs lost, in tasks 1 and 41: --collect names those tasks, and they
+# make the two again and pass over their other runs.
+rm big/run005/outfile.dat big/run005/unknown.out big/run005/linkmap.out
+rm big/run1003/outfile.dat big/run1003/unknown.out big/run1003/linkmap.out
+"$tool" --collect big 2> collect2.err
+grep -q -- " run005 run1003, or on a cluster: cd big && sbatch --array=1,41 slurm.sh\$" collect2.err ||
+  say "--collect does not name tasks 1 and 41: $(cat collect2.err)"
+(cd big && timeout 200 sbatch --wait --quiet --array=1,41 slurm.sh > ../sbatch2.out 2>&1) ||
+  say "sbatch --array=1,41 failed: $(cat sbatch2.out)"
+[ "$(grep -c ': unknown, then linkmap$' big/tasks/task0001.out)" = 1 ] &&
+  grep -qx 'run005 (5 of 1005): unknown, then linkmap' big/tasks/task0001.out ||
+  say "task 1 again did not make run005 alone: $(cat big/tasks/task0001.out)"
+grep -qx 'run1003 (1003 of 1005): unknown, then linkmap' big/tasks/task0041.out ||
+  say "task 41 again did not make run1003: $(cat big/tasks/task0041.out)"
+"$tool" --collect big > /dev/null || say "--collect after the redo exits $?"
+cmp -s whole.tsv big/likelihoods.tsv || say "the table after the redo differs"
 [ -n "$(find "$work" -type f -name 'injected*')" ] && say "a command in the directory's name was run"
-[ $fail = 0 ] && echo "$(basename "$example"): $runs runs through sbatch, the same likelihoods as make"
+[ $fail = 0 ] && echo "22 runs in 11 tasks as by make; 1005 runs in 41 tasks, two redone"
 exit $fail

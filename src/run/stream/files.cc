@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "run/stream/wholefile.h"
 
@@ -101,6 +102,17 @@ std::unique_ptr<source> diskfiles::openread(const std::string& name, std::string
     return nullptr;
   }
   return std::make_unique<fdin>(fd, true, stopped_);
+}
+
+std::string filesystem::stamp(const std::string&) { return ""; }
+
+std::string diskfiles::stamp(const std::string& name) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0) return "";
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+         std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ctim.tv_sec) + "." +
+         std::to_string(st.st_ctim.tv_nsec);
 }
 
 std::unique_ptr<sink> diskfiles::openwrite(const std::string& name, std::string* err) {

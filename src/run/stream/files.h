@@ -41,6 +41,10 @@ class filesystem {
   // at all where it is released without close() or close() fails; until
   // then `name` keeps what it held (see wholefile.h for the disk).
   virtual std::unique_ptr<sink> openwhole(const std::string& name, std::string* err) = 0;
+  // What tells this version of file `name` from another, so that a reader
+  // can see that a file changed between two looks; "" where it cannot be
+  // told (no such file, or a filesystem that keeps none: this default).
+  virtual std::string stamp(const std::string& name);
 };
 
 // Reads a file descriptor; owns it if asked to.
@@ -60,6 +64,8 @@ class diskfiles : public filesystem {
   std::unique_ptr<source> openread(const std::string& name, std::string* err) override;
   std::unique_ptr<sink> openwrite(const std::string& name, std::string* err) override;
   std::unique_ptr<sink> openwhole(const std::string& name, std::string* err) override;
+  // The device, inode, size and time of the last change.
+  std::string stamp(const std::string& name) override;
 
  private:
   int (*stopped_)();
