@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "check/fillwriter.h"
+#include "check/guarded.h"
 #include "check/modes.h"
 #include "check/recode.h"
 
@@ -56,8 +57,7 @@ void renumbering::pedigree(std::span<person> recs, bool filled) {
 
 int renumber(filesystem& fs, outstream& out, const renumberasked& asked, std::string* table,
              std::string* message) {
-  try {
-    try {
+  return guarded(message, [&] {
     // One reading, as for --recode-alleles: the text of --fill-links is
     // held, renumbered pedigree by pedigree, its alleles raw where they
     // are renumbered too once the numbers in use are known.
@@ -80,13 +80,7 @@ int renumber(filesystem& fs, outstream& out, const renumberasked& asked, std::st
     out.flush();
     *table = std::move(said);
     return 0;
-    } catch (const runfailure& f) {
-      *message = f.what();
-    }
-  } catch (const std::bad_alloc&) {  // the message's memory too
-    *message = "sibexpand: cannot allocate memory";
-  }
-  return 1;
+  });
 }
 
 }  // namespace sibexpand
