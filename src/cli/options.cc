@@ -1,7 +1,8 @@
 #include "cli/options.h"
 
 #include "check/alleles.h"
-#include "handover/split.h"
+#include "handover/templates.h"
+#include "locus/linkagerun.h"
 #include "pedigree/record.h"
 
 namespace sibexpand::cli {
@@ -13,7 +14,7 @@ std::string num(long v) { return std::to_string(v); }
 constexpr std::size_t column = 20;
 
 std::vector<option> maketable() {
-  const handover::limits lim;
+  const runlimits& lim = defaultrunlimits;
   const std::string indent(column, ' ');
   // Each description's lines: the first after the label, the rest indented.
   const auto lines = [&](std::initializer_list<std::string> l) {
@@ -91,7 +92,7 @@ std::vector<option> maketable() {
       {opt::maxloci, "--max-loci", "", handover, "N", 3, "", ""},
       {opt::runspertask, "--runs-per-task", "", handover, "K", 4,
        lines({"the runs one Slurm task does (default 25 at 4",
-              "loci or fewer, 10 at 5, 1 beyond; never more than", "1000 tasks)"}),
+              "loci or fewer, 10 at 5, 1 beyond; never more than", num(handover::maxtasks) + " tasks)"}),
        ""},
       {opt::collect, "--collect", "", handover, "DIR", -1,
        lines({"gather the runs' outfile.dat into DIR/likelihoods.tsv;",
@@ -154,7 +155,8 @@ template <class keep>
 std::string synopses(keep k) {
   std::string text;
   for (const modeline& m : modetable)
-    if (k(m)) text += std::string(text.empty() ? "Usage: " : "       ") + "sibexpand " + std::string(m.synopsis) + "\n";
+    if (k(m))
+      text += std::string(text.empty() ? "Usage: " : "       ") + "sibexpand " + std::string(m.synopsis) + "\n";
   return text;
 }
 

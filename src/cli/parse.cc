@@ -67,7 +67,10 @@ bool studyline(int argc, char** argv, command* c, std::string* why) {
       case opt::tsv:
       case opt::pre:
       case opt::renumber: {
-        bool& flag = o->id == opt::strict ? c->strict : o->id == opt::tsv ? c->tsv : o->id == opt::pre ? c->pre : c->renumber;
+        bool& flag = o->id == opt::strict ? c->strict
+                     : o->id == opt::tsv  ? c->tsv
+                     : o->id == opt::pre  ? c->pre
+                                          : c->renumber;
         if (flag) return *why = std::string(o->name) + " is given twice", false;
         flag = true;
         continue;
@@ -159,7 +162,8 @@ bool handoverline(int argc, char** argv, command* c, std::string* why) {
   }
   const bool limits = given[0] || given[1] || given[2] || given[3];
   if (!chosen)
-    return *why = given[4] && !limits ? "--runs-per-task goes with --split DIR" : "the --max- options go with --split DIR",
+    return *why = given[4] && !limits ? "--runs-per-task goes with --split DIR"
+                                      : "the --max- options go with --split DIR",
            false;
   if (c->m == mode::collect && limits) return *why = "the --max- options go with --split, not --collect", false;
   if (c->m == mode::collect && given[4]) return *why = "--runs-per-task goes with --split, not --collect", false;

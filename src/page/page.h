@@ -16,7 +16,7 @@ namespace sibexpand {
 // the data ended the reading, its message; the study (what --check's
 // summary says, the findings by kind with what the linkage programs do
 // with each, what a run writes and in how many runs of a linkage program
-// that holds 150 pedigrees and 1000 persons it goes); each marker; each
+// of the default limits it goes); each marker; each
 // pedigree, most findings first; then every pedigree's drawing in file
 // order (id "p1", "p2", ...), with its pairs and their copies beside it
 // and its findings and the text after its records under it. A failing

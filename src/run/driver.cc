@@ -5,6 +5,7 @@
 
 #include "expand/expandpairs.h"
 #include "expand/initgeno.h"
+#include "expand/pedformat.h"
 #include "locus/markers.h"
 #include "locus/writedatafile.h"
 #include "pedigree/readpedigrees.h"
@@ -52,8 +53,8 @@ void program(runstate& rs) {
   rs.datafile.flush();
   rs.output.flush();
   openwrite(rs.pedcnt, "pedcount.dat");
-  writetext(rs.pedcnt, "pedcount = ");
-  writeint(rs.pedcnt, rs.pn / 16, 10);
+  writetext(rs.pedcnt, pedformat::countlabel);
+  writeint(rs.pedcnt, rs.pn / pedformat::copies, pedformat::countwidth);
   endline(rs.pedcnt);
 
   closeall(rs);
