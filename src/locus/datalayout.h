@@ -5,8 +5,8 @@
 //   1           the number of loci (m + 2), 0 0 4
 //   2           0 0.0 0.0 0
 //   3           the order of the loci
-//   4 to 3m+3   each marker k: "3 N # marker no: k" at line 3k + 2, its
-//               frequencies, an empty line
+//   4 to 3m+3   each marker k: an empty line, "3 N # marker no: k" at
+//               line 3k + 2, its frequencies
 //   3m+4        an empty line
 //   3m+5        the first gene: "3 4 # first susceptibility gene", its
 //               frequencies, an empty line; the second gene likewise
