@@ -17,6 +17,7 @@
 #   --fill-links         many
 #   --fill-links --pre   many without columns 5, 6, 7 and 9
 #   --recode-alleles     many
+#   --renumber           many
 #   --report FILE        loops
 #   --split DIR          wide's pedfile.dat, --max-loci 7 (7500 runs)
 #   --collect DIR        that split, a table of 4 evaluations in every run
@@ -133,6 +134,7 @@ if has --tsv; then mode "--check --tsv" 20 0.5 loops 1 --check --tsv; else lacks
 mode "--fill-links" 20:held 0.5 many 0 --fill-links
 if has --pre; then mode "--fill-links --pre" 20:held 0.5 pre 0 --fill-links --pre; else lacks "--fill-links --pre"; fi
 if has --recode-alleles; then mode "--recode-alleles" 20:held 0.5 many 0 --recode-alleles; else lacks "--recode-alleles"; fi
+if has --renumber; then mode "--renumber" 20:held 0.5 many 0 --renumber; else lacks "--renumber"; fi
 if has --report; then mode "--report FILE" 40:held 2 loops 1 --report page.html; else lacks "--report FILE"; fi
 mode "--split DIR" 20 5 wide 0 --split D --max-loci 7
 # --collect reads a split that stays: made once per part, with its tables.

@@ -11,7 +11,8 @@
 # bench's studies (bench/gen.awk), STUDIES random ones (default 300,
 # bench/randstudy.awk) and STUDIES more whose founders are mostly untyped.
 # Each goes through every mode: a complete run, -q, --check, --check
-# --tsv, --fill-links, --fill-links --pre, --recode-alleles, --report, and
+# --tsv, --fill-links, --fill-links --pre, --recode-alleles, --renumber,
+# --report, and
 # a complete run whose pedfile.dat is cut by --split (with --max-loci 7,
 # so that studies of 5 markers are cut too), given made-up tables of
 # likelihoods (bench/tables.awk) and gathered by --collect (the memory
@@ -75,7 +76,7 @@ compare() {
   local in=$1 name=$2 mode
   inputs=$((inputs + 1))
   for mode in run -q --check '--check --tsv' --fill-links '--fill-links --pre' \
-      --recode-alleles '--report page.html' --split; do
+      --recode-alleles --renumber '--report page.html' --split; do
     local args=()
     case $mode in
       run | --split) ;;

@@ -4,6 +4,10 @@
 //   readlimit FILE            parse FILE
 //   readlimit FILE OUT N      parse FILE, then write N bytes to OUT
 //   readlimit --bytes FILE... read the FILEs, nothing more
+//   readlimit --bytes-write OUT N FILE...
+//                             read the FILEs, then write N bytes to OUT: the
+//                             limit of a mode that reads tables and writes
+//                             one (--collect)
 //
 // The parse reads FILE in 256 KiB blocks with read(2) and turns every
 // integer (an optional sign, then decimal digits; integers are separated
@@ -57,10 +61,10 @@ bool readall(int fd, char* buf, F take) {
   }
 }
 
-int bytesonly(int argc, char** argv) {
+int bytesonly(int argc, char** argv, int first) {
   static char buf[block];
   unsigned long long bytes = 0, lines = 0;
-  for (int i = 2; i < argc; ++i) {
+  for (int i = first; i < argc; ++i) {
     int fd = open(argv[i], O_RDONLY);
     if (fd < 0) return fail("open", argv[i]);
     if (!readall(fd, buf, [&](const char* b, size_t n) {
@@ -73,6 +77,10 @@ int bytesonly(int argc, char** argv) {
   std::printf("%llu %llu\n", bytes, lines);
   return 0;
 }
+
+int writebytes(const char* name, const char* count);
+
+int bytesonly(int argc, char** argv) { return bytesonly(argc, argv, 2); }
 
 int writebytes(const char* name, const char* count) {
   char* end = nullptr;
@@ -102,8 +110,14 @@ int writebytes(const char* name, const char* count) {
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--bytes") == 0) return bytesonly(argc, argv);
+  if (argc >= 5 && std::strcmp(argv[1], "--bytes-write") == 0) {
+    const int status = bytesonly(argc, argv, 4);
+    return status != 0 ? status : writebytes(argv[2], argv[3]);
+  }
   if (argc != 2 && argc != 4) {
-    std::fprintf(stderr, "usage: readlimit FILE [OUT N] | readlimit --bytes FILE...\n");
+    std::fprintf(stderr,
+                 "usage: readlimit FILE [OUT N] | readlimit --bytes FILE... | readlimit --bytes-write OUT "
+                 "N FILE...\n");
     return 2;
   }
   const char* name = argv[1];

@@ -21,7 +21,11 @@
 #
 # --collect is timed on the same split with made-up tables of likelihoods
 # in every run, of 1 and of 4 evaluations: linear in the tables' size, the
-# second takes about four times the first.
+# second takes about four times the first. Its yardstick, in runs that
+# take turns with it: `readlimit --bytes-write` (bench/readlimit.cc)
+# reading copies.tsv and every outfile.dat and writing as many bytes as
+# likelihoods.tsv holds, the least any program could do for the same
+# table; the target is --collect within 2 times that.
 #
 # BENCH_DIR names the scratch directory (default build/bench-split); it
 # needs about 2.5 GB free, and is removed at the end.
@@ -29,7 +33,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/setup.sh
 benchsetup split.sh 5 7 bench-split 2500 "$@"
-benchprogs measure splitlimit
+benchprogs measure splitlimit readlimit
 
 dir=$work/wide
 mkdir -p "$dir"
@@ -76,14 +80,23 @@ echo "  folders:$(each folders.times %.3f)"
 # --collect: made-up tables of 1 and of 4 evaluations in every run.
 for evals in 1 4; do
   awk -v dir=warm -v evals="$evals" -f "$root/bench/tables.awk" warm/runs.tsv
-  : > collect$evals.times
+  : > collect$evals.times; : > floor$evals.times; : > floor$evals.ratios; : > collect$evals.rss
+  "$tool" --collect warm > /dev/null
+  bytes=$(stat -c %s warm/likelihoods.tsv)
   for ((i = 1; i <= runs; i++)); do
-    rm -f warm/likelihoods.tsv
-    "$measure" k$i "$tool" --collect warm
-    field k$i 1 >> collect$evals.times
+    rm -f warm/likelihoods.tsv; sync
+    "$measure" k$i "$tool" --collect warm > /dev/null
+    rm -f limit.tsv; sync
+    "$measure" r$i "$work/readlimit" --bytes-write limit.tsv "$bytes" warm/copies.tsv warm/run*/outfile.dat > /dev/null
+    k=$(field k$i 1); r=$(field r$i 1)
+    echo "$k" >> collect$evals.times; echo "$r" >> floor$evals.times
+    field k$i 4 >> collect$evals.rss
+    awk -v k="$k" -v r="$r" 'BEGIN { print k / r }' >> floor$evals.ratios
   done
+  rm -f limit.tsv
   rows[$evals]=$(($(wc -l < warm/likelihoods.tsv) - 1))
   echo "  --collect, $evals evaluation(s):$(each collect$evals.times %.3f)"
+  echo "  its floor:              $(each floor$evals.times %.3f)"
 done
 
 echo
@@ -108,3 +121,11 @@ c1=$(quantile 0.5 < collect1.times); c4=$(quantile 0.5 < collect4.times)
 printf '%-22s %8.3f   %d rows\n' "--collect, 1 table" "$c1" "${rows[1]}"
 printf '%-22s %8.3f   %d rows, %.2f times the time for %.2f times the rows\n' "--collect, 4 tables" "$c4" \
   "${rows[4]}" "$(awk -v a="$c1" -v b="$c4" 'BEGIN { print b / a }')" "$(awk -v a="${rows[1]}" -v b="${rows[4]}" 'BEGIN { print b / a }')"
+for evals in 1 4; do
+  r=$(quantile 0.5 < floor$evals.ratios)
+  ok=$(awk -v r="$r" 'BEGIN { print r <= 2 ? "ok" : "MISSED" }')
+  printf '%-22s %8.3f   --collect %.2f (%.2f-%.2f) times it, target <= 2 %s\n' "floor, $evals table(s)" \
+    "$(quantile 0.5 < floor$evals.times)" "$r" "$(quantile 0.25 < floor$evals.ratios)" \
+    "$(quantile 0.75 < floor$evals.ratios)" "$ok"
+done
+printf '%-22s %8s MB\n' "--collect peak RSS" "$(awk -v k="$(cat collect1.rss collect4.rss | sort -n | tail -1)" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }')"

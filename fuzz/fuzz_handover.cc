@@ -22,15 +22,22 @@
 //            pedfile.dat joined in order are the original, each
 //            datafile.dat is the original, each run keeps to the limits,
 //            copies.tsv has a row per copy, and a second split into the
-//            same DIR is refused without touching it;
+//            same DIR is refused without touching it; a second split that
+//            starts once the first has claimed DIR is refused with
+//            "another --split is writing into it" and removes nothing, the
+//            first going on as if alone;
 //   --collect  creates nothing but DIR/likelihoods.tsv and changes no
 //            file; exits 0, 1 or 2; on 2 its message lines begin
-//            "sibexpand: " and there is no likelihoods.tsv; on 0 or 1
-//            likelihoods.tsv has twelve fields a row, the first nine a row
+//            "sibexpand: " and there is no likelihoods.tsv, or
+//            an earlier likelihoods.tsv is as it was (a collect whose
+//            table fills up too); on 0 or 1 likelihoods.tsv has twelve
+//            fields a row, the first nine a row
 //            of copies.tsv, every copy of copies.tsv in it, and each
 //            ln_like and log10_like stands, with its copy, on a row of a
 //            table of that copy's run's outfile.dat; on 1 each message
 //            line names an outfile.dat of the split.
+// Neither mode's message holds a control byte but its line ends: text
+// from the files is quoted with such bytes escaped.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -111,6 +118,13 @@ bool messagelines(const std::string& m) {
   if (m.empty()) return false;
   for (std::string_view l : cut(m, "\n"))
     if (l.substr(0, 11) != "sibexpand: ") return false;
+  return true;
+}
+
+// No byte of the message but printable ASCII and its line ends.
+bool plain(const std::string& m) {
+  for (char c : m)
+    if (c != '\n' && (c < 0x20 || c > 0x7e)) return false;
   return true;
 }
 
@@ -249,22 +263,30 @@ void collectpromises(const memfiles& fs, const std::vector<runrow>& runs, int st
         fail("--collect status 1 with a line that names no run, pair or table");
 }
 
-// Collects DIR of fs, full naming likelihoods.tsv's room (npos: none);
-// returns the status after holding it to its promises.
-int collectonce(memfiles fs, const std::vector<runrow>& runs, std::size_t room) {
+// Collects DIR of fs, `room` naming likelihoods.tsv's room (npos: none),
+// over an earlier table where one is given; returns the status after
+// holding it to its promises.
+int collectonce(memfiles fs, const std::vector<runrow>& runs, std::size_t room,
+                const std::string* earlier = nullptr) {
   memfolders dirs(fs);
   if (room != std::string::npos) fs.room[dir + "/likelihoods.tsv"] = room;
-  const auto before = fs.files;
+  if (earlier) fs.files[dir + "/likelihoods.tsv"] = *earlier;
+  auto before = fs.files;
+  before.erase(dir + "/likelihoods.tsv");
   std::string message;
   const int status = collect(fs, dirs, dir, &message);
   auto after = fs.files;
-  const bool wrote = after.erase(dir + "/likelihoods.tsv") != 0;
+  const auto table = after.find(dir + "/likelihoods.tsv");
+  const bool wrote = table != after.end() && (!earlier || table->second != *earlier);
+  const bool kept = earlier ? table != after.end() && table->second == *earlier : table == after.end();
+  after.erase(dir + "/likelihoods.tsv");
   check(after == before, "--collect created or changed a file besides likelihoods.tsv", status,
         message);
   check(status >= 0 && status <= 2, "--collect status not 0, 1 or 2", status, message);
+  check(plain(message), "--collect message holds a control byte", status, message);
   if (status == 2) {
     check(messagelines(message), "--collect refused without message lines", status, message);
-    check(!wrote, "--collect refused and left likelihoods.tsv", status, message);
+    check(kept, "--collect refused and left likelihoods.tsv other than it found it", status, message);
     return status;
   }
   check(wrote, "--collect succeeded without likelihoods.tsv", status, message);
@@ -298,7 +320,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   int status;
   {
     memfolders dirs(fs);
+    // A second split into DIR once the first has claimed it.
+    int second = -1;
+    std::string said;
+    dirs.onclaim = [&] {
+      const auto held = fs.files;
+      second = split(fs, dirs, dir, lim, &said);
+      check(fs.files == held, "--split while another writes into DIR changed a file", second, said);
+    };
     status = split(fs, dirs, dir, lim, &message);
+    check(second == -1 || (second == 1 && said == "sibexpand: " + dir +
+                                                       ": cannot make the directory: another --split is writing into it"),
+          "--split while another writes into DIR was not refused as such", second, said);
+    check(plain(message), "--split message holds a control byte", status, message);
     check(outside(fs) == before, "--split created or changed a file outside DIR", status, message);
     check(status == 0 || status == 1, "--split status neither 0 nor 1", status, message);
     if (status == 1) {
@@ -368,6 +402,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }();
     const int s = collectonce(fs, runs, wrote * (size / 5 % 8) / 8);
     check(s == 2, "--collect whose table filled up did not refuse", s, "");
+    const std::string earlier = "an earlier table\n";
+    const int t = collectonce(fs, runs, wrote * (size / 5 % 8) / 8, &earlier);
+    check(t == 2, "--collect over an earlier table whose table filled up did not refuse", t, "");
+  } else {
+    const std::string earlier = "an earlier table\n";
+    collectonce(fs, runs, std::string::npos, &earlier);
   }
   return 0;
 }

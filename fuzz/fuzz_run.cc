@@ -32,7 +32,8 @@
 //
 // The report page of the same pedin.dat must have --check's status, one
 // drawing per pedigree and one solid symbol per record, and no markup
-// from the file.
+// from the file; published over an earlier page into too little room, it
+// leaves the earlier page as it was.
 //
 // Then --check and --fill-links run on the same pedin.dat, with the
 // markers worked out, with the run's number and with one that the bytes
@@ -55,7 +56,11 @@
 // line. --fill-links --pre on the input itself refuses or writes records
 // whose columns but 5, 6, 7 and 9 are the input's; --recode-alleles
 // refuses or writes every integer of the input, each marker's alleles
-// mapped one to one and in order onto 1, 2, ...
+// mapped one to one and in order onto 1, 2, ...; --renumber refuses what
+// --fill-links refuses, and otherwise writes as many lines, the same as
+// --renumber on what --fill-links wrote where it fills the links too, and
+// text that it takes back unchanged, its table then numbering each
+// pedigree's persons as they are.
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
@@ -70,6 +75,7 @@
 
 #include "check/checker.h"
 #include "check/modes.h"
+#include "check/renumber.h"
 #include "page/page.h"
 #include "page/study.h"
 #include "pedigree/readpedigrees.h"
@@ -654,6 +660,61 @@ void recodepromises(const modeout& f, std::string_view pedin, int markers) {
   }
 }
 
+// --renumber of pedin with the given markers, links filled or not.
+modeout renumbered(std::string_view pedin, int markers, bool fill, std::string* table) {
+  memfiles fs;
+  fs.files["pedin.dat"] = std::string(pedin);
+  const auto before = fs.files;
+  modeout o;
+  renumberasked asked;
+  asked.markers = markers;
+  asked.fill = fill;
+  {
+    outstream out(memsink(&o.out), "standard output", 1 << 16);
+    o.status = renumber(fs, out, asked, table, &o.message);
+  }
+  check(fs.files == before, "--renumber created or changed a file", o);
+  if (o.status != 0)
+    check(onemessage(o.message) && o.out.empty() && table->empty(), "--renumber refused without one message, or wrote", o);
+  return o;
+}
+
+// f: --fill-links on the same input.
+void renumberpromises(const modeout& f, std::string_view pedin, int markers) {
+  for (const bool fill : {false, true}) {
+    std::string table;
+    const modeout o = renumbered(pedin, markers, fill, &table);
+    if (f.status != 0) check(o.status != 0, "--renumber wrote what --fill-links refuses", o);
+    if (o.status != 0 || o.out.empty()) continue;
+    check(f.status == 0 && lines(o.out) == lines(f.out), "--renumber and --fill-links differ in lines", o);
+    const int m = markers >= 0 ? markers : firstlinemarkers(split(o.out)[0]);
+    if (m < 0) continue;
+    std::string again;
+    const modeout twice = renumbered(fill ? f.out : o.out, m, false, &again);
+    check(twice.status == 0 && twice.out == o.out,
+          fill ? "--renumber --fill-links differs from --renumber after --fill-links"
+               : "--renumber changes what it wrote", twice);
+    if (fill) {
+      check(again == table, "--renumber --fill-links and --renumber after --fill-links differ in tables", twice);
+      continue;
+    }
+    // Renumbered once, each pedigree's persons are 1, 2, ... already.
+    for (std::string_view l : split(again)) {
+      const std::size_t colon = l.find(": ");
+      bool same = colon != std::string_view::npos;
+      int k = 0;
+      for (std::size_t at = colon + 2; same && at < l.size();) {
+        const std::size_t end = std::min(l.find(' ', at), l.size());
+        ++k;
+        const std::string pair = std::to_string(k) + "=" + std::to_string(k);
+        same = l.substr(at, end - at) == pair;
+        at = end + 1;
+      }
+      check(same, "--renumber's table of what it wrote is not 1=1 2=2 ...", twice);
+    }
+  }
+}
+
 // --fill-links --pre on the input itself, read as the pre-link layout: it
 // refuses (one message, nothing written) or writes one post-link record a
 // line whose columns other than 5, 6, 7 and 9 are the input's integers in
@@ -717,7 +778,8 @@ void prelinkpromises(std::string_view pedin, int markers) {
 
 // The report page of pedin, with the markers worked out: --check's status
 // (c), one drawing per pedigree and one solid symbol per record read, no
-// markup from the file, and the whole page.
+// markup from the file, and the whole page; written where it fills up, an
+// earlier page as it was.
 void reportpromises(std::string_view pedin, const modeout& c) {
   memfiles fs;
   fs.files["pedin.dat"] = std::string(pedin);
@@ -749,6 +811,28 @@ void reportpromises(std::string_view pedin, const modeout& c) {
   // ones closed.
   std::string why;
   if (!wellformed(o.out, &why)) broken("--report page not well formed", o.status, why);
+
+  // The page is published whole: written over an earlier page into room
+  // for some eighths of it, it is there whole or the earlier page is.
+  memfiles pages;
+  const std::string earlier = "an earlier page\n";
+  pages.files["report.html"] = earlier;
+  const std::size_t room = o.out.size() * (o.out.size() / 3 % 9) / 8;
+  pages.room["report.html"] = room;
+  bool failed = false;
+  {
+    outstream out(&pages, std::size_t{1} << 20, true);
+    openwhole(out, "report.html");
+    try {
+      writepage(study, out);
+      out.close();
+    } catch (const runfailure&) {
+      failed = true;
+    }
+  }
+  check(failed == (room < o.out.size()), "--report page that filled up did not fail, or one that fit did", o);
+  check(pages.files["report.html"] == (failed ? earlier : o.out),
+        "--report page that failed is not the earlier page, or one that fit is not the page", o);
 }
 
 }  // namespace
@@ -858,6 +942,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const modeout f = runmode(false, pedin, markers, t == 0 ? 1 << 16 : pedinchunk);
     fillpromises(f, pedin, markers);
     recodepromises(f, pedin, markers);
+    renumberpromises(f, pedin, markers);
     prelinkpromises(pedin, markers);
     if (!c.message.empty()) check(f.status != 0, "--fill-links wrote a file that a run refuses", f);
   }

@@ -21,7 +21,9 @@ cleanup() {
   [ -n "$mounted" ] && umount "$mounted" 2>/dev/null
   rm -rf "$work"
 }
-trap cleanup EXIT
+# Only the script's own shell cleans up: a subshell that a signal meets
+# before it runs the tool leaves the folder alone.
+trap '[ "$BASHPID" = $$ ] && cleanup' EXIT
 fail=0
 row=
 say() { printf 'checkinterrupted: %s: %s\n' "$row" "$*" >&2; fail=1; }
@@ -30,7 +32,7 @@ set -m  # each tool in a job of its own, which does not ignore SIGINT
 
 cp "$example/pedin.dat" .
 "$tool" -q < "$example/answers.txt" > /dev/null || { echo "the run failed" >&2; exit 1; }
-"$tool" --split sp 2> /dev/null || { echo "the split failed" >&2; exit 1; }
+"$tool" --split sp > /dev/null 2>&1 || { echo "the split failed" >&2; exit 1; }
 sums=$(md5sum pedin.dat pedfile.dat datafile.dat pedcount.dat)
 
 # An outfile.dat for each run of split $1, one table of two evaluations'
@@ -46,12 +48,12 @@ tables() {
   done
 }
 tables sp
-"$tool" --collect sp || { echo "the collect failed" >&2; exit 1; }
+"$tool" --collect sp > /dev/null || { echo "the collect failed" >&2; exit 1; }
 mv sp/likelihoods.tsv table.tsv
 # A page large enough to be stopped while it is written.
 mkdir big
 for k in $(seq 0 59); do awk -v k=$k '{ $1 += 1000 * k; print }' "$example/pedin.dat"; done > big/pedin.dat
-(cd big && "$tool" --report ../page.html > /dev/null 2>&1)
+env -C big "$tool" --report ../page.html > /dev/null 2>&1
 [ -s page.html ] || { echo "the report failed" >&2; exit 1; }
 
 # No file NAME.tmp.* in folder $1.
@@ -80,7 +82,7 @@ keptearlier() {
 
 split_sigint_opening() {
   mv pedfile.dat whole && mkfifo pedfile.dat
-  "$tool" --split s1 2> err &
+  "$tool" --split s1 > /dev/null 2> err &
   local pid=$!
   waitcall $pid 257
   interrupt $pid
@@ -88,14 +90,14 @@ split_sigint_opening() {
   [ -e s1 ] && say "s1 is left"
 }
 split_filesize() {
-  (ulimit -f 16 && exec "$tool" --split s1) 2> err
+  (ulimit -f 16 && exec "$tool" --split s1) > /dev/null 2> err
   [ $? = 1 ] || say "status $?"
   [ -e s1 ] && say "s1 is left: $(ls -A s1)"
 }
 collect_sigint_first_pass() {
   earlier
   mv sp/run001/outfile.dat whole && mkfifo sp/run001/outfile.dat
-  "$tool" --collect sp 2> err &
+  "$tool" --collect sp > /dev/null 2> err &
   local pid=$!
   waitcall $pid 257
   interrupt $pid
@@ -107,7 +109,7 @@ collect_sigint_writing() {
   # a FIFO, run001's rows are in the table and the tool waits to open it.
   earlier
   mv sp/run002/outfile.dat whole && mkfifo sp/run002/outfile.dat
-  "$tool" --collect sp 2> err &
+  "$tool" --collect sp > /dev/null 2> err &
   local pid=$!
   waitcall $pid 257
   ls -A sp | grep -q '^likelihoods\.tsv\.tmp\.' || say "no table was being written"
@@ -117,7 +119,7 @@ collect_sigint_writing() {
 }
 collect_filesize() {
   earlier
-  (ulimit -f 4 && exec "$tool" --collect sp) 2> err
+  (ulimit -f 4 && exec "$tool" --collect sp) > /dev/null 2> err
   local status=$?
   [ $status = 2 ] || say "status $status"
   grep -q -x "sibexpand: sp/likelihoods.tsv: cannot write: File too large" err || say "$(cat err)"
@@ -129,7 +131,7 @@ collect_fulldisk() {
   mount -t tmpfs -o size=${room}k sibexpand-full "$work/full" 2> /dev/null || return 0
   mounted=$work/full
   cp -r sp full/sp && echo "an earlier table" > full/sp/likelihoods.tsv || say "the split does not fit"
-  "$tool" --collect full/sp 2> err
+  "$tool" --collect full/sp > /dev/null 2> err
   local status=$?
   [ $status = 2 ] || say "status $status"
   grep -q -x "sibexpand: full/sp/likelihoods.tsv: cannot write: No space left on device" err || say "$(cat err)"
@@ -139,14 +141,21 @@ collect_fulldisk() {
 }
 collect_second_process() {
   earlier
-  "$tool" --collect sp 2> err & "$tool" --collect sp 2> err2 & wait %1; local a=$?; wait %2; local b=$?
+  "$tool" --collect sp > /dev/null 2> err &
+  local first=$!
+  "$tool" --collect sp > /dev/null 2> err2 &
+  local second=$!
+  wait $first
+  local a=$?
+  wait $second
+  local b=$?
   [ "$a$b" = 00 ] || say "statuses $a and $b"
   cmp -s sp/likelihoods.tsv table.tsv || say "likelihoods.tsv is not the whole table"
   notemp sp
 }
 collect_link() {
   ln -sf ../pedin.dat sp/likelihoods.tsv
-  "$tool" --collect sp 2> err || say "status $?: $(cat err)"
+  "$tool" --collect sp > /dev/null 2> err || say "status $?: $(cat err)"
   [ -L sp/likelihoods.tsv ] && say "the link is still there"
   cmp -s sp/likelihoods.tsv table.tsv || say "likelihoods.tsv is not the table"
 }
@@ -155,7 +164,7 @@ report_sigint() {
   # At moments chosen by time, whatever the tool is doing then.
   for t in 0.001 0.01 0.03 0.1; do
     echo "an earlier page" > r.html
-    (cd big && exec "$tool" --report ../r.html) > /dev/null 2>&1 &
+    env -C big "$tool" --report ../r.html > /dev/null 2>&1 &
     local pid=$!
     sleep $t
     kill -INT $pid 2> /dev/null
@@ -166,8 +175,8 @@ report_sigint() {
   # Held in its second write of the page, with a part of it written.
   if strace -o /dev/null true 2> /dev/null; then
     echo "an earlier page" > r.html
-    (cd big && exec strace -o /dev/null -e trace=write -e inject=write:delay_enter=1500000:when=2 \
-      "$tool" --report ../r.html) > /dev/null 2>&1 &
+    env -C big strace -o /dev/null -e trace=write -e inject=write:delay_enter=1500000:when=2 \
+      "$tool" --report ../r.html > /dev/null 2>&1 &
     local tracer=$!
     for _ in $(seq 200); do ls -A | grep -q '^r\.html\.tmp\.' && break; sleep 0.02; done
     ls -A | grep -q '^r\.html\.tmp\.' || say "no page was being written"
@@ -179,8 +188,10 @@ report_sigint() {
   rm -f r.html
 }
 report_second_process() {
-  (cd big && "$tool" --report ../r.html) > /dev/null 2>&1 & (cd big && "$tool" --report ../r.html) > /dev/null 2>&1 &
-  wait %1 %2
+  env -C big "$tool" --report ../r.html > /dev/null 2>&1 &
+  local first=$!
+  env -C big "$tool" --report ../r.html > /dev/null 2>&1 &
+  wait $first $!
   cmp -s r.html page.html || say "r.html is not the whole page"
   notemp .
   rm -f r.html
@@ -208,11 +219,21 @@ report_links() {
   # there, the links stay.
   ln -s pages/p.html r.html
   ln -s r.html r2.html
-  (cd big && "$tool" --report ../r2.html) > /dev/null 2>&1
+  env -C big "$tool" --report ../r2.html > /dev/null 2>&1
   [ -L r.html ] && [ -L r2.html ] || say "a link was replaced"
   cmp -s pages/p.html page.html || say "the page is not at the end of the links"
   notemp pages
   rm -rf r.html r2.html pages
+  # A pipe, and the system's link to it, are written in place.
+  env -C big "$tool" --report /dev/stdout 2> err | cmp -s - page.html || say "--report /dev/stdout into a pipe: $(cat err)"
+  mkfifo pipe.html
+  cat pipe.html > piped &
+  env -C big "$tool" --report ../pipe.html 2> err || say "--report to a FIFO: $(cat err)"
+  wait $!
+  cmp -s piped page.html || say "--report to a FIFO wrote other than the page"
+  [ -p pipe.html ] || say "the FIFO was replaced"
+  notemp .
+  rm -f pipe.html piped
 }
 
 mkdir full

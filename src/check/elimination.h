@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "check/finding.h"
 #include "pedigree/record.h"
 
 namespace sibexpand {

@@ -731,13 +731,6 @@ struct joins {
   }
 };
 
-// Loops: the persons on a cycle of that graph, in one finding at the
-// first of them. pedin.dat has no column that breaks a loop, so every
-// cycle is one the linkage programs stop at. A pedigree with a cycle of
-// parentage (parentage true), which is no pedigree at all, has its
-// finding among the Parents, and one person as both parents of a child
-// is one edge, not a cycle: the Pairs and Sexes findings say what
-// follows from those.
 // A person on a cycle is joined to two matings at least, as a child and
 // as a parent or as a parent twice, and a cycle passes two persons at
 // least: a pedigree with fewer such persons, as every nuclear family and
@@ -758,6 +751,13 @@ bool twojoined(const pedview& p) {
   return false;
 }
 
+// Loops: the persons on a cycle of that graph, in one finding at the
+// first of them. pedin.dat has no column that breaks a loop, so every
+// cycle is one the linkage programs stop at. A pedigree with a cycle of
+// parentage (parentage true), which is no pedigree at all, has its
+// finding among the Parents, and one person as both parents of a child
+// is one edge, not a cycle: the Pairs and Sexes findings say what
+// follows from those.
 void loops(const pedview& p, bool parentage, std::vector<finding>* out) {
   if (!p.whole || parentage || !twojoined(p)) return;
   std::array<std::pair<int32_t, int32_t>, maxmem> mating;  // the parent columns of each

@@ -1,5 +1,6 @@
 // The checks that look at one pedigree at a time: its individual numbers,
-// parents, sexes, links (columns 5 to 7), genotypes and affected pairs.
+// parents, sexes, links (columns 5 to 7), genotypes, affected pairs and
+// loops.
 #pragma once
 
 #include <array>
@@ -14,7 +15,7 @@
 namespace sibexpand {
 
 // Appends to *out the findings of the kinds individuals, parents, sexes,
-// links, genotypes and pairs for one pedigree. recs are its records in
+// links, genotypes, pairs and loops for one pedigree. recs are its records in
 // file order, all with the same pedigree number, at most maxmem of them
 // (later ones are not looked at); nmark is from 0 to maxmark (clamped to
 // that). firstcopy is the number (in column 1 of pedfile.dat) of the
@@ -26,7 +27,7 @@ namespace sibexpand {
 // findings costs no allocation. whole false: records of the pedigree may
 // follow these unread, as where the reading ended inside it, so nothing is
 // said that they could change (a parent or link naming nobody, a chain
-// of children, the pairs).
+// of children, the pairs, the loops).
 //
 // room, if given, says how many findings of each kind are still shown:
 // the findings past that are not worded nor appended, only counted in

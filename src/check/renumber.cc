@@ -39,8 +39,12 @@ void renumbering::pedigree(std::span<person> recs, bool filled) {
                            "the links are filled anew)");
   }
   // The new numbers of every record's columns 3 to 7 first, for they are
-  // looked up by the old individual numbers.
+  // looked up by the old individual numbers. A fillwriter holds at most
+  // maxmem records of a pedigree, as the pedigree table does.
   std::array<std::array<int32_t, 5>, maxmem> mapped;
+  if (recs.size() > mapped.size())
+    throw runfailure("sibexpand: pedin.dat:" + std::to_string(recs[0].line) + ": pedigree " +
+                     std::to_string(recs[0].pedno()) + " has more than " + std::to_string(maxmem) + " records");
   for (std::size_t i = 0; i < recs.size(); ++i)
     for (int c = column::father; c <= column::nextmaternal; ++c)
       mapped[i][static_cast<std::size_t>(c - column::father)] = newnumber(recs, recs[i][c]);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <new>
 #include <string_view>
@@ -21,8 +22,6 @@
 namespace sibexpand::handover {
 namespace {
 
-// What linkmap writes as the ln-likelihood of a copy that cannot be.
-constexpr double impossible = -1e20;
 // The pairs with impossible copies named one by one; the rest are counted.
 constexpr long namedpairs = 10;
 
@@ -143,15 +142,29 @@ class collector {
       const long at = copies.line;
       std::string_view f[9];
       std::size_t n = 0;
-      for (std::size_t from = 0;;) {
-        const std::size_t tab = line.find('\t', from);
-        if (n < 9) f[n] = line.substr(from, tab == std::string_view::npos ? tab : tab - from);
+      {
+        // The fields in one pass over the row's bytes.
+        const char* p = line.data();
+        const char* const end = p + line.size();
+        const char* b = p;
+        for (; p < end; ++p)
+          if (*p == '\t') {
+            if (n < 9) f[n] = std::string_view(b, static_cast<std::size_t>(p - b));
+            ++n;
+            b = p + 1;
+          }
+        if (n < 9) f[n] = std::string_view(b, static_cast<std::size_t>(end - b));
         ++n;
-        if (tab == std::string_view::npos) break;
-        from = tab + 1;
       }
       int32_t copy;
-      if (n != 9 || !whole(f[0], &copy) || copy != expect || run >= runs_.size() ||
+      // The columns after run are numbers: they go into messages, which
+      // take nothing from a file unquoted.
+      bool numbers = n == 9;
+      for (std::size_t k = 2; k < 9 && numbers; ++k) {
+        long v;
+        numbers = whole(f[k], &v);
+      }
+      if (!numbers || !whole(f[0], &copy) || copy != expect || run >= runs_.size() ||
           (copy > runs_[run].last && ++run >= runs_.size()) || f[1] != runs_[run].name)
         copies.fail(at, "expected copy " + std::to_string(expect) + " of " +
                             (run < runs_.size() ? runs_[run].name : "no run") + " and its nine columns");
@@ -209,7 +222,6 @@ class collector {
   // copy, or its fault noted.
   void load(runrow& r) {
     const std::string name = outfile(r);
-    r.stamp = fs_.stamp(name);
     std::string err;
     auto src = fs_.openread(name, &err);
     if (!src) {
@@ -222,21 +234,26 @@ class collector {
       r.fault = name + ": none";
       return;
     }
+    // The first look, on the file opened rather than by its name again.
+    r.stamp = src->stamp();
+    // Read straight from the source: a stream's buffer a run would cost
+    // more than the run's few KB.
     text_.clear();
-    try {
-      instream s(std::move(src), name);
-      while (s.peek() >= 0) {
-        const std::string_view w = s.buffered();
-        if (w.size() > bounds::outfilebytes - text_.size())
-          throw runfailure("sibexpand: " + name + ": more than " + std::to_string(bounds::outfilebytes) +
-                           " bytes: more than an outfile.dat of one run holds");
-        text_.append(w);
-        s.advance(w.size(), 0);
+    for (;;) {
+      const long n = src->read(buf_.get(), readbytes, &err);
+      if (n < 0) {
+        r.fault = name + ": cannot read: " + err;
+        r.key = "outfile.dat cannot be read";
+        return;
       }
-    } catch (const runfailure& f) {
-      r.fault = std::string(f.what()).substr(std::string_view("sibexpand: ").size());
-      r.key = "outfile.dat cannot be read";
-      return;
+      if (n == 0) break;
+      if (static_cast<std::size_t>(n) > bounds::outfilebytes - text_.size()) {
+        r.fault = name + ": more than " + std::to_string(bounds::outfilebytes) +
+                  " bytes: more than an outfile.dat of one run holds";
+        r.key = "outfile.dat cannot be read";
+        return;
+      }
+      text_.append(buf_.get(), static_cast<std::size_t>(n));
     }
     std::string why;
     if (!readoutfile(text_, &tables_, &why)) {
@@ -295,13 +312,15 @@ class collector {
   void row(runrow& r, int32_t copy, std::string_view line, const std::string_view* f) {
     if (f[2] != pair_) {
       endpair();
+      // Kept in strings that keep their room: the pair is worded only
+      // where it has bad copies.
       pair_.assign(f[2]);
-      pairline_ = "pair " + std::string(f[2]) + " (pedigree " + std::string(f[3]) + ", sibs " +
-                  std::string(f[4]) + " and " + std::string(f[5]) + ")";
       pairpedigree_.assign(f[3]);
+      pairsib1_.assign(f[4]);
+      pairsib2_.assign(f[5]);
       paircopies_ = pairbad_ = 0;
       pairkinds_ = 0;
-      pairrun_ = r.name;
+      pairrun_.assign(r.name);
       ++pairs_;
     }
     ++paircopies_;
@@ -320,20 +339,23 @@ class collector {
     for (std::size_t e = 0; e < r.nevals; ++e) {
       const likelihood& l = tables_.rows[rowof_[e * copies + c]];
       if (writing_ok_) {
+        // The row of copies.tsv, then the columns of the evaluation in one
+        // piece.
         char num[24];
-        const auto end = std::to_chars(num, num + sizeof num, e + 1).ptr;
+        num[0] = '\t';
+        const auto end = std::to_chars(num + 1, num + sizeof num, e + 1).ptr;
+        *end = '\t';
+        rowtext_.assign(num, static_cast<std::size_t>(end + 1 - num));
+        rowtext_.append(l.ln);
+        rowtext_ += '\t';
+        rowtext_.append(l.log10);
+        rowtext_ += '\n';
         table_.put(line);
-        table_.put('\t');
-        table_.put(num, static_cast<std::size_t>(end - num));
-        table_.put('\t');
-        table_.put(l.ln);
-        table_.put('\t');
-        table_.put(l.log10);
-        table_.put('\n');
+        table_.put(rowtext_);
       }
-      if (!std::isfinite(l.lnvalue) || !std::isfinite(l.log10value))
+      if (!l.finite)
         bad |= notfinite;
-      else if (l.lnvalue <= impossible)
+      else if (l.impossible)
         bad |= cannotbe;
     }
     rows_ += static_cast<long>(r.nevals);
@@ -347,7 +369,8 @@ class collector {
   void endpair() {
     if (pairbad_ == 0) return;
     if (++badpairs_ <= namedpairs)
-      named_ += "sibexpand: " + dir_ + "/" + pairrun_ + ": " + pairline_ + ": " +
+      named_ += "sibexpand: " + dir_ + "/" + pairrun_ + ": pair " + pair_ + " (pedigree " + pairpedigree_ +
+                ", sibs " + pairsib1_ + " and " + pairsib2_ + "): " +
                 std::to_string(pairbad_) + " of " + std::to_string(paircopies_) + " copies " +
                 (pairkinds_ == cannotbe ? "impossible" : pairkinds_ == notfinite ? "not a finite number"
                                                                                  : "impossible or not a finite number") +
@@ -458,11 +481,14 @@ class collector {
   bool writing_ok_ = true;   // every run so far whole: rows still go to the table
   std::vector<runrow> runs_;
   std::string text_;         // the outfile.dat of the run at hand
+  std::string rowtext_;      // a row of the table, kept for its room
+  static constexpr std::size_t readbytes = 1 << 16;
+  std::unique_ptr<char[]> buf_{new char[readbytes]};  // a read of an outfile.dat
   tables tables_;            // its tables, views into text_
   std::vector<std::size_t> rowof_;  // [e * copies + copy - first]: its row in tables_
 
   long rows_ = 0, pairs_ = 0, badcopies_ = 0, badpairs_ = 0;
-  std::string pair_, pairline_, pairpedigree_, pairrun_, named_;
+  std::string pair_, pairpedigree_, pairsib1_, pairsib2_, pairrun_, named_;
   long paircopies_ = 0, pairbad_ = 0;
   // What the bad copies of the pair at hand hold: bits of these.
   static constexpr int cannotbe = 1, notfinite = 2;

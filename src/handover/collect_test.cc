@@ -167,8 +167,15 @@ TEST(collect, evaluations_counted_by_most_runs) {
 }
 
 // A bad row of outfile.dat is quoted with its control bytes escaped and
-// cut at 40 bytes.
+// cut at 40 bytes; a column of copies.tsv that would go into a message is
+// a number or the row is refused.
 TEST(collect, a_bad_row_quoted_safely) {
+  study c;
+  std::string edited = copies;
+  edited.replace(edited.find("\t101\t"), 5, "\t1\x1b[2J\t");
+  c.fs.files["out/copies.tsv"] = edited;
+  EXPECT_EQ(c.run(), 2);
+  EXPECT_EQ(c.message, "sibexpand: out/copies.tsv:2: expected copy 1 of run001 and its nine columns");
   study s;
   s.fs.files["out/run002/outfile.dat"] =
       table("        3   \x1b]0;owned\x07\x1b[2J" + std::string(5000, 'x') + "   -13.2\n");
@@ -405,14 +412,15 @@ TEST(collect, a_failure_keeps_the_earlier_table) {
   }
 }
 
-// Each table is read once, its file's stamp taken before and again once
-// every row is written; a run whose outfile.dat changed in between (a
+// Each table is read once, its file's stamp taken as it is opened and
+// again, by its name, once every row is written; a run whose outfile.dat changed in between (a
 // linkage program still at work on it) ends the collect with no table.
 TEST(collect, a_run_changed_while_read) {
   struct changing : memfiles {
     int looks = 0;
     std::string stamp(const std::string& name) override {
-      if (name == "out/run002/outfile.dat" && ++looks == 2) files[name] = table("        3   -30.5   -13.2\n");
+      // The second look, by the name: the first was on the file opened.
+      if (name == "out/run002/outfile.dat" && ++looks == 1) files[name] = table("        3   -30.5   -13.2\n");
       return memfiles::stamp(name);
     }
   } fs;

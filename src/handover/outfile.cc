@@ -1,6 +1,7 @@
 #include "handover/outfile.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,6 +33,27 @@ bool number(std::string_view f, double* v) {
   return !f.empty() && err == std::errc() && end == f.data() + f.size();
 }
 
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// -?[0-9]+(.[0-9]+)?, with the count of integer digits after any leading
+// zeros.
+bool plaindecimal(std::string_view f, bool* negative, std::size_t* intdigits) {
+  std::size_t i = 0;
+  *negative = !f.empty() && f[0] == '-';
+  i += *negative;
+  const std::size_t start = i;
+  while (i < f.size() && f[i] == '0') ++i;
+  const std::size_t nonzero = i;
+  while (i < f.size() && digit(f[i])) ++i;
+  if (i == start) return false;
+  *intdigits = i - nonzero;
+  if (i == f.size()) return true;
+  if (f[i] != '.') return false;
+  const std::size_t point = ++i;
+  while (i < f.size() && digit(f[i])) ++i;
+  return i == f.size() && i > point;
+}
+
 // Splits a row into at most 4 fields separated by blanks, a byte at a
 // time; returns how many there were (4: more than 3).
 std::size_t rowfields(std::string_view l, std::string_view f[4]) {
@@ -48,6 +70,21 @@ std::size_t rowfields(std::string_view l, std::string_view f[4]) {
 }
 
 }  // namespace
+
+bool readvalue(std::string_view f, valuekind* out, bool plain) {
+  bool negative;
+  std::size_t intdigits;
+  if (!plain && plaindecimal(f, &negative, &intdigits)) {
+    out->finite = true;
+    out->belowmark = negative && intdigits >= 21;
+    return true;
+  }
+  double v;
+  if (!number(f, &v)) return false;
+  out->finite = std::isfinite(v);
+  out->belowmark = v <= -1e20;
+  return true;
+}
 
 bool readoutfile(std::string_view text, tables* out, std::string* why) {
   out->rows.clear();
@@ -83,13 +120,16 @@ bool readoutfile(std::string_view text, tables* out, std::string* why) {
       const std::size_t n = rowfields(l, f);
       if (n >= 1 && f[0].starts_with("---")) break;
       likelihood r;
+      valuekind ln, lg;
       const auto [end, err] = std::from_chars(f[0].data(), f[0].data() + f[0].size(), r.copy);
       if (n != 3 || err != std::errc() || end != f[0].data() + f[0].size() ||
-          !number(f[1], &r.lnvalue) || !number(f[2], &r.log10value))
+          !readvalue(f[1], &ln) || !readvalue(f[2], &lg))
         return fail(line, "expected a copy, its ln-likelihood and its log10-likelihood, found " +
                               quoted(trim(l)));
       r.ln = f[1];
       r.log10 = f[2];
+      r.finite = ln.finite && lg.finite;
+      r.impossible = ln.finite && ln.belowmark;
       r.line = line;
       out->rows.push_back(r);
     }

@@ -22,10 +22,23 @@ namespace sibexpand::handover {
 struct likelihood {
   int32_t copy = 0;
   std::string_view ln, log10;
-  double lnvalue = 0;     // ln read as a number: inf or nan where printed so
-  double log10value = 0;  // log10 likewise
-  long line = 0;       // its line in the file
+  bool finite = true;       // both are finite numbers (not nan, inf, -1e9999)
+  bool impossible = false;  // ln is finite and at or below -1e20, linkmap's mark
+  long line = 0;            // its line in the file
 };
+
+// What is read of a value as printed: whether it is finite, and whether
+// it is at or below -1e20. A value too near 0 for a double (-1e-400) is
+// finite.
+struct valuekind {
+  bool finite = false, belowmark = false;
+};
+
+// Reads value f into *out; false where f is not a number. The common
+// form that linkmap prints, -?digits[.digits], is told from its digits
+// alone (a magnitude of 1e20 or more has 21 integer digits or more); any
+// other form, or every form where `plain`, is converted by from_chars.
+bool readvalue(std::string_view f, valuekind* out, bool plain = false);
 
 // The tables of one outfile.dat: rows[starts[e]] to rows[starts[e+1]-1]
 // are those of evaluation e (from 0), in file order.

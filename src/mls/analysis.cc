@@ -84,6 +84,7 @@ bool nextline(instream& s, std::string_view* line) {
 struct pairrow {
   int32_t pedigree = 0, first = 0, second = 0;
   bool full = false;  // parents_founders
+  bool kept = false;  // in the evidence, in the order of the pairs
 };
 
 std::vector<pairrow> readpairs(filesystem& fs, const std::string& name) {
@@ -162,7 +163,11 @@ std::string lambda(double a0) { return a0 > 0 ? fixed(1 / (4 * a0), 4) : "inf"; 
 
 std::string fractions(const std::vector<double>& v, int decimals) {
   std::string s;
-  for (double x : v) s += (s.empty() ? "" : " ") + fixed(x, decimals);
+  for (double x : v) {
+    // Appended piece by piece: g++ 12 warns falsely of a sum of strings here.
+    if (!s.empty()) s += ' ';
+    s += fixed(x, decimals);
+  }
   return s;
 }
 
@@ -174,9 +179,18 @@ class analysis {
   int run(std::string* message) {
     readmap();
     pairs_ = readpairs(fs_, path("pairs.tsv"));
+    // Room for every pair at once: grown as they come, the tables would
+    // hold up to twice as much.
+    e_.x.reserve(classes * pairs_.size());
+    e_.w.reserve(pairs_.size());
     readtable();
-    std::vector<pairrow>().swap(pairs_);
-    if (weighting_ == weighting::sibship) e_.w = sibshipweights(kept_);
+    if (weighting_ == weighting::sibship) {
+      std::vector<sibpair> kept;
+      kept.reserve(e_.pairs());
+      for (const pairrow& p : pairs_)
+        if (p.kept) kept.push_back({p.pedigree, p.first, p.second});
+      e_.w = sibshipweights(kept);
+    }
     models_ = fitall(e_, z0_);
     write();
     *message = impossible_;
@@ -278,7 +292,7 @@ class analysis {
           s.fail(here, "pair " + std::to_string(q) + " is not in " + path("pairs.tsv") + ", which holds " +
                            std::to_string(pairs_.size()) + ": the two tables are not of one split");
       }
-      const pairrow& p = pairs_[static_cast<std::size_t>(q - 1)];
+      pairrow& p = pairs_[static_cast<std::size_t>(q - 1)];
       if (v[3] != p.pedigree || v[4] != p.first || v[5] != p.second)
         s.fail(here, "pair " + std::to_string(q) + " is pedigree " + std::to_string(v[3]) + ", sibs " +
                          std::to_string(v[4]) + " and " + std::to_string(v[5]) + ", but " +
@@ -306,7 +320,7 @@ class analysis {
     return {(x >> 3 & 1) + (x >> 2 & 1), (x >> 1 & 1) + (x & 1)};
   }
 
-  void finishpair(int32_t q, const pairrow& p, const double* ln, const std::string& name, long line) {
+  void finishpair(int32_t q, pairrow& p, const double* ln, const std::string& name, long line) {
     ++pairs_seen_;
     if (!p.full) {
       ++notfull_;
@@ -320,32 +334,30 @@ class analysis {
                      "): every copy is impossible under the map; left out\n";
       return;
     }
-    kept_.push_back({p.pedigree, p.first, p.second});
-    numbers_.push_back(q);
-  }
-
-  // Writes DIR/name whole: under a temporary name, renamed over it once
-  // every byte is written.
-  void publish(const std::string& name, const std::string& text) {
-    outstream s(&fs_, 1 << 16);
-    openwhole(s, path(name));
-    writetext(s, text);
-    s.close();
+    p.kept = true;
   }
 
   void write() {
     // pair pedigree first_sib second_sib weight evaluation lod_general
-    // lod_product lod_gene1 lod_gene2
-    std::string pairs =
-        "pair\tpedigree\tfirst_sib\tsecond_sib\tweight\tevaluation\tlod_general\tlod_product\t"
-        "lod_gene1\tlod_gene2\n";
-    for (std::size_t p = 0; p < e_.pairs(); ++p) {
-      pairs += std::to_string(numbers_[p]) + "\t" + std::to_string(kept_[p].pedigree) + "\t" +
-               std::to_string(kept_[p].first) + "\t" + std::to_string(kept_[p].second) + "\t" +
-               fixed(e_.w[p], 6) + "\t1";
-      for (int m = 1; m <= 4; ++m) pairs += "\t" + fixed(pairlod(&e_.x[9 * p], models_[static_cast<std::size_t>(m)].z), 6);
-      pairs += "\n";
+    // lod_product lod_gene1 lod_gene2; written row by row, as it is the
+    // size of the study.
+    outstream pairs(&fs_, 1 << 16);
+    openwhole(pairs, path("mls-pairs.tsv"));
+    writetext(pairs,
+              "pair\tpedigree\tfirst_sib\tsecond_sib\tweight\tevaluation\tlod_general\t"
+              "lod_product\tlod_gene1\tlod_gene2\n");
+    std::string row;
+    for (std::size_t q = 0, p = 0; q < pairs_.size(); ++q) {
+      const pairrow& r = pairs_[q];
+      if (!r.kept) continue;
+      row = std::to_string(q + 1) + "\t" + std::to_string(r.pedigree) + "\t" + std::to_string(r.first) +
+            "\t" + std::to_string(r.second) + "\t" + fixed(e_.w[p], 6) + "\t1";
+      for (std::size_t m = 1; m <= 4; ++m) row += "\t" + fixed(pairlod(&e_.x[9 * p], models_[m].z), 6);
+      row += "\n";
+      writetext(pairs, row);
+      ++p;
     }
+    pairs.close();
     // evaluation model parameters lod z00 .. z22 lambda_gene1 lambda_gene2
     std::string table =
         "evaluation\tmodel\tparameters\tlod\tz00\tz01\tz02\tz10\tz11\tz12\tz20\tz21\tz22\t"
@@ -355,8 +367,10 @@ class analysis {
       for (double z : m.z) table += "\t" + fixed(z, 6);
       table += "\t" + lambda(margin1(m.z)[0]) + "\t" + lambda(margin2(m.z)[0]) + "\n";
     }
-    publish("mls-pairs.tsv", pairs);
-    publish("mls.tsv", table);
+    outstream models(&fs_, 1 << 16);
+    openwhole(models, path("mls.tsv"));
+    writetext(models, table);
+    models.close();
     writetext(out_, report());
     out_.close();
   }
@@ -401,8 +415,6 @@ class analysis {
   classtable z0_{};
   std::vector<pairrow> pairs_;
   evidence e_;
-  std::vector<sibpair> kept_;
-  std::vector<int32_t> numbers_;  // each kept pair's number
   long rowline_ = 1;
   long pairs_seen_ = 0, notfull_ = 0, impossiblepairs_ = 0;
   std::string impossible_;

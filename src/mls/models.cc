@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mls/product.h"
 #include "mls/simplex.h"
 
 namespace sibexpand::mls {
@@ -10,6 +11,8 @@ namespace {
 
 constexpr double ln10 = 2.302585092994045684;
 constexpr std::array<double, 3> q = {0.25, 0.5, 0.25};
+constexpr std::size_t productclimbs = 3;
+constexpr int lattice = 3;
 
 // The bits a, b, c, d of configuration k: k - 1 = 8a + 4b + 2c + d.
 struct bits {
@@ -65,11 +68,13 @@ margins fitgene(const std::vector<double>& rows, const evidence& e) {
 
 // The triangle's points are sum_k l_k corner_k, l in the simplex: the
 // same problem in l, on rows a_p . corner_k.
-margins fittriangle(const std::vector<double>& rows, const evidence& e) {
-  std::vector<double> t(rows.size());
-  for (std::size_t p = 0; p < e.pairs(); ++p)
+// The rows are turned into the triangle's in place.
+margins fittriangle(std::vector<double>& t, const evidence& e) {
+  for (std::size_t p = 0; p < e.pairs(); ++p) {
+    const double a[3] = {t[3 * p], t[3 * p + 1], t[3 * p + 2]};
     for (std::size_t k = 0; k < 3; ++k)
-      for (std::size_t i = 0; i < 3; ++i) t[3 * p + k] += corners[k][i] * rows[3 * p + i];
+      t[3 * p + k] = corners[k][0] * a[0] + corners[k][1] * a[1] + corners[k][2] * a[2];
+  }
   const simplexresult r =
       maxsimplex(t.data(), 3, e.w.data(), e.pairs(), three, {1.0 / 3, 1.0 / 3, 1.0 / 3});
   margins m;
@@ -79,63 +84,38 @@ margins fittriangle(const std::vector<double>& rows, const evidence& e) {
   return m;
 }
 
-// The product model z_ij = alpha_i beta_j z0_ij (sum 1). With beta fixed
-// it is a problem on the simplex in u_i = alpha_i r_i, r_i = sum_j beta_j
-// z0_ij, on rows sum_j beta_j z0_ij x_pij / r_i; likewise with alpha
-// fixed. Each is solved in turn until neither gains.
-struct productfit {
-  std::array<double, 3> alpha{}, beta{};
-  double f = -INFINITY;
-};
-
-productfit alternate(const evidence& e, const classtable& z0, std::array<double, 3> alpha,
-                     std::array<double, 3> beta) {
+// The best product point with one side fixed: with beta fixed, z_ij =
+// u_i beta_j z0_ij / r_i, r_i = sum_j beta_j z0_ij, is a problem on the
+// simplex in u (concave), on rows sum_j beta_j z0_ij x_pij / r_i, and
+// alpha_i = u_i / r_i; likewise with alpha fixed.
+productpoint bestside(const evidence& e, const classtable& z0, productpoint p, int side) {
+  const std::array<double, 3>& other = side == 0 ? p.beta : p.alpha;
+  std::array<double, 3> r{};
+  const auto at = [&](int g, int o) { return side == 0 ? 3 * g + o : 3 * o + g; };
+  for (int g = 0; g < 3; ++g)
+    for (int o = 0; o < 3; ++o) r[static_cast<std::size_t>(g)] += other[static_cast<std::size_t>(o)] * z0[at(g, o)];
   std::vector<double> rows(3 * e.pairs());
-  productfit best;
-  double last = -INFINITY;
-  for (int round = 0; round < 400; ++round) {
-    for (int side = 0; side < 2; ++side) {
-      const std::array<double, 3>& other = side == 0 ? beta : alpha;
-      std::array<double, 3>& mine = side == 0 ? alpha : beta;
-      std::array<double, 3> r{};
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-          const int g = side == 0 ? i : j, o = side == 0 ? j : i;
-          r[static_cast<std::size_t>(g)] += other[static_cast<std::size_t>(o)] * z0[3 * i + j];
-        }
-      std::fill(rows.begin(), rows.end(), 0.0);
-      for (std::size_t p = 0; p < e.pairs(); ++p)
-        for (int i = 0; i < 3; ++i)
-          for (int j = 0; j < 3; ++j) {
-            const int g = side == 0 ? i : j, o = side == 0 ? j : i;
-            if (r[static_cast<std::size_t>(g)] > 0)
-              rows[3 * p + static_cast<std::size_t>(g)] +=
-                  other[static_cast<std::size_t>(o)] * z0[3 * i + j] *
-                  e.x[9 * p + static_cast<std::size_t>(3 * i + j)] / r[static_cast<std::size_t>(g)];
-          }
-      std::array<bool, most> free{};
-      point start{};
-      for (std::size_t g = 0; g < 3; ++g) {
-        free[g] = r[g] > 0;
-        start[g] = mine[g] * r[g];
-      }
-      const simplexresult s = maxsimplex(rows.data(), 3, e.w.data(), e.pairs(), free, start, 1e-12);
-      for (std::size_t g = 0; g < 3; ++g) mine[g] = r[g] > 0 ? s.u[g] / r[g] : 0;
-      if (s.f > best.f) best = {alpha, beta, s.f};
+  for (std::size_t k = 0; k < e.pairs(); ++k)
+    for (int g = 0; g < 3; ++g) {
+      if (!(r[static_cast<std::size_t>(g)] > 0)) continue;
+      double v = 0;
+      for (int o = 0; o < 3; ++o)
+        v += other[static_cast<std::size_t>(o)] * z0[at(g, o)] * e.x[9 * k + static_cast<std::size_t>(at(g, o))];
+      rows[3 * k + static_cast<std::size_t>(g)] = v / r[static_cast<std::size_t>(g)];
     }
-    if (best.f - last < 1e-12) break;
-    last = best.f;
+  std::array<bool, most> free{};
+  point start{};
+  for (std::size_t g = 0; g < 3; ++g) {
+    free[g] = r[g] > 0;
+    start[g] = 1.0 / 3;
   }
-  return best;
-}
-
-classtable productz(const productfit& p, const classtable& z0) {
-  classtable z{};
+  const simplexresult s = maxsimplex(rows.data(), 3, e.w.data(), e.pairs(), free, start);
+  std::array<double, 3>& mine = side == 0 ? p.alpha : p.beta;
   double t = 0;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) t += z[3 * i + j] = p.alpha[static_cast<std::size_t>(i)] * p.beta[static_cast<std::size_t>(j)] * z0[3 * i + j];
-  for (double& v : z) v = t > 0 ? v / t : 0;
-  return z;
+  for (std::size_t g = 0; g < 3; ++g) t += mine[g] = r[g] > 0 ? s.u[g] / r[g] : 0;
+  for (double& v : mine) v /= t;
+  p.f = s.f;
+  return p;
 }
 
 // z with the rounding of its sum mended and nothing below 0.
@@ -223,29 +203,56 @@ std::vector<model> fitall(const evidence& e, const classtable& z0) {
   classtable zg{};
   for (int c = 0; c < classes; ++c) zg[c] = general.u[static_cast<std::size_t>(c)];
 
-  const std::vector<double> rows1 = onegenerows(e, z0, 1), rows2 = onegenerows(e, z0, 2);
-  const margins g1 = fitgene(rows1, e), g2 = fitgene(rows2, e);
-  const margins t1 = fittriangle(rows1, e), t2 = fittriangle(rows2, e);
+  // Each gene's rows are held only while its two fits need them: the
+  // memory of a study is its pairs' evidence and one such table.
+  margins g1, g2, t1, t2;
+  for (int gene = 1; gene <= 2; ++gene) {
+    std::vector<double> rows = onegenerows(e, z0, gene);
+    (gene == 1 ? g1 : g2) = fitgene(rows, e);
+    (gene == 1 ? t1 : t2) = fittriangle(rows, e);
+  }
 
-  // product: from the null, from each one-gene fit and both together, and
-  // from the best points of a small grid of shapes; the best end kept.
-  const std::array<double, 3> one = {1, 1, 1};
-  const std::array<double, 3> a1 = {g1.a[0] / q[0], g1.a[1] / q[1], g1.a[2] / q[2]};
-  const std::array<double, 3> b2 = {g2.a[0] / q[0], g2.a[1] / q[1], g2.a[2] / q[2]};
-  std::vector<std::pair<std::array<double, 3>, std::array<double, 3>>> starts = {
-      {one, one}, {a1, one}, {one, b2}, {a1, b2}};
-  const std::array<std::array<double, 3>, 5> shapes = {
-      {{1, 1, 1}, {0.2, 1, 5}, {5, 1, 0.2}, {0.5, 2, 0.5}, {2, 0.5, 2}}};
-  std::vector<std::pair<double, std::size_t>> grid;
-  for (std::size_t i = 0; i < shapes.size(); ++i)
-    for (std::size_t j = 0; j < shapes.size(); ++j)
-      grid.push_back({studylod(e, productz({shapes[i], shapes[j], 0}, z0)), shapes.size() * i + j});
-  std::sort(grid.begin(), grid.end(), [](auto x, auto y) { return x.first > y.first; });
-  for (std::size_t k = 0; k < 3 && k < grid.size(); ++k)
-    starts.push_back({shapes[grid[k].second / shapes.size()], shapes[grid[k].second % shapes.size()]});
-  productfit best;
-  for (const auto& [alpha, beta] : starts) {
-    const productfit p = alternate(e, z0, alpha, beta);
+  // product: from the null, from each one-gene fit and both together,
+  // from the general fit's margins and from the best two points of a
+  // small grid; the best end kept.
+  const auto shape = [](std::array<double, 3> a) {
+    const double t = a[0] + a[1] + a[2];
+    return std::array<double, 3>{a[0] / t, a[1] / t, a[2] / t};
+  };
+  const std::array<double, 3> one = shape({1, 1, 1});
+  const std::array<double, 3> a1 = shape({g1.a[0] / q[0], g1.a[1] / q[1], g1.a[2] / q[2]});
+  const std::array<double, 3> b2 = shape({g2.a[0] / q[0], g2.a[1] / q[1], g2.a[2] / q[2]});
+  // The general fit's margins, each over the prior's: where the best
+  // product lies when the general maximum is near one.
+  std::array<double, 3> ga{}, gb{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      ga[static_cast<std::size_t>(i)] += zg[3 * i + j] / q[static_cast<std::size_t>(i)];
+      gb[static_cast<std::size_t>(j)] += zg[3 * i + j] / q[static_cast<std::size_t>(j)];
+    }
+  std::vector<productpoint> starts = {{one, one, 0}, {a1, one, 0}, {one, b2, 0}, {a1, b2, 0},
+                                      {shape(ga), shape(gb), 0}};
+  // One side on the points of a lattice of its simplex (step 1/3: the
+  // corners, the edges and the centre), the other at its best for it.
+  std::vector<productpoint> grid;
+  for (int side = 0; side < 2; ++side)
+    for (int i = 0; i <= lattice; ++i)
+      for (int j = 0; i + j <= lattice; ++j) {
+        const std::array<double, 3> fixed = {i / double(lattice), j / double(lattice),
+                                             (lattice - i - j) / double(lattice)};
+        productpoint p{one, one, 0};
+        (side == 0 ? p.beta : p.alpha) = fixed;
+        grid.push_back(bestside(e, z0, p, side));
+      }
+  // Climbed from the highest few alone: the climbs cost as much as the
+  // rest of the fits.
+  for (productpoint& p : starts) p.f = ln10 * studylod(e, productz(p, z0));
+  starts.insert(starts.end(), grid.begin(), grid.end());
+  std::stable_sort(starts.begin(), starts.end(), [](const auto& x, const auto& y) { return x.f > y.f; });
+  productpoint best;
+  best.f = -INFINITY;
+  for (std::size_t k = 0; k < productclimbs && k < starts.size(); ++k) {
+    const productpoint p = climbproduct(e, z0, starts[k]);
     if (p.f > best.f) best = p;
   }
 

@@ -191,7 +191,7 @@ TEST(mls, brute_force_on_random_tables) {
   std::uniform_real_distribution<double> lnl(-6, 0), u01(0, 1);
   const double maps[][2] = {{0.5, 0.5}, {0.1, 0.2}, {0.3, 0.05}, {0, 0}};
   const std::array<double, 3> q = {0.25, 0.5, 0.25};
-  for (int t = 0; t < 16; ++t) {
+  for (int t = 0; t < 64; ++t) {
     const double thm = maps[t % 4][0], thf = maps[t % 4][1];
     const classtable z0 = prior(thm, thf);
     evidence e;

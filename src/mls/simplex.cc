@@ -1,5 +1,6 @@
 #include "mls/simplex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -9,34 +10,50 @@ namespace {
 
 constexpr double minusinf = -std::numeric_limits<double>::infinity();
 
-// Gradient and Hessian of f at u; false where f is not finite there.
-bool derivatives(const double* a, std::size_t n, const double* w, std::size_t pairs, const point& u,
-                 double* f, point* g, std::array<point, most>* h) {
-  *f = 0;
-  g->fill(0);
-  for (auto& r : *h) r.fill(0);
+// s[p] = a_p . u for every pair; false where one of weight above 0 is not
+// above 0 (f is not finite there).
+bool sums(const double* a, std::size_t n, const double* w, std::size_t pairs, const point& u,
+          double* s) {
+  bool ok = true;
   for (std::size_t p = 0; p < pairs; ++p) {
-    if (w[p] == 0) continue;
     const double* row = a + p * n;
-    double s = 0;
-    for (std::size_t k = 0; k < n; ++k) s += u[k] * row[k];
-    if (!(s > 0)) return false;
-    *f += w[p] * std::log(s);
-    const double v = w[p] / s, v2 = v / s;
-    for (std::size_t k = 0; k < n; ++k) {
-      if (row[k] == 0) continue;
-      (*g)[k] += v * row[k];
-      const double rk = v2 * row[k];
-      for (std::size_t l = k; l < n; ++l) (*h)[k][l] -= rk * row[l];
-    }
+    double v = 0;
+    for (std::size_t k = 0; k < n; ++k) v += u[k] * row[k];
+    s[p] = v;
+    ok = ok && (v > 0 || w[p] == 0);
   }
-  for (std::size_t k = 0; k < n; ++k)
-    for (std::size_t l = 0; l < k; ++l) (*h)[k][l] = (*h)[l][k];
-  return true;
+  return ok;
 }
 
-// Solves m y = b in place (m of size d, d <= most + 1) by elimination with
-// partial pivoting; false where m is singular.
+// Gradient and Hessian of f where the pairs' sums are s.
+template <std::size_t N>
+void derivatives(const double* a, const double* w, std::size_t pairs, const double* s, point* g,
+                 std::array<point, most>* h) {
+  double gg[N] = {}, hh[N][N] = {};
+  for (std::size_t p = 0; p < pairs; ++p) {
+    if (w[p] == 0) continue;
+    const double* row = a + p * N;
+    const double v = w[p] / s[p], v2 = v / s[p];
+    double r[N];
+    for (std::size_t k = 0; k < N; ++k) {
+      r[k] = row[k];
+      gg[k] += v * r[k];
+    }
+    for (std::size_t k = 0; k < N; ++k) {
+      const double rk = v2 * r[k];
+      for (std::size_t l = k; l < N; ++l) hh[k][l] -= rk * r[l];
+    }
+  }
+  g->fill(0);
+  for (auto& x : *h) x.fill(0);
+  for (std::size_t k = 0; k < N; ++k) {
+    (*g)[k] = gg[k];
+    for (std::size_t l = k; l < N; ++l) (*h)[k][l] = (*h)[l][k] = hh[k][l];
+  }
+}
+
+// Solves m y = b in place (m of size d) by elimination with partial
+// pivoting; false where m is singular.
 template <std::size_t D>
 bool solve(std::array<std::array<double, D>, D>& m, std::array<double, D>& b, std::size_t d) {
   for (std::size_t c = 0; c < d; ++c) {
@@ -61,51 +78,53 @@ bool solve(std::array<std::array<double, D>, D>& m, std::array<double, D>& b, st
   return true;
 }
 
-// The largest t in [0, 1] for which the concave phi(t) = f(u + t d) is
-// highest: its derivative's root by Newton steps kept inside a shrinking
-// bracket.
-double linemax(const double* a, std::size_t n, const double* w, std::size_t pairs, const point& u,
-               const point& d) {
-  std::vector<double> s(pairs), ds(pairs);
+// Where along u + t d, t in (0, tmax], the concave phi(t) = f(u + t d)
+// is highest, or near enough: tmax where phi still rises there, else the
+// root of phi' by Newton steps from 0 kept inside its bracket (halving it
+// where a step leaves it). phi'(t) = sum_p w_p ds_p / (s_p + t ds_p), ds_p = a_p .
+// d, and phi'' likewise; no logarithm is taken.
+double linemax(const double* a, std::size_t n, const double* w, std::size_t pairs, const double* s,
+               const point& d, double tmax, double slope0, std::vector<double>& ds) {
   for (std::size_t p = 0; p < pairs; ++p) {
     const double* row = a + p * n;
-    double su = 0, sd = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-      su += u[k] * row[k];
-      sd += d[k] * row[k];
-    }
-    s[p] = su;
-    ds[p] = sd;
+    double v = 0;
+    for (std::size_t k = 0; k < n; ++k) v += d[k] * row[k];
+    ds[p] = v;
   }
+  // The step where the first pair's likelihood would vanish bounds the
+  // search: phi' is finite below it.
+  double edge = tmax;
+  for (std::size_t p = 0; p < pairs; ++p)
+    if (w[p] != 0 && ds[p] < 0) edge = std::min(edge, s[p] / -ds[p]);
   const auto slope = [&](double t, double* curve) {
     double d1 = 0, d2 = 0;
     for (std::size_t p = 0; p < pairs; ++p) {
       if (w[p] == 0 || ds[p] == 0) continue;
-      const double v = s[p] + t * ds[p];
-      if (!(v > 0)) {
-        *curve = minusinf;
-        return minusinf;  // past where a pair's likelihood vanishes
-      }
-      const double r = ds[p] / v;
+      const double r = ds[p] / (s[p] + t * ds[p]);
       d1 += w[p] * r;
       d2 -= w[p] * r * r;
     }
     *curve = d2;
     return d1;
   };
-  double lo = 0, hi = 1, c;
-  if (slope(1, &c) >= 0) return 1;
-  double t = 0.5;
-  for (int it = 0; it < 60 && hi - lo > 1e-15; ++it) {
-    const double d1 = slope(t, &c);
-    if (d1 > 0)
-      lo = t;
-    else
-      hi = t;
-    double next = d1 != minusinf && c < 0 ? t - d1 / c : 0.5 * (lo + hi);
+  double c;
+  double hi = edge < tmax ? edge * (1 - 1e-9) : tmax, shi = slope(hi, &c);
+  if (shi >= 0 || !(hi > 0)) return hi;
+  double lo = 0, slo = slope0, t = 0, st = slope(0, &c), ct = c;
+  for (int it = 0; it < 60; ++it) {
+    double next = ct < 0 ? t - st / ct : 0.5 * (lo + hi);
     if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-    if (std::fabs(next - t) < 1e-16) break;
     t = next;
+    st = slope(t, &ct);
+    if (st >= 0) {
+      lo = t, slo = st;
+    } else {
+      hi = t, shi = st;
+    }
+    // Close enough once a step up is found: what is left to gain is below
+    // slo (hi - lo).
+    if (lo > 0 && slo * (hi - lo) < 1e-2 * slope0 * tmax) break;
+    if (hi - lo < 1e-16 * tmax) break;
   }
   return lo;
 }
@@ -128,7 +147,12 @@ double logsum(const double* a, std::size_t n, const double* w, std::size_t pairs
 simplexresult maxsimplex(const double* a, std::size_t n, const double* w, std::size_t pairs,
                          const std::array<bool, most>& free, point start, double tol) {
   std::size_t nfree = 0;
+  double weight = 0;
   for (std::size_t k = 0; k < n; ++k) nfree += free[k];
+  for (std::size_t p = 0; p < pairs; ++p) weight += w[p];
+  // The gap is a difference of sums over the pairs, each known to the
+  // rounding of its terms.
+  tol = std::max(tol, 1e-13 * weight);
   const auto normal = [&](point& u) {
     double t = 0;
     for (std::size_t k = 0; k < most; ++k) {
@@ -142,22 +166,41 @@ simplexresult maxsimplex(const double* a, std::size_t n, const double* w, std::s
   for (std::size_t k = 0; k < n; ++k) centre[k] = free[k] ? 1.0 / static_cast<double>(nfree) : 0;
   point u = start;
   if (!normal(u)) u = centre;
+  std::vector<double> s(pairs), ds(pairs);
   // A start where some pair's likelihood vanishes is moved towards the
   // centre, where none does unless the pair has nothing on any free
   // coordinate.
-  for (int k = 0; k < 60 && logsum(a, n, w, pairs, u) == minusinf; ++k)
+  for (int k = 0; k < 60 && !sums(a, n, w, pairs, u, s.data()); ++k)
     for (std::size_t i = 0; i < n; ++i) u[i] = 0.5 * (u[i] + centre[i]);
 
   simplexresult r;
-  double f;
   point g;
   std::array<point, most> h;
   for (int iter = 0;; ++iter) {
-    if (!derivatives(a, n, w, pairs, u, &f, &g, &h)) {
+    if (!sums(a, n, w, pairs, u, s.data())) {
       r.u = u;
       r.f = minusinf;
       r.gap = std::numeric_limits<double>::infinity();
       return r;
+    }
+    switch (n) {
+      case 3: derivatives<3>(a, w, pairs, s.data(), &g, &h); break;
+      case 9: derivatives<9>(a, w, pairs, s.data(), &g, &h); break;
+      default: {
+        // Other sizes are not used by the models; held to the general
+        // form for completeness.
+        g.fill(0);
+        for (auto& x : h) x.fill(0);
+        for (std::size_t p = 0; p < pairs; ++p) {
+          if (w[p] == 0) continue;
+          const double* row = a + p * n;
+          const double v = w[p] / s[p], v2 = v / s[p];
+          for (std::size_t k = 0; k < n; ++k) {
+            g[k] += v * row[k];
+            for (std::size_t l = 0; l < n; ++l) h[k][l] -= v2 * row[k] * row[l];
+          }
+        }
+      }
     }
     double mu = 0, best = minusinf, bestface = minusinf;
     std::size_t enter = 0;
@@ -168,9 +211,11 @@ simplexresult maxsimplex(const double* a, std::size_t n, const double* w, std::s
       if (u[k] > 0 && g[k] > bestface) bestface = g[k];
     }
     r.u = u;
-    r.f = f;
     r.gap = best - mu;
-    if (r.gap <= tol || iter >= 500) return r;
+    if (r.gap <= tol || iter >= 200) {
+      r.f = logsum(a, n, w, pairs, u);
+      return r;
+    }
 
     point d{};
     bool newton = false;
@@ -198,45 +243,41 @@ simplexresult maxsimplex(const double* a, std::size_t n, const double* w, std::s
           b[i] = -g[on[i]];
         }
         if (solve(kkt, b, m + 1)) {
-          double slope = 0;
-          for (std::size_t i = 0; i < m; ++i) {
-            d[on[i]] = b[i];
-            slope += g[on[i]] * b[i];
-          }
-          newton = slope > 0 && std::isfinite(slope);
+          for (std::size_t i = 0; i < m; ++i) d[on[i]] = b[i];
+          newton = true;
         }
       }
     }
-    if (newton) {
-      double tmax = 1;
-      std::size_t block = most;
-      for (std::size_t k = 0; k < n; ++k)
-        if (d[k] < 0 && u[k] / -d[k] < tmax) tmax = u[k] / -d[k], block = k;
-      double slope = 0;
-      for (std::size_t k = 0; k < n; ++k) slope += g[k] * d[k];
-      double t = tmax;
-      point v;
-      for (;;) {
-        for (std::size_t k = 0; k < n; ++k) v[k] = u[k] + t * d[k];
-        if (t == tmax && block < most) v[block] = 0;
-        for (double& x : v) x = std::max(x, 0.0);
-        const double fv = logsum(a, n, w, pairs, v);
-        if (fv >= f + 1e-4 * t * slope || t < 1e-14) break;
-        t *= 0.5;
+    if (!newton) {
+      // A step of conditional gradient towards the vertex whose gradient
+      // is highest: it takes in a coordinate that the conditions ask for.
+      for (std::size_t k = 0; k < n; ++k) d[k] = (k == enter ? 1.0 : 0.0) - u[k];
+    }
+    double slope = 0, tmax = 1;
+    std::size_t block = most;
+    for (std::size_t k = 0; k < n; ++k) {
+      slope += g[k] * d[k];
+      if (d[k] < 0 && u[k] / -d[k] < tmax) tmax = u[k] / -d[k], block = k;
+    }
+    if (!(slope > 0) || !std::isfinite(slope)) {
+      if (!newton) {
+        r.f = logsum(a, n, w, pairs, u);
+        return r;
       }
-      if (t < 1e-14) newton = false;
-      else {
-        normal(v);
-        u = v;
-        continue;
+      for (std::size_t k = 0; k < n; ++k) d[k] = (k == enter ? 1.0 : 0.0) - u[k];
+      slope = 0, tmax = 1, block = most;
+      for (std::size_t k = 0; k < n; ++k) {
+        slope += g[k] * d[k];
+        if (d[k] < 0 && u[k] / -d[k] < tmax) tmax = u[k] / -d[k], block = k;
       }
     }
-    // A step of conditional gradient towards the vertex whose gradient is
-    // highest: it takes in a coordinate that the conditions ask for.
-    for (std::size_t k = 0; k < n; ++k) d[k] = (k == enter ? 1.0 : 0.0) - u[k];
-    const double t = linemax(a, n, w, pairs, u, d);
-    if (!(t > 0)) return r;
+    const double t = linemax(a, n, w, pairs, s.data(), d, tmax, slope, ds);
+    if (!(t > 0)) {
+      r.f = logsum(a, n, w, pairs, u);
+      return r;
+    }
     for (std::size_t k = 0; k < n; ++k) u[k] = std::max(0.0, u[k] + t * d[k]);
+    if (t == tmax && block < most) u[block] = 0;
     normal(u);
   }
 }

@@ -14,6 +14,7 @@ pagefacts gatherpage(const studyfacts& s) {
   f.pedigrees.resize(npeds);
   std::unordered_map<int32_t, int> seen;
   int64_t copy = 1;
+  std::size_t text = 0;
   for (std::size_t p = 0; p < npeds; ++p) {
     pedigreefacts& ped = f.pedigrees[p];
     const person& head = s.recs[s.first[p]];
@@ -24,6 +25,9 @@ pagefacts gatherpage(const studyfacts& s) {
     for (std::size_t i = s.first[p]; i < s.end(p); ++i) ped.affected += affectednonfounder(s.recs[i]);
     ped.firstcopy = copy;
     copy += 16 * ped.pairs();
+    ped.textfrom = text;
+    while (text < s.trailers.size() && s.trailers[text].first < s.end(p)) ++text;
+    ped.textto = text;
   }
 
   // Each finding with its pedigree: -1 for the file as a whole. The

@@ -28,6 +28,8 @@ struct pedigreefacts {
   int findings = 0;        // of pedin.dat, at its lines
   // Its findings: pagefacts::found[foundfrom .. foundto), in file order.
   std::size_t foundfrom = 0, foundto = 0;
+  // The texts after its records: studyfacts::trailers[textfrom .. textto).
+  std::size_t textfrom = 0, textto = 0;
 
   int64_t pairs() const { return affected * (affected - 1) / 2; }
 };

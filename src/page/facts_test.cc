@@ -13,8 +13,8 @@ namespace sibexpand {
 namespace {
 
 // A study of pedigrees numbered from a few numbers, so that some come
-// back, with parents, affection and alleles drawn at random: findings of
-// every sort.
+// back, with parents, affection and alleles drawn at random (findings of
+// every sort) and a text after one record in ten.
 std::string randomstudy(unsigned seed) {
   std::mt19937 rng(seed);
   auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
@@ -27,6 +27,7 @@ std::string randomstudy(unsigned seed) {
       pedin += std::to_string(number) + ' ' + std::to_string(id) + ' ' + (founder ? "0 0" : "1 2") + " 0 0 0 " +
                std::to_string(pick(1, 2)) + " 0 " + std::to_string(pick(0, 2));
       for (int a = 0; a < 4; ++a) pedin += ' ' + std::to_string(pick(0, 1) ? pick(0, 6) : 0);
+      if (pick(0, 9) == 0) pedin += "  text";
       pedin += '\n';
     }
   }
@@ -78,6 +79,14 @@ TEST(Facts, EachFigureAsCountedFromTheRecords) {
       EXPECT_EQ(ped.findings, static_cast<int>(mine.size()));
       const auto counted = f.kindsof(p);
       EXPECT_EQ(std::vector<int>(counted.begin(), counted.end()), kinds);
+      // The texts after its records.
+      std::size_t texts = 0;
+      for (std::size_t t = ped.textfrom; t < ped.textto; ++t) {
+        EXPECT_GE(s.trailers[t].first, starts[p]);
+        EXPECT_LT(s.trailers[t].first, end);
+      }
+      for (const auto& t : s.trailers) texts += t.first >= starts[p] && t.first < end;
+      EXPECT_EQ(ped.textto - ped.textfrom, texts);
     }
     // Before the first record: the file as a whole.
     std::size_t before = 0;

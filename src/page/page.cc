@@ -23,14 +23,16 @@ std::string_view downstream(findingkind k) {
       return "The run begins a new pedigree where the number comes back, and the linkage programs "
              "see two pedigrees of that number.";
     case findingkind::individuals:
-      return "unknown stops or crashes, and the whole run of the linkage programs that holds the "
-             "pedigree fails.";
+      return "unknown stops or crashes on a number of 0 or less or repeated, and the whole run of "
+             "the linkage programs that holds the pedigree fails; on a number of 1000 or more it may "
+             "crash or misread the pedigree (--renumber mends it).";
     case findingkind::parents:
       return "unknown stops or crashes, or linkmap crashes: the whole run of the linkage programs "
              "that holds the pedigree fails.";
     case findingkind::sexes:
       return "A sex other than 1 or 2 stops unknown, a father of another sex crashes linkmap: the "
-             "whole run fails. A mother of another sex gives every copy ln-likelihood -1e20.";
+             "whole run fails. A mother of another sex gives every copy ln-likelihood -1e20; what "
+             "linkmap computes for one person as both parents means nothing.";
     case findingkind::links:
       return "linkmap follows columns 5 to 7, and crashes (the whole run fails) or misreads the "
              "pedigree.";
@@ -77,6 +79,11 @@ constexpr std::string_view head =
     "td,th{border:1px solid #ccc;padding:2px 6px;text-align:left;vertical-align:top}\n"
     ".fail{border:2px solid #c00;padding:.5em;background:#fee}\n"
     ".ix{max-height:6em;overflow:auto;border:1px solid #ccc;padding:2px 6px;word-spacing:.4em}\n"
+    ".tc{content-visibility:auto}\n"
+    ".tc table{margin:0}.tc+.tc tr:first-child>*{border-top:0}\n"
+    ".pt{table-layout:fixed;width:52em}\n"
+    ".pt tr>:nth-child(1){width:7em}.pt tr>:nth-child(2){width:5em}.pt tr>:nth-child(3){width:5em}\n"
+    ".pt tr>:nth-child(4){width:11em}.pt tr>:nth-child(5){width:3.5em}\n"
     "section{border-top:1px solid #ccc;margin-top:1em;content-visibility:auto}\n"
     ".d{display:flex;flex-wrap:wrap;gap:1em;align-items:flex-start;overflow-x:auto}\n"
     ".g{flex:none;position:relative}\n"
@@ -183,14 +190,11 @@ void writepedigree(const studyfacts& s, const pagefacts& facts, std::size_t p, c
   const std::size_t from = s.first[p], to = s.end(p);
   const pedlayout& lay = d.layout;
   const std::span<const std::size_t> found = facts.foundin(p);
-  const auto texts = std::lower_bound(s.trailers.begin(), s.trailers.end(), from,
-                                      [](const std::pair<std::size_t, std::string>& x, std::size_t i) { return x.first < i; });
-  const auto textsend = std::lower_bound(texts, s.trailers.end(), to,
-                                         [](const std::pair<std::size_t, std::string>& x, std::size_t i) { return x.first < i; });
+  const auto texts = std::span(s.trailers).subspan(ped.textfrom, ped.textto - ped.textfrom);
   o << "<section id=";
   anchor(o, ped);
   o << " style=\"contain-intrinsic-size:auto "
-    << sectionheight(s, lay, ped.pairs(), found, {texts, textsend})
+    << sectionheight(s, lay, ped.pairs(), found, texts)
     << "px\"><h3>Pedigree " << int64_t{ped.pedno} << "</h3><p>Lines " << int64_t{ped.line} << " to "
     << int64_t{s.recs[to - 1].line} << " of pedin.dat, " << plural(d.records, "person", "persons")
     << ".</p><div class=d><div class=g><svg width=" << int64_t{lay.width} << " height=" << int64_t{lay.height}
@@ -242,12 +246,12 @@ void writepedigree(const studyfacts& s, const pagefacts& facts, std::size_t p, c
     }
     o << "</ol>";
   }
-  if (texts != textsend) {
+  if (!texts.empty()) {
     o << "<table><tr><th>Person</th><th>Its record's line</th><th>Text after the record</th></tr>";
-    for (auto t = texts; t != textsend; ++t) {
-      const person& r = s.recs[t->first];
+    for (const auto& [record, text] : texts) {
+      const person& r = s.recs[record];
       o << "<tr><td>" << int64_t{idof(r)} << "</td><td>" << int64_t{r.line} << "</td><td>";
-      o.text(t->second);
+      o.text(text);
       o << "</td></tr>";
     }
     o << "</table>";
@@ -255,10 +259,14 @@ void writepedigree(const studyfacts& s, const pagefacts& facts, std::size_t p, c
   o << "</section>\n";
 }
 
+// The rows of one table of the pedigrees.
+constexpr std::size_t tablerows = 250;
+
 }  // namespace
 
 void writepage(const studyfacts& s, outstream& out) {
   const pagefacts facts = gatherpage(s);
+  std::vector<std::string> kinds;
   pagetext o(out);
   o << head;
   if (!s.failure.empty()) {
@@ -323,18 +331,35 @@ void writepage(const studyfacts& s, outstream& out) {
   }
   o << "</table>\n";
 
-  o << "<h2>Pedigrees</h2>\n<p>Most findings first; each links to its drawing.</p>\n"
-       "<table><tr><th>Pedigree</th><th>Line</th><th>Persons</th><th>Affected non-founders</th><th>Pairs</th><th>Findings</th></tr>\n";
-  for (std::size_t p : facts.table) {
-    const pedigreefacts& ped = facts.pedigrees[p];
-    o << "<tr><td><a href=#";
-    anchor(o, ped);
-    o << '>' << int64_t{ped.pedno} << "</a></td><td>"
-      << int64_t{ped.line} << "</td><td>" << int64_t{ped.persons} << "</td><td>" << ped.affected << "</td><td>"
-      << ped.pairs() << "</td><td>" << kindlist(facts.kindsof(p)) << "</td></tr>\n";
-    o.spill();
+  o << "<h2>Pedigrees</h2>\n<p>Most findings first; each links to its drawing.</p>\n";
+  // In tables of `tablerows` rows, each a box the browser may skip as it
+  // skips the drawings: one table of every pedigree took it longer to lay
+  // out than all the drawings it shows. Their columns are of fixed widths,
+  // so that they line up from one table to the next.
+  for (std::size_t from = 0; from < facts.table.size(); from += tablerows) {
+    const std::span<const std::size_t> rows =
+        std::span(facts.table).subspan(from, std::min(tablerows, facts.table.size() - from));
+    kinds.clear();
+    int64_t height = from == 0 ? 30 : 0;
+    for (std::size_t p : rows) {
+      kinds.push_back(kindlist(facts.kindsof(p)));
+      height += 24 * (1 + static_cast<int64_t>(kinds.back().size() / 36));
+    }
+    o << "<div class=tc style=\"contain-intrinsic-size:auto " << height << "px\"><table class=pt>";
+    if (from == 0)
+      o << "<tr><th>Pedigree</th><th>Line</th><th>Persons</th><th>Affected non-founders</th><th>Pairs</th>"
+           "<th>Findings</th></tr>\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const pedigreefacts& ped = facts.pedigrees[rows[i]];
+      o << "<tr><td><a href=#";
+      anchor(o, ped);
+      o << '>' << int64_t{ped.pedno} << "</a></td><td>" << int64_t{ped.line} << "</td><td>" << int64_t{ped.persons}
+        << "</td><td>" << ped.affected << "</td><td>" << ped.pairs() << "</td><td>" << kinds[i] << "</td></tr>\n";
+      o.spill();
+    }
+    o << "</table></div>\n";
   }
-  o << "</table>\n<h2>Drawings</h2>\n";
+  o << "<h2>Drawings</h2>\n";
 
   drawing d;
   for (std::size_t p = 0; p < facts.pedigrees.size(); ++p) {

@@ -29,6 +29,10 @@ class memin : public source {
     left_ -= k;
     return static_cast<long>(k);
   }
+  // As memfiles::stamp() gives it for the text when it was opened.
+  std::string stamp() const override {
+    return std::to_string(text_.size()) + ":" + std::to_string(std::hash<std::string>{}(text_));
+  }
 
  private:
   std::string text_;

@@ -22,9 +22,19 @@ std::string reason(int (*stopped)()) {
 // Whether a call that errno says a signal interrupted is tried again.
 bool again(int (*stopped)()) { return errno == EINTR && (stopped == nullptr || stopped() == 0); }
 
+// A stamp from what stat(2) says of a file.
+std::string stampof(const struct stat& st) {
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) +
+         ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+         std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
+
 class fdin : public source {
  public:
-  fdin(int fd, bool owned, int (*stopped)() = nullptr) : fd_(fd), owned_(owned), stopped_(stopped) {}
+  fdin(int fd, bool owned, int (*stopped)() = nullptr, const struct stat* opened = nullptr)
+      : fd_(fd), owned_(owned), stopped_(stopped), hasopened_(opened != nullptr) {
+    if (opened) opened_ = *opened;
+  }
   ~fdin() override {
     if (owned_) ::close(fd_);
   }
@@ -37,11 +47,20 @@ class fdin : public source {
       return -1;
     }
   }
+  // The stamp as the file was when opened, where the opener took its
+  // stat then.
+  std::string stamp() const override {
+    if (hasopened_) return stampof(opened_);
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 ? stampof(st) : "";
+  }
 
  private:
   int fd_;
   bool owned_;
   int (*stopped_)();
+  bool hasopened_;
+  struct stat opened_ {};
 };
 
 class fdout : public sink {
@@ -103,18 +122,14 @@ std::unique_ptr<source> diskfiles::openread(const std::string& name, std::string
     ::close(fd);
     return nullptr;
   }
-  return std::make_unique<fdin>(fd, true, stopped_);
+  return std::make_unique<fdin>(fd, true, stopped_, &st);
 }
 
 std::string filesystem::stamp(const std::string&) { return ""; }
 
 std::string diskfiles::stamp(const std::string& name) {
   struct stat st;
-  if (::stat(name.c_str(), &st) != 0) return "";
-  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
-         std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
-         std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ctim.tv_sec) + "." +
-         std::to_string(st.st_ctim.tv_nsec);
+  return ::stat(name.c_str(), &st) == 0 ? stampof(st) : "";
 }
 
 std::unique_ptr<sink> diskfiles::openwrite(const std::string& name, std::string* err) {

@@ -16,6 +16,10 @@ class source {
  public:
   virtual ~source() = default;
   virtual long read(char* buf, std::size_t n, std::string* err) = 0;
+  // The stamp of what it reads, as filesystem::stamp() gives it for the
+  // name it was opened by, taken without looking the name up again; ""
+  // where it cannot be told (this default).
+  virtual std::string stamp() const { return ""; }
 };
 
 // A byte sink. write() takes all n bytes or returns false with *err set;

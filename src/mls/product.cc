@@ -1,0 +1,250 @@
+#include "mls/product.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace sibexpand::mls {
+namespace {
+
+constexpr double minusinf = -std::numeric_limits<double>::infinity();
+using vec6 = std::array<double, 6>;
+using mat6 = std::array<vec6, 6>;
+
+// F(alpha, beta) = sum_p w_p ln(alpha' Y_p beta) - W ln(alpha' Z0 beta),
+// Y_p,ij = z0_ij x_pij: the study's ln-likelihood ratio at the point,
+// unchanged by scaling alpha or beta.
+double value(const evidence& e, const classtable& z0, const vec6& v) {
+  double f = 0, weight = 0;
+  for (std::size_t p = 0; p < e.pairs(); ++p) {
+    if (e.w[p] == 0) continue;
+    const double* x = &e.x[9 * p];
+    double s = 0;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) s += v[i] * v[3 + j] * z0[3 * i + j] * x[3 * i + j];
+    if (!(s > 0)) return minusinf;
+    f += e.w[p] * std::log(s);
+    weight += e.w[p];
+  }
+  double t = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) t += v[i] * v[3 + j] * z0[3 * i + j];
+  return t > 0 ? f - weight * std::log(t) : minusinf;
+}
+
+// Gradient and Hessian of F at v.
+void derivatives(const evidence& e, const classtable& z0, const vec6& v, vec6* g, mat6* h) {
+  vec6 gg{};
+  mat6 hh{};
+  double weight = 0;
+  for (std::size_t p = 0; p < e.pairs(); ++p) {
+    const double w = e.w[p];
+    if (w == 0) continue;
+    weight += w;
+    const double* x = &e.x[9 * p];
+    double y[9];
+    for (int c = 0; c < 9; ++c) y[c] = z0[c] * x[c];
+    double u[3], r[3];  // u = Y beta, r = Y' alpha
+    for (int i = 0; i < 3; ++i) {
+      u[i] = y[3 * i] * v[3] + y[3 * i + 1] * v[4] + y[3 * i + 2] * v[5];
+      r[i] = y[i] * v[0] + y[3 + i] * v[1] + y[6 + i] * v[2];
+    }
+    const double s = v[0] * u[0] + v[1] * u[1] + v[2] * u[2];
+    const double a = w / s, b = a / s;
+    const double d[6] = {u[0], u[1], u[2], r[0], r[1], r[2]};
+    for (int k = 0; k < 6; ++k) {
+      gg[k] += a * d[k];
+      for (int l = k; l < 6; ++l) hh[k][l] -= b * d[k] * d[l];
+    }
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) hh[i][3 + j] += a * y[3 * i + j];
+  }
+  // The normalisation: -W ln(alpha' Z0 beta).
+  double u[3], r[3];
+  for (int i = 0; i < 3; ++i) {
+    u[i] = z0[3 * i] * v[3] + z0[3 * i + 1] * v[4] + z0[3 * i + 2] * v[5];
+    r[i] = z0[i] * v[0] + z0[3 + i] * v[1] + z0[6 + i] * v[2];
+  }
+  const double t = v[0] * u[0] + v[1] * u[1] + v[2] * u[2];
+  const double a = weight / t, b = a / t;
+  const double d[6] = {u[0], u[1], u[2], r[0], r[1], r[2]};
+  for (int k = 0; k < 6; ++k) {
+    gg[k] -= a * d[k];
+    for (int l = k; l < 6; ++l) hh[k][l] += b * d[k] * d[l];
+  }
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) hh[i][3 + j] -= a * z0[3 * i + j];
+  for (int k = 0; k < 6; ++k)
+    for (int l = 0; l < k; ++l) hh[k][l] = hh[l][k];
+  *g = gg;
+  *h = hh;
+}
+
+// Solves m y = b in place (size d <= 8) by elimination with partial
+// pivoting; false where m is singular.
+bool solve(std::array<std::array<double, 8>, 8>& m, std::array<double, 8>& b, int d) {
+  for (int c = 0; c < d; ++c) {
+    int piv = c;
+    for (int r = c + 1; r < d; ++r)
+      if (std::fabs(m[r][c]) > std::fabs(m[piv][c])) piv = r;
+    if (!(std::fabs(m[piv][c]) > 0)) return false;
+    std::swap(m[piv], m[c]);
+    std::swap(b[piv], b[c]);
+    for (int r = c + 1; r < d; ++r) {
+      const double q = m[r][c] / m[c][c];
+      for (int k = c; k < d; ++k) m[r][k] -= q * m[c][k];
+      b[r] -= q * b[c];
+    }
+  }
+  for (int c = d; c-- > 0;) {
+    double s = b[c];
+    for (int k = c + 1; k < d; ++k) s -= m[c][k] * b[k];
+    b[c] = s / m[c][c];
+  }
+  return true;
+}
+
+bool normal(vec6& v) {
+  for (int side = 0; side < 2; ++side) {
+    double t = 0;
+    for (int k = 3 * side; k < 3 * side + 3; ++k) t += v[k] = std::max(v[k], 0.0);
+    if (!(t > 0)) return false;
+    for (int k = 3 * side; k < 3 * side + 3; ++k) v[k] /= t;
+  }
+  return true;
+}
+
+}  // namespace
+
+classtable productz(const productpoint& p, const classtable& z0) {
+  classtable z{};
+  double t = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      t += z[3 * i + j] = p.alpha[static_cast<std::size_t>(i)] * p.beta[static_cast<std::size_t>(j)] * z0[3 * i + j];
+  for (double& x : z) x = t > 0 ? x / t : 0;
+  return z;
+}
+
+productpoint climbproduct(const evidence& e, const classtable& z0, productpoint start, double tol) {
+  double weight = 0;
+  for (double w : e.w) weight += w;
+  tol = std::max(tol, 1e-13 * weight);
+  vec6 v = {start.alpha[0], start.alpha[1], start.alpha[2], start.beta[0], start.beta[1], start.beta[2]};
+  // A coordinate that no class of prior above 0 can use stays 0.
+  std::array<bool, 6> usable{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (z0[3 * i + j] > 0) usable[i] = usable[3 + j] = true;
+  for (int k = 0; k < 6; ++k)
+    if (!usable[k]) v[k] = 0;
+  vec6 centre{};
+  for (int k = 0; k < 6; ++k) centre[k] = usable[k] ? 1 : 0;
+  normal(centre);
+  if (!normal(v)) v = centre;
+  double f = value(e, z0, v);
+  for (int k = 0; k < 60 && f == minusinf; ++k) {
+    for (int i = 0; i < 6; ++i) v[i] = 0.5 * (v[i] + centre[i]);
+    f = value(e, z0, v);
+  }
+  vec6 g;
+  mat6 h;
+  for (int iter = 0; iter < 100 && f > minusinf; ++iter) {
+    derivatives(e, z0, v, &g, &h);
+    // F does not change with the scale of alpha or of beta, so alpha'g =
+    // beta'g = 0: the point is a maximum on the faces where every free
+    // coordinate's slope is 0, and a coordinate at 0 with a slope above 0
+    // asks to come in.
+    double worst = 0;
+    int enter = -1;
+    for (int k = 0; k < 6; ++k)
+      if (usable[k] && g[k] > worst) worst = g[k], enter = k;
+    double faceslope = 0;
+    for (int k = 0; k < 6; ++k)
+      if (v[k] > 0) faceslope = std::max(faceslope, std::fabs(g[k]));
+    if (worst <= tol && faceslope <= tol) break;
+
+    vec6 d{};
+    bool newton = false;
+    if (faceslope > 0.1 * worst) {
+      // Newton on the faces: [H - tau D, A; A', 0] [d; nu] = [-g; 0], A
+      // the two sums, tau raised until the step climbs and the model is
+      // concave along it.
+      int on[6], m = 0, ends[2] = {0, 0};
+      for (int k = 0; k < 6; ++k)
+        if (v[k] > 0) on[m++] = k, ++ends[k / 3];
+      double scale = 0;
+      for (int k = 0; k < 6; ++k) scale = std::max(scale, std::fabs(h[k][k]));
+      for (double tau = 0; tau < 1e8 * (scale + 1) && !newton; tau = tau == 0 ? 1e-10 * (scale + 1) : 10 * tau) {
+        std::array<std::array<double, 8>, 8> kkt{};
+        std::array<double, 8> b{};
+        for (int i = 0; i < m; ++i) {
+          for (int j = 0; j < m; ++j) kkt[i][j] = h[on[i]][on[j]];
+          kkt[i][i] -= tau + 1e-14 * scale;
+          kkt[i][m + on[i] / 3] = kkt[m + on[i] / 3][i] = 1;
+          b[i] = -g[on[i]];
+        }
+        // A side with one coordinate left has no direction of its own.
+        int rows = m + 2;
+        for (int side = 0; side < 2; ++side)
+          if (ends[side] == 0) kkt[m + side][m + side] = 1;
+        if (!solve(kkt, b, rows)) continue;
+        double slope = 0, curve = 0;
+        vec6 t{};
+        for (int i = 0; i < m; ++i) t[on[i]] = b[i];
+        for (int k = 0; k < 6; ++k) {
+          slope += g[k] * t[k];
+          for (int l = 0; l < 6; ++l) curve += t[k] * h[k][l] * t[l];
+        }
+        if (slope > 0 && curve < 0 && std::isfinite(slope)) {
+          d = t;
+          newton = true;
+        }
+      }
+    }
+    if (!newton) {
+      if (enter < 0) {
+        // No slope asks a coordinate in and the faces give no step up:
+        // climb along the gradient on the faces.
+        for (int side = 0; side < 2; ++side) {
+          double mean = 0;
+          int n = 0;
+          for (int k = 3 * side; k < 3 * side + 3; ++k)
+            if (v[k] > 0) mean += g[k], ++n;
+          mean /= std::max(n, 1);
+          for (int k = 3 * side; k < 3 * side + 3; ++k) d[k] = v[k] > 0 ? g[k] - mean : 0;
+        }
+      } else {
+        // Towards the corner of the coordinate that asks to come in, on
+        // its own side.
+        const int side = enter / 3;
+        for (int k = 3 * side; k < 3 * side + 3; ++k) d[k] = (k == enter ? 1.0 : 0.0) - v[k];
+      }
+    }
+    double tmax = newton ? 1 : HUGE_VAL, slope = 0;
+    int block = -1;
+    for (int k = 0; k < 6; ++k) {
+      slope += g[k] * d[k];
+      if (d[k] < 0 && v[k] / -d[k] < tmax) tmax = v[k] / -d[k], block = k;
+    }
+    if (!newton && tmax == HUGE_VAL) tmax = 1;
+    if (!(slope > 0)) break;
+    // Backtracking from the longest step the simplices allow.
+    double t = tmax;
+    vec6 next;
+    double fn = minusinf;
+    for (int k = 0; k < 60; ++k, t *= 0.5) {
+      for (int i = 0; i < 6; ++i) next[i] = std::max(0.0, v[i] + t * d[i]);
+      if (t == tmax && block >= 0) next[block] = 0;
+      if (!normal(next)) continue;
+      fn = value(e, z0, next);
+      if (fn >= f + 1e-4 * t * slope) break;
+    }
+    if (!(fn > f)) break;
+    v = next;
+    f = fn;
+  }
+  return {{v[0], v[1], v[2]}, {v[3], v[4], v[5]}, f};
+}
+
+}  // namespace sibexpand::mls
