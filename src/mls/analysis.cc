@@ -150,12 +150,21 @@ thetas readthetas(filesystem& fs, const std::string& name) {
   return t;
 }
 
+// v with `decimals` decimals appended to *out, correctly rounded as
+// printf rounds; 0.000000 for a value that rounds to 0 from below.
+void putfixed(std::string* out, double v, int decimals) {
+  char b[400];
+  const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, decimals);
+  const char* first = b;
+  if (b[0] == '-' && std::string_view(b + 1, static_cast<std::size_t>(r.ptr - b - 1)).find_first_not_of("0.") ==
+                         std::string_view::npos)
+    ++first;
+  out->append(first, static_cast<std::size_t>(r.ptr - first));
+}
+
 std::string fixed(double v, int decimals) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.*f", decimals, v);
-  std::string s = b;
-  // Rounding leaves -0.000000 of a value just below 0.
-  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  std::string s;
+  putfixed(&s, v, decimals);
   return s;
 }
 
@@ -347,13 +356,26 @@ class analysis {
               "pair\tpedigree\tfirst_sib\tsecond_sib\tweight\tevaluation\tlod_general\t"
               "lod_product\tlod_gene1\tlod_gene2\n");
     std::string row;
+    const auto number = [&](long v) {
+      char b[24];
+      row.append(b, std::to_chars(b, b + sizeof b, v).ptr);
+      row += '\t';
+    };
     for (std::size_t q = 0, p = 0; q < pairs_.size(); ++q) {
       const pairrow& r = pairs_[q];
       if (!r.kept) continue;
-      row = std::to_string(q + 1) + "\t" + std::to_string(r.pedigree) + "\t" + std::to_string(r.first) +
-            "\t" + std::to_string(r.second) + "\t" + fixed(e_.w[p], 6) + "\t1";
-      for (std::size_t m = 1; m <= 4; ++m) row += "\t" + fixed(pairlod(&e_.x[9 * p], models_[m].z), 6);
-      row += "\n";
+      row.clear();
+      number(static_cast<long>(q + 1));
+      number(r.pedigree);
+      number(r.first);
+      number(r.second);
+      putfixed(&row, e_.w[p], 6);
+      row += "\t1";
+      for (std::size_t m = 1; m <= 4; ++m) {
+        row += '\t';
+        putfixed(&row, pairlod(&e_.x[9 * p], models_[m].z), 6);
+      }
+      row += '\n';
       writetext(pairs, row);
       ++p;
     }
