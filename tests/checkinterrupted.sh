@@ -224,6 +224,16 @@ report_links() {
   cmp -s pages/p.html page.html || say "the page is not at the end of the links"
   notemp pages
   rm -rf r.html r2.html pages
+  # A pipe, and the system's link to it, are written in place.
+  env -C big "$tool" --report /dev/stdout 2> err | cmp -s - page.html || say "--report /dev/stdout into a pipe: $(cat err)"
+  mkfifo pipe.html
+  cat pipe.html > piped &
+  env -C big "$tool" --report ../pipe.html 2> err || say "--report to a FIFO: $(cat err)"
+  wait $!
+  cmp -s piped page.html || say "--report to a FIFO wrote other than the page"
+  [ -p pipe.html ] || say "the FIFO was replaced"
+  notemp .
+  rm -f pipe.html piped
 }
 
 mkdir full

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "run/stream/quote.h"
 #include "run/stream/textstream.h"
 
 namespace sibexpand::handover {
@@ -60,20 +61,7 @@ int32_t leadingnumber(std::string_view s) {
   return err == std::errc() && end != s.data() && n > 0 ? n : 0;
 }
 
-std::string printable(std::string_view s) {
-  constexpr std::size_t most = 120;
-  std::string out;
-  for (unsigned char c : s.substr(0, most)) {
-    if (c < 0x20 || c == 0x7f) {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\x%02x", c);
-      out += b;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return s.size() > most ? out + "..." : out;
-}
+std::string printable(std::string_view s) { return escaped(s, 120); }
 
 // The end of a file, at most tailbytes of it; "" where it cannot be read.
 std::string tail(filesystem& fs, const std::string& name, bool* found) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "handover/runplan.h"
 #include "locus/readmap.h"
 #include "mls/models.h"
 #include "mls/weights.h"
@@ -16,12 +17,9 @@
 namespace sibexpand::mls {
 namespace {
 
-constexpr std::string_view runshead = "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons";
-constexpr std::string_view pairshead =
-    "pair\tpedigree\tfirst_sib\tsecond_sib\tfather\tmother\tparents_founders";
-constexpr std::string_view tablehead =
-    "copy\trun\tpair\tpedigree\tfirst_sib\tsecond_sib\tconfiguration\tibd_gene1\tibd_gene2\t"
-    "evaluation\tln_like\tlog10_like";
+using handover::pairshead;
+const std::string tablehead =
+    std::string(handover::copieshead) + "\t" + std::string(handover::likelihoodcolumns);
 constexpr const char* columnnames[12] = {"copy",          "run",        "pair",      "pedigree",
                                          "first_sib",     "second_sib", "configuration",
                                          "ibd_gene1",     "ibd_gene2",  "evaluation",
@@ -86,31 +84,8 @@ bool nextline(instream& s, std::string_view* line) {
 struct pairrow {
   int32_t pedigree = 0, first = 0, second = 0;
   bool full = false;  // parents_founders
+  bool kept = false;  // in the evidence, in the order of the pairs
 };
-
-std::vector<std::string> readruns(filesystem& fs, const std::string& name) {
-  const std::string text = readwhole(fs, name);
-  const std::vector<std::string_view> l = lines(text);
-  // A split that groups its runs into Slurm tasks adds the column task.
-  const bool tasks = !l.empty() && l[0] == std::string(runshead) + "\ttask";
-  if (l.empty() || (l[0] != runshead && !tasks))
-    refuse(name + ":1", "expected the head of the table of runs");
-  const std::size_t columns = tasks ? 7 : 6;
-  std::vector<std::string> runs;
-  for (std::size_t i = 1; i < l.size(); ++i) {
-    std::string_view f[8];
-    const std::size_t n = cut(l[i], f, 8);
-    long number = 0;
-    if (n != columns || !f[0].starts_with("run") || !whole(f[0].substr(3), &number) ||
-        number != static_cast<long>(runs.size()) + 1)
-      refuse(name + ":" + std::to_string(i + 1),
-             "expected run " + std::to_string(runs.size() + 1) + " and its " +
-                 (tasks ? "seven" : "six") + " columns");
-    runs.emplace_back(f[0]);
-  }
-  if (runs.empty()) refuse(name + ":2", "expected a run, found the end of the file");
-  return runs;
-}
 
 std::vector<pairrow> readpairs(filesystem& fs, const std::string& name) {
   const std::string text = readwhole(fs, name);
@@ -175,12 +150,21 @@ thetas readthetas(filesystem& fs, const std::string& name) {
   return t;
 }
 
+// v with `decimals` decimals appended to *out, correctly rounded as
+// printf rounds; 0.000000 for a value that rounds to 0 from below.
+void putfixed(std::string* out, double v, int decimals) {
+  char b[400];
+  const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, decimals);
+  const char* first = b;
+  if (b[0] == '-' && std::string_view(b + 1, static_cast<std::size_t>(r.ptr - b - 1)).find_first_not_of("0.") ==
+                         std::string_view::npos)
+    ++first;
+  out->append(first, static_cast<std::size_t>(r.ptr - first));
+}
+
 std::string fixed(double v, int decimals) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.*f", decimals, v);
-  std::string s = b;
-  // Rounding leaves -0.000000 of a value just below 0.
-  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  std::string s;
+  putfixed(&s, v, decimals);
   return s;
 }
 
@@ -188,7 +172,11 @@ std::string lambda(double a0) { return a0 > 0 ? fixed(1 / (4 * a0), 4) : "inf"; 
 
 std::string fractions(const std::vector<double>& v, int decimals) {
   std::string s;
-  for (double x : v) s += (s.empty() ? "" : " ") + fixed(x, decimals);
+  for (double x : v) {
+    // Appended piece by piece: g++ 12 warns falsely of a sum of strings here.
+    if (!s.empty()) s += ' ';
+    s += fixed(x, decimals);
+  }
   return s;
 }
 
@@ -200,9 +188,18 @@ class analysis {
   int run(std::string* message) {
     readmap();
     pairs_ = readpairs(fs_, path("pairs.tsv"));
+    // Room for every pair at once: grown as they come, the tables would
+    // hold up to twice as much.
+    e_.x.reserve(classes * pairs_.size());
+    e_.w.reserve(pairs_.size());
     readtable();
-    std::vector<pairrow>().swap(pairs_);
-    if (weighting_ == weighting::sibship) e_.w = sibshipweights(kept_);
+    if (weighting_ == weighting::sibship) {
+      std::vector<sibpair> kept;
+      kept.reserve(e_.pairs());
+      for (const pairrow& p : pairs_)
+        if (p.kept) kept.push_back({p.pedigree, p.first, p.second});
+      e_.w = sibshipweights(kept);
+    }
     models_ = fitall(e_, z0_);
     write();
     *message = impossible_;
@@ -214,7 +211,8 @@ class analysis {
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
   void readmap() {
-    const std::vector<std::string> runs = readruns(fs_, path("runs.tsv"));
+    std::vector<std::string> runs;
+    for (const handover::plannedrun& r : handover::readruns(fs_, path("runs.tsv"))) runs.push_back(r.name);
     const std::string first = path(runs[0] + "/datafile.dat");
     const std::string text = readwhole(fs_, first);
     for (std::size_t r = 1; r < runs.size(); ++r) {
@@ -303,7 +301,7 @@ class analysis {
           s.fail(here, "pair " + std::to_string(q) + " is not in " + path("pairs.tsv") + ", which holds " +
                            std::to_string(pairs_.size()) + ": the two tables are not of one split");
       }
-      const pairrow& p = pairs_[static_cast<std::size_t>(q - 1)];
+      pairrow& p = pairs_[static_cast<std::size_t>(q - 1)];
       if (v[3] != p.pedigree || v[4] != p.first || v[5] != p.second)
         s.fail(here, "pair " + std::to_string(q) + " is pedigree " + std::to_string(v[3]) + ", sibs " +
                          std::to_string(v[4]) + " and " + std::to_string(v[5]) + ", but " +
@@ -331,7 +329,7 @@ class analysis {
     return {(x >> 3 & 1) + (x >> 2 & 1), (x >> 1 & 1) + (x & 1)};
   }
 
-  void finishpair(int32_t q, const pairrow& p, const double* ln, const std::string& name, long line) {
+  void finishpair(int32_t q, pairrow& p, const double* ln, const std::string& name, long line) {
     ++pairs_seen_;
     if (!p.full) {
       ++notfull_;
@@ -345,32 +343,43 @@ class analysis {
                      "): every copy is impossible under the map; left out\n";
       return;
     }
-    kept_.push_back({p.pedigree, p.first, p.second});
-    numbers_.push_back(q);
-  }
-
-  // Writes DIR/name whole: under a temporary name, renamed over it once
-  // every byte is written.
-  void publish(const std::string& name, const std::string& text) {
-    outstream s(&fs_, 1 << 16);
-    openwhole(s, path(name));
-    writetext(s, text);
-    s.close();
+    p.kept = true;
   }
 
   void write() {
     // pair pedigree first_sib second_sib weight evaluation lod_general
-    // lod_product lod_gene1 lod_gene2
-    std::string pairs =
-        "pair\tpedigree\tfirst_sib\tsecond_sib\tweight\tevaluation\tlod_general\tlod_product\t"
-        "lod_gene1\tlod_gene2\n";
-    for (std::size_t p = 0; p < e_.pairs(); ++p) {
-      pairs += std::to_string(numbers_[p]) + "\t" + std::to_string(kept_[p].pedigree) + "\t" +
-               std::to_string(kept_[p].first) + "\t" + std::to_string(kept_[p].second) + "\t" +
-               fixed(e_.w[p], 6) + "\t1";
-      for (int m = 1; m <= 4; ++m) pairs += "\t" + fixed(pairlod(&e_.x[9 * p], models_[static_cast<std::size_t>(m)].z), 6);
-      pairs += "\n";
+    // lod_product lod_gene1 lod_gene2; written row by row, as it is the
+    // size of the study.
+    outstream pairs(&fs_, 1 << 16);
+    openwhole(pairs, path("mls-pairs.tsv"));
+    writetext(pairs,
+              "pair\tpedigree\tfirst_sib\tsecond_sib\tweight\tevaluation\tlod_general\t"
+              "lod_product\tlod_gene1\tlod_gene2\n");
+    std::string row;
+    const auto number = [&](long v) {
+      char b[24];
+      row.append(b, std::to_chars(b, b + sizeof b, v).ptr);
+      row += '\t';
+    };
+    for (std::size_t q = 0, p = 0; q < pairs_.size(); ++q) {
+      const pairrow& r = pairs_[q];
+      if (!r.kept) continue;
+      row.clear();
+      number(static_cast<long>(q + 1));
+      number(r.pedigree);
+      number(r.first);
+      number(r.second);
+      putfixed(&row, e_.w[p], 6);
+      row += "\t1";
+      for (std::size_t m = 1; m <= 4; ++m) {
+        row += '\t';
+        putfixed(&row, pairlod(&e_.x[9 * p], models_[m].z), 6);
+      }
+      row += '\n';
+      writetext(pairs, row);
+      ++p;
     }
+    pairs.close();
     // evaluation model parameters lod z00 .. z22 lambda_gene1 lambda_gene2
     std::string table =
         "evaluation\tmodel\tparameters\tlod\tz00\tz01\tz02\tz10\tz11\tz12\tz20\tz21\tz22\t"
@@ -380,8 +389,10 @@ class analysis {
       for (double z : m.z) table += "\t" + fixed(z, 6);
       table += "\t" + lambda(margin1(m.z)[0]) + "\t" + lambda(margin2(m.z)[0]) + "\n";
     }
-    publish("mls-pairs.tsv", pairs);
-    publish("mls.tsv", table);
+    outstream models(&fs_, 1 << 16);
+    openwhole(models, path("mls.tsv"));
+    writetext(models, table);
+    models.close();
     writetext(out_, report());
     out_.close();
   }
@@ -426,8 +437,6 @@ class analysis {
   classtable z0_{};
   std::vector<pairrow> pairs_;
   evidence e_;
-  std::vector<sibpair> kept_;
-  std::vector<int32_t> numbers_;  // each kept pair's number
   long rowline_ = 1;
   long pairs_seen_ = 0, notfull_ = 0, impossiblepairs_ = 0;
   std::string impossible_;

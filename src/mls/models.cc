@@ -11,6 +11,8 @@ namespace {
 
 constexpr double ln10 = 2.302585092994045684;
 constexpr std::array<double, 3> q = {0.25, 0.5, 0.25};
+constexpr std::size_t productclimbs = 3;
+constexpr int lattice = 3;
 
 // The bits a, b, c, d of configuration k: k - 1 = 8a + 4b + 2c + d.
 struct bits {
@@ -66,11 +68,13 @@ margins fitgene(const std::vector<double>& rows, const evidence& e) {
 
 // The triangle's points are sum_k l_k corner_k, l in the simplex: the
 // same problem in l, on rows a_p . corner_k.
-margins fittriangle(const std::vector<double>& rows, const evidence& e) {
-  std::vector<double> t(rows.size());
-  for (std::size_t p = 0; p < e.pairs(); ++p)
+// The rows are turned into the triangle's in place.
+margins fittriangle(std::vector<double>& t, const evidence& e) {
+  for (std::size_t p = 0; p < e.pairs(); ++p) {
+    const double a[3] = {t[3 * p], t[3 * p + 1], t[3 * p + 2]};
     for (std::size_t k = 0; k < 3; ++k)
-      for (std::size_t i = 0; i < 3; ++i) t[3 * p + k] += corners[k][i] * rows[3 * p + i];
+      t[3 * p + k] = corners[k][0] * a[0] + corners[k][1] * a[1] + corners[k][2] * a[2];
+  }
   const simplexresult r =
       maxsimplex(t.data(), 3, e.w.data(), e.pairs(), three, {1.0 / 3, 1.0 / 3, 1.0 / 3});
   margins m;
@@ -199,9 +203,14 @@ std::vector<model> fitall(const evidence& e, const classtable& z0) {
   classtable zg{};
   for (int c = 0; c < classes; ++c) zg[c] = general.u[static_cast<std::size_t>(c)];
 
-  const std::vector<double> rows1 = onegenerows(e, z0, 1), rows2 = onegenerows(e, z0, 2);
-  const margins g1 = fitgene(rows1, e), g2 = fitgene(rows2, e);
-  const margins t1 = fittriangle(rows1, e), t2 = fittriangle(rows2, e);
+  // Each gene's rows are held only while its two fits need them: the
+  // memory of a study is its pairs' evidence and one such table.
+  margins g1, g2, t1, t2;
+  for (int gene = 1; gene <= 2; ++gene) {
+    std::vector<double> rows = onegenerows(e, z0, gene);
+    (gene == 1 ? g1 : g2) = fitgene(rows, e);
+    (gene == 1 ? t1 : t2) = fittriangle(rows, e);
+  }
 
   // product: from the null, from each one-gene fit and both together,
   // from the general fit's margins and from the best two points of a
@@ -224,23 +233,26 @@ std::vector<model> fitall(const evidence& e, const classtable& z0) {
   std::vector<productpoint> starts = {{one, one, 0}, {a1, one, 0}, {one, b2, 0}, {a1, b2, 0},
                                       {shape(ga), shape(gb), 0}};
   // One side on the points of a lattice of its simplex (step 1/3: the
-  // corners, the edges and the centre), the other at its best for it: the
-  // best two of these are starts too.
+  // corners, the edges and the centre), the other at its best for it.
   std::vector<productpoint> grid;
   for (int side = 0; side < 2; ++side)
-    for (int i = 0; i <= 3; ++i)
-      for (int j = 0; i + j <= 3; ++j) {
-        const std::array<double, 3> fixed = {i / 3.0, j / 3.0, (3 - i - j) / 3.0};
+    for (int i = 0; i <= lattice; ++i)
+      for (int j = 0; i + j <= lattice; ++j) {
+        const std::array<double, 3> fixed = {i / double(lattice), j / double(lattice),
+                                             (lattice - i - j) / double(lattice)};
         productpoint p{one, one, 0};
         (side == 0 ? p.beta : p.alpha) = fixed;
         grid.push_back(bestside(e, z0, p, side));
       }
-  std::sort(grid.begin(), grid.end(), [](const auto& x, const auto& y) { return x.f > y.f; });
-  for (std::size_t k = 0; k < 2 && k < grid.size(); ++k) starts.push_back(grid[k]);
+  // Climbed from the highest few alone: the climbs cost as much as the
+  // rest of the fits.
+  for (productpoint& p : starts) p.f = ln10 * studylod(e, productz(p, z0));
+  starts.insert(starts.end(), grid.begin(), grid.end());
+  std::stable_sort(starts.begin(), starts.end(), [](const auto& x, const auto& y) { return x.f > y.f; });
   productpoint best;
   best.f = -INFINITY;
-  for (const productpoint& from : starts) {
-    const productpoint p = climbproduct(e, z0, from);
+  for (std::size_t k = 0; k < productclimbs && k < starts.size(); ++k) {
+    const productpoint p = climbproduct(e, z0, starts[k]);
     if (p.f > best.f) best = p;
   }
 

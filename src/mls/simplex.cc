@@ -80,8 +80,8 @@ bool solve(std::array<std::array<double, D>, D>& m, std::array<double, D>& b, st
 
 // Where along u + t d, t in (0, tmax], the concave phi(t) = f(u + t d)
 // is highest, or near enough: tmax where phi still rises there, else the
-// root of phi' by Newton steps kept inside its bracket (halving it where a
-// step leaves it). phi'(t) = sum_p w_p ds_p / (s_p + t ds_p), ds_p = a_p .
+// root of phi' by Newton steps from 0 kept inside its bracket (halving it
+// where a step leaves it). phi'(t) = sum_p w_p ds_p / (s_p + t ds_p), ds_p = a_p .
 // d, and phi'' likewise; no logarithm is taken.
 double linemax(const double* a, std::size_t n, const double* w, std::size_t pairs, const double* s,
                const point& d, double tmax, double slope0, std::vector<double>& ds) {
@@ -91,13 +91,16 @@ double linemax(const double* a, std::size_t n, const double* w, std::size_t pair
     for (std::size_t k = 0; k < n; ++k) v += d[k] * row[k];
     ds[p] = v;
   }
+  // The step where the first pair's likelihood would vanish bounds the
+  // search: phi' is finite below it.
+  double edge = tmax;
+  for (std::size_t p = 0; p < pairs; ++p)
+    if (w[p] != 0 && ds[p] < 0) edge = std::min(edge, s[p] / -ds[p]);
   const auto slope = [&](double t, double* curve) {
     double d1 = 0, d2 = 0;
     for (std::size_t p = 0; p < pairs; ++p) {
       if (w[p] == 0 || ds[p] == 0) continue;
-      const double v = s[p] + t * ds[p];
-      if (!(v > 0)) return *curve = 0, minusinf;  // past where a pair's likelihood vanishes
-      const double r = ds[p] / v;
+      const double r = ds[p] / (s[p] + t * ds[p]);
       d1 += w[p] * r;
       d2 -= w[p] * r * r;
     }
@@ -105,12 +108,14 @@ double linemax(const double* a, std::size_t n, const double* w, std::size_t pair
     return d1;
   };
   double c;
-  double hi = tmax, shi = slope(hi, &c);
-  if (shi >= 0) return tmax;
-  double lo = 0, slo = slope0;
-  double t = shi == minusinf ? 0.5 * tmax : hi, st = shi, ct = c;
-  for (int it = 0; it < 100; ++it) {
-    if (it > 0) st = slope(t, &ct);
+  double hi = edge < tmax ? edge * (1 - 1e-9) : tmax, shi = slope(hi, &c);
+  if (shi >= 0 || !(hi > 0)) return hi;
+  double lo = 0, slo = slope0, t = 0, st = slope(0, &c), ct = c;
+  for (int it = 0; it < 60; ++it) {
+    double next = ct < 0 ? t - st / ct : 0.5 * (lo + hi);
+    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+    t = next;
+    st = slope(t, &ct);
     if (st >= 0) {
       lo = t, slo = st;
     } else {
@@ -118,11 +123,8 @@ double linemax(const double* a, std::size_t n, const double* w, std::size_t pair
     }
     // Close enough once a step up is found: what is left to gain is below
     // slo (hi - lo).
-    if (lo > 0 && slo * (hi - lo) < 1e-6 * slope0 * tmax) break;
+    if (lo > 0 && slo * (hi - lo) < 1e-2 * slope0 * tmax) break;
     if (hi - lo < 1e-16 * tmax) break;
-    double next = st != minusinf && ct < 0 ? t - st / ct : 0.5 * (lo + hi);
-    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-    t = next;
   }
   return lo;
 }

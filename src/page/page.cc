@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "locus/linkagerun.h"
 #include "page/draw.h"
 #include "page/drawing.h"
 #include "page/facts.h"
@@ -78,6 +79,11 @@ constexpr std::string_view head =
     "td,th{border:1px solid #ccc;padding:2px 6px;text-align:left;vertical-align:top}\n"
     ".fail{border:2px solid #c00;padding:.5em;background:#fee}\n"
     ".ix{max-height:6em;overflow:auto;border:1px solid #ccc;padding:2px 6px;word-spacing:.4em}\n"
+    ".tc{content-visibility:auto}\n"
+    ".tc table{margin:0}.tc+.tc tr:first-child>*{border-top:0}\n"
+    ".pt{table-layout:fixed;width:52em}\n"
+    ".pt tr>:nth-child(1){width:7em}.pt tr>:nth-child(2){width:5em}.pt tr>:nth-child(3){width:5em}\n"
+    ".pt tr>:nth-child(4){width:11em}.pt tr>:nth-child(5){width:3.5em}\n"
     "section{border-top:1px solid #ccc;margin-top:1em;content-visibility:auto}\n"
     ".d{display:flex;flex-wrap:wrap;gap:1em;align-items:flex-start;overflow-x:auto}\n"
     ".g{flex:none;position:relative}\n"
@@ -253,10 +259,14 @@ void writepedigree(const studyfacts& s, const pagefacts& facts, std::size_t p, c
   o << "</section>\n";
 }
 
+// The rows of one table of the pedigrees.
+constexpr std::size_t tablerows = 250;
+
 }  // namespace
 
 void writepage(const studyfacts& s, outstream& out) {
   const pagefacts facts = gatherpage(s);
+  std::vector<std::string> kinds;
   pagetext o(out);
   o << head;
   if (!s.failure.empty()) {
@@ -287,8 +297,9 @@ void writepage(const studyfacts& s, outstream& out) {
   if (s.failure.empty())
     o << "<p>A run writes " << plural(16 * n.pairs, "expanded pedigree", "expanded pedigrees")
       << " (16 copies of its pedigree per pair) to pedfile.dat: " << plural(n.lines, "line", "lines")
-      << ", " << plural(n.bytes, "byte", "bytes") << ". A linkage program that holds 150 pedigrees "
-      << "and 1000 persons a run takes them in " << plural(facts.runs, "run", "runs")
+      << ", " << plural(n.bytes, "byte", "bytes") << ". A linkage program that holds "
+      << int64_t{defaultrunlimits.pedigrees} << " pedigrees and " << int64_t{defaultrunlimits.persons}
+      << " persons a run takes them in " << plural(facts.runs, "run", "runs")
       << ", each of whole pairs (16 consecutive copies).</p>\n";
   else
     o << "<p>The reading stopped before the end of pedin.dat: this page does not say what a run "
@@ -320,18 +331,35 @@ void writepage(const studyfacts& s, outstream& out) {
   }
   o << "</table>\n";
 
-  o << "<h2>Pedigrees</h2>\n<p>Most findings first; each links to its drawing.</p>\n"
-       "<table><tr><th>Pedigree</th><th>Line</th><th>Persons</th><th>Affected non-founders</th><th>Pairs</th><th>Findings</th></tr>\n";
-  for (std::size_t p : facts.table) {
-    const pedigreefacts& ped = facts.pedigrees[p];
-    o << "<tr><td><a href=#";
-    anchor(o, ped);
-    o << '>' << int64_t{ped.pedno} << "</a></td><td>"
-      << int64_t{ped.line} << "</td><td>" << int64_t{ped.persons} << "</td><td>" << ped.affected << "</td><td>"
-      << ped.pairs() << "</td><td>" << kindlist(facts.kindsof(p)) << "</td></tr>\n";
-    o.spill();
+  o << "<h2>Pedigrees</h2>\n<p>Most findings first; each links to its drawing.</p>\n";
+  // In tables of `tablerows` rows, each a box the browser may skip as it
+  // skips the drawings: one table of every pedigree took it longer to lay
+  // out than all the drawings it shows. Their columns are of fixed widths,
+  // so that they line up from one table to the next.
+  for (std::size_t from = 0; from < facts.table.size(); from += tablerows) {
+    const std::span<const std::size_t> rows =
+        std::span(facts.table).subspan(from, std::min(tablerows, facts.table.size() - from));
+    kinds.clear();
+    int64_t height = from == 0 ? 30 : 0;
+    for (std::size_t p : rows) {
+      kinds.push_back(kindlist(facts.kindsof(p)));
+      height += 24 * (1 + static_cast<int64_t>(kinds.back().size() / 36));
+    }
+    o << "<div class=tc style=\"contain-intrinsic-size:auto " << height << "px\"><table class=pt>";
+    if (from == 0)
+      o << "<tr><th>Pedigree</th><th>Line</th><th>Persons</th><th>Affected non-founders</th><th>Pairs</th>"
+           "<th>Findings</th></tr>\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const pedigreefacts& ped = facts.pedigrees[rows[i]];
+      o << "<tr><td><a href=#";
+      anchor(o, ped);
+      o << '>' << int64_t{ped.pedno} << "</a></td><td>" << int64_t{ped.line} << "</td><td>" << int64_t{ped.persons}
+        << "</td><td>" << ped.affected << "</td><td>" << ped.pairs() << "</td><td>" << kinds[i] << "</td></tr>\n";
+      o.spill();
+    }
+    o << "</table></div>\n";
   }
-  o << "</table>\n<h2>Drawings</h2>\n";
+  o << "<h2>Drawings</h2>\n";
 
   drawing d;
   for (std::size_t p = 0; p < facts.pedigrees.size(); ++p) {

@@ -178,6 +178,23 @@ TEST(Page, TheBrowserMaySkipTheDrawingsAndShowsThePageWhole) {
   EXPECT_EQ(sections, 2);
 }
 
+TEST(Page, TheTableOfPedigreesInTablesOf250RowsTheBrowserMaySkip) {
+  std::string pedin;
+  for (int p = 1; p <= 600; ++p) pedin += family(p);
+  const report r = make(pedin);
+  const std::size_t from = r.page.find("<h2>Pedigrees</h2>"), to = r.page.find("<h2>Drawings</h2>");
+  ASSERT_LT(from, to);
+  const std::string tables = r.page.substr(from, to - from);
+  EXPECT_EQ(count(tables, "<div class=tc style=\"contain-intrinsic-size:auto \\d+px\"><table class=pt>"), 3);
+  EXPECT_EQ(count(tables, "<th>Pedigree</th>"), 1);
+  // The rows in file order, as no pedigree has a finding: 1 to 250, 251 to 500, 501 to 600.
+  for (const char* edge : {"<table class=pt><tr><th>Pedigree</th>", "<a href=#ped250>250</a>[^\n]*\n</table></div>",
+                           "<table class=pt><tr><td><a href=#ped251>", "<a href=#ped500>500</a>[^\n]*\n</table></div>",
+                           "<table class=pt><tr><td><a href=#ped501>", "<a href=#ped600>600</a>[^\n]*\n</table></div>"})
+    EXPECT_EQ(count(tables, edge), 1) << edge;
+  EXPECT_EQ(count(tables, "<tr><td><a href=#ped"), 600);
+}
+
 TEST(Page, WhatARunWritesAndTheMarkers) {
   // Ten pedigrees of 20 records, two affected children each: ten pairs of
   // 16 copies of 320 persons; a linkage program of 1000 persons takes

@@ -6,19 +6,24 @@
 //       1) has one drawing; each record has one solid symbol, with its
 //       numbers and the line where it begins; each person a finding names
 //       (in its data-names, and as "pedigree P, person X: ..." in its text)
-//       is marked with the finding's line and outlined; no two symbols' boxes overlap; under each record's
-//       symbol stand its number and its genotypes by marker; the furthest right of a drawing's symbols can
-//       be scrolled to and seen ("1: 3/5  2: 1/1", "3: -" untyped); each
-//       drawing's anchor is its pedigree number ("ped12", "ped12-2" for the second pedigree numbered 12),
-//       the index near the top links to every drawing in file order and the table of pedigrees to each
-//       one's own; opened at a drawing's anchor, and after a click on its link in the index, the page
-//       shows that drawing at the top; the page asks for nothing but itself and its console logs no
-//       error; a screenshot is not blank.
+//       is marked with the finding's line and outlined; no two symbols'
+//       boxes overlap; under each record's symbol stand its number and its
+//       genotypes by marker ("1: 3/5  2: 1/1", "3: -" untyped); the
+//       furthest right of a drawing's symbols can be scrolled to and seen;
+//       each drawing's anchor is its pedigree number ("ped12", "ped12-2"
+//       for the second pedigree numbered 12), the index near the top links
+//       to every drawing in file order and the table of pedigrees to each
+//       one's own; opened at a drawing's anchor, and after a click on its
+//       link in the index, the page shows that drawing at the top; the
+//       page asks for nothing but itself and its console logs no error; a
+//       screenshot is not blank.
 //   node checkreport.mjs --stopped PAGE.html PEDIN.dat
-//       the same for the page of a reading that a fault of the data stopped (PEDIN.dat: the records
-//       read before it), which shows the failure first and says nothing of what a run writes.
+//       the same for the page of a reading that a fault of the data
+//       stopped (PEDIN.dat: the records read before it), which shows the
+//       failure first and says nothing of what a run writes.
 //   node checkreport.mjs --screenshot OUT.png PAGE.html [HEIGHT]
-//       a screenshot of the top of the page, 1000 pixels wide and HEIGHT (default 1400) high.
+//       a screenshot of the top of the page, 1000 pixels wide and HEIGHT
+//       (default 1400) high.
 import { readFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
 import { withbrowser } from './chromium.mjs';

@@ -73,19 +73,7 @@ class fdout : public sink {
   ~fdout() override {
     if (owned_ && fd_ >= 0) ::close(fd_);
   }
-  bool write(const char* buf, std::size_t n, std::string* err) override {
-    while (n > 0) {
-      ssize_t put = ::write(fd_, buf, n);
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        *err = std::strerror(errno);
-        return false;
-      }
-      buf += put;
-      n -= static_cast<std::size_t>(put);
-    }
-    return true;
-  }
+  bool write(const char* buf, std::size_t n, std::string* err) override { return writeall(fd_, buf, n, err); }
   bool close(std::string* err) override {
     if (!owned_ || fd_ < 0) return true;
     int fd = fd_;
@@ -103,6 +91,20 @@ class fdout : public sink {
 };
 
 }  // namespace
+
+bool writeall(int fd, const char* buf, std::size_t n, std::string* err) {
+  while (n > 0) {
+    const ssize_t put = ::write(fd, buf, n);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      *err = std::strerror(errno);
+      return false;
+    }
+    buf += put;
+    n -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
 
 std::unique_ptr<source> fdsource(int fd, bool owned) { return std::make_unique<fdin>(fd, owned); }
 std::unique_ptr<sink> fdsink(int fd, bool owned) { return std::make_unique<fdout>(fd, owned); }

@@ -13,7 +13,14 @@ namespace sibexpand {
 
 std::string namedfile::refusal(std::initializer_list<const char*> guarded) {
   std::string err;
-  if (!resolvelink(path_, &target_, &err)) return "cannot follow its link: " + err;
+  struct stat st;
+  // A device or a pipe (/dev/stdout, a FIFO) is written in place, through
+  // the name as given: the system's own links there (/proc/self/fd/1)
+  // read as no path.
+  if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+    target_ = path_;
+  else if (!resolvelink(path_, &target_, &err))
+    return "cannot follow its link: " + err;
   struct stat at;
   const bool exists = ::stat(target_.c_str(), &at) == 0;
   if (exists && S_ISDIR(at.st_mode)) return "is a directory";

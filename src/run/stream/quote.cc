@@ -1,14 +1,14 @@
 #include "run/stream/quote.h"
 
 namespace sibexpand {
+namespace {
 
-std::string quoted(std::string_view text, std::size_t most) {
+std::string escape(std::string_view text, std::size_t most, bool quotes) {
   static constexpr char hex[] = "0123456789abcdef";
-  std::string q = "\"";
-  const std::string_view shown = text.substr(0, most);
-  for (const char ch : shown) {
+  std::string q;
+  for (const char ch : text.substr(0, most)) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
+    if (c == '\\' || (quotes && c == '"')) {
       q += '\\';
       q += ch;
     } else if (c < 0x20 || c > 0x7e) {
@@ -20,7 +20,13 @@ std::string quoted(std::string_view text, std::size_t most) {
     }
   }
   if (text.size() > most) q += "...";
-  return q + "\"";
+  return q;
 }
+
+}  // namespace
+
+std::string quoted(std::string_view text, std::size_t most) { return "\"" + escape(text, most, true) + "\""; }
+
+std::string escaped(std::string_view text, std::size_t most) { return escape(text, most, false); }
 
 }  // namespace sibexpand

@@ -30,5 +30,11 @@ TEST(quoted, escapes_and_cuts) {
   for (const auto& c : cases) EXPECT_EQ(quoted(c.text, c.most), c.want) << c.text;
 }
 
+TEST(escaped, as_quoted_without_the_quotes) {
+  EXPECT_EQ(escaped("say \"hi\" \\ \x1b[2J\x9b"), "say \"hi\" \\\\ \\x1b[2J\\x9b");
+  EXPECT_EQ(escaped("abcdef", 4), "abcd...");
+  EXPECT_EQ(escaped("abcd", 4), "abcd");
+}
+
 }  // namespace
 }  // namespace sibexpand
