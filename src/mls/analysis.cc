@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "handover/runplan.h"
 #include "locus/readmap.h"
 #include "mls/models.h"
 #include "mls/weights.h"
@@ -16,12 +17,9 @@
 namespace sibexpand::mls {
 namespace {
 
-constexpr std::string_view runshead = "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons";
-constexpr std::string_view pairshead =
-    "pair\tpedigree\tfirst_sib\tsecond_sib\tfather\tmother\tparents_founders";
-constexpr std::string_view tablehead =
-    "copy\trun\tpair\tpedigree\tfirst_sib\tsecond_sib\tconfiguration\tibd_gene1\tibd_gene2\t"
-    "evaluation\tln_like\tlog10_like";
+using handover::pairshead;
+const std::string tablehead =
+    std::string(handover::copieshead) + "\t" + std::string(handover::likelihoodcolumns);
 constexpr const char* columnnames[12] = {"copy",          "run",        "pair",      "pedigree",
                                          "first_sib",     "second_sib", "configuration",
                                          "ibd_gene1",     "ibd_gene2",  "evaluation",
@@ -88,30 +86,6 @@ struct pairrow {
   bool full = false;  // parents_founders
   bool kept = false;  // in the evidence, in the order of the pairs
 };
-
-std::vector<std::string> readruns(filesystem& fs, const std::string& name) {
-  const std::string text = readwhole(fs, name);
-  const std::vector<std::string_view> l = lines(text);
-  // A split that groups its runs into Slurm tasks adds the column task.
-  const bool tasks = !l.empty() && l[0] == std::string(runshead) + "\ttask";
-  if (l.empty() || (l[0] != runshead && !tasks))
-    refuse(name + ":1", "expected the head of the table of runs");
-  const std::size_t columns = tasks ? 7 : 6;
-  std::vector<std::string> runs;
-  for (std::size_t i = 1; i < l.size(); ++i) {
-    std::string_view f[8];
-    const std::size_t n = cut(l[i], f, 8);
-    long number = 0;
-    if (n != columns || !f[0].starts_with("run") || !whole(f[0].substr(3), &number) ||
-        number != static_cast<long>(runs.size()) + 1)
-      refuse(name + ":" + std::to_string(i + 1),
-             "expected run " + std::to_string(runs.size() + 1) + " and its " +
-                 (tasks ? "seven" : "six") + " columns");
-    runs.emplace_back(f[0]);
-  }
-  if (runs.empty()) refuse(name + ":2", "expected a run, found the end of the file");
-  return runs;
-}
 
 std::vector<pairrow> readpairs(filesystem& fs, const std::string& name) {
   const std::string text = readwhole(fs, name);
@@ -237,7 +211,8 @@ class analysis {
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
   void readmap() {
-    const std::vector<std::string> runs = readruns(fs_, path("runs.tsv"));
+    std::vector<std::string> runs;
+    for (const handover::plannedrun& r : handover::readruns(fs_, path("runs.tsv"))) runs.push_back(r.name);
     const std::string first = path(runs[0] + "/datafile.dat");
     const std::string text = readwhole(fs_, first);
     for (std::size_t r = 1; r < runs.size(); ++r) {
