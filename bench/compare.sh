@@ -15,10 +15,12 @@
 # --report, and
 # a complete run whose pedfile.dat is cut by --split (with --max-loci 7,
 # so that studies of 5 markers are cut too), given made-up tables of
-# likelihoods (bench/tables.awk) and gathered by --collect. Prints one
-# line per difference and a count at the end; exit status 1 when any was
-# found. Scratch files go to COMPARE_DIR (default build/compare; the wide
-# study needs about 6 GB), removed at the end.
+# likelihoods (bench/tables.awk) and gathered by --collect (the memory
+# free that the split's summary names, and the jobs of make that follow
+# from it, are left out). Prints one line per difference and a count at
+# the end; exit status 1 when any was found. Scratch files go to
+# COMPARE_DIR (default build/compare; the wide study needs about 6 GB),
+# removed at the end.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 2 ]; then
@@ -60,6 +62,9 @@ handover() {
     cd "$dir" || exit
     "$tool" --split runs --max-loci 7 </dev/null >split.stdout 2>split.stderr
     echo $? >split.status
+    # The memory that the machine has free changes from run to run, and
+    # with it the jobs that make is told to run at once.
+    sed -i -E 's/here [0-9]+ MB are available/here N MB are available/; s/make (.*)-j [0-9]+/make \1-j N/g' split.stdout
     [ -f runs/runs.tsv ] && awk -v dir=runs -f "$root/bench/tables.awk" runs/runs.tsv
     "$tool" --collect runs </dev/null >collect.stdout 2>collect.stderr
     echo $? >collect.status

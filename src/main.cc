@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "run/driver.h"
+#include "cli/dispatch.h"
 
 namespace {
 
@@ -25,5 +25,5 @@ int main(int argc, char** argv) {
   // written), instead of killing the process.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
-  return sibexpand::real_main(argc, argv);
+  return sibexpand::cli::real_main(argc, argv);
 }

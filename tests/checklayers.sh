@@ -2,9 +2,12 @@
 # The folders of src/ as layers: each folder's includes of another folder
 # (src/run/stream counted as a folder of its own) must form no cycle, so
 # that the stream layer stays below every room and the driver above them.
-# The tests (*_test.cc) and what only they use (src/testing) stand above
-# every folder and are not counted. Prints each cycle's edges and fails
-# when there is one.
+# The run itself (src/run outside src/run/stream) reaches only down to the
+# rooms of its phases, stream, pedigree, expand and locus: the modes and
+# the checks are wired in from the command line above it. The tests
+# (*_test.cc) and what only they use (src/testing) stand above every
+# folder and are not counted. Prints each cycle's edges, or each include
+# of the run that reaches elsewhere, and fails when there is one.
 set -euo pipefail
 src=${1:?usage: checklayers.sh SRCDIR}
 cd "$src"
@@ -20,5 +23,14 @@ if ! out=$(printf '%s\n' "$edges" | tsort 2>&1 >/dev/null) || [ -n "$out" ]; the
   echo "the folders' includes form a cycle:" >&2
   printf '%s\n' "$out" >&2
   printf '%s\n' "$edges" >&2
+  exit 1
+fi
+
+runs=run/stream,pedigree,expand,locus
+if up=$(printf '%s\n' "$edges" | awk -v ok="$runs" '
+    BEGIN { n = split(ok, a, ","); for (i = 1; i <= n; ++i) allowed[a[i]] = 1 }
+    $1 == "run" && !($2 in allowed)') && [ -n "$up" ]; then
+  echo "src/run includes more than the rooms of its phases ($runs):" >&2
+  printf '%s\n' "$up" >&2
   exit 1
 fi

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "check/finding.h"
+#include "locus/linkagerun.h"
 #include "pedigree/record.h"
 
 namespace sibexpand {
 
 // The alleles per locus of Debian's build of the linkage programs, and the
 // range --max-alleles takes.
-constexpr int defaultmaxalleles = 25;
+constexpr int defaultmaxalleles = static_cast<int>(defaultrunlimits.alleles);
 constexpr int maxalleleslimit = maxallele;
 
 // The allele numbers 1 to 127 seen for each marker, and where the first one

@@ -10,6 +10,7 @@
 #include "check/alleles.h"
 #include "check/checker.h"
 #include "check/fillwriter.h"
+#include "check/guarded.h"
 #include "check/recode.h"
 #include "check/report.h"
 #include "pedigree/readpedigrees.h"
@@ -178,21 +179,14 @@ int checkmode(filesystem& fs, outstream& out, int markers, std::string* message,
 
 // filllinks, or with pre fillprelink.
 int fillmode(filesystem& fs, outstream& out, int markers, std::string* message, bool pre) {
-  try {
-    try {
-      pedinput peds;
-      fillwriter writer;
-      if (!readpedin(fs, markers, peds, writer, message, pre)) return 2;
-      putheld(writer.text(), out);
-      out.flush();
-      return 0;
-    } catch (const runfailure& f) {
-      *message = f.what();
-    }
-  } catch (const std::bad_alloc&) {  // the message's memory too
-    *message = nomemory;
-  }
-  return 1;
+  return guarded(message, [&] {
+    pedinput peds;
+    fillwriter writer;
+    if (!readpedin(fs, markers, peds, writer, message, pre)) return 2;
+    putheld(writer.text(), out);
+    out.flush();
+    return 0;
+  });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "check/fillwriter.h"
+#include "check/guarded.h"
 #include "check/modes.h"
 #include "check/recode.h"
 
@@ -60,37 +61,30 @@ void renumbering::pedigree(std::span<person> recs, bool filled) {
 
 int renumber(filesystem& fs, outstream& out, const renumberasked& asked, std::string* table,
              std::string* message) {
-  try {
-    try {
-      // One reading, as for --recode-alleles: the text of --fill-links is
-      // held, renumbered pedigree by pedigree, its alleles raw where they
-      // are renumbered too once the numbers in use are known.
-      pedinput peds;
-      renumbering persons;
-      recodescan scan;
-      fillwriter writer(asked.fill || asked.pre, asked.recode, &persons);
-      bothwatch both(scan, writer);
-      if (!readpedin(fs, asked.markers, peds, asked.recode ? static_cast<pedwatch&>(both) : writer, message,
-                     asked.pre))
-        return 2;
-      std::string said = persons.table();
-      if (asked.recode) {
-        const recoding map(scan.use(), peds.nmark);
-        said += recodetable(map, peds.nmark, asked.maxalleles);
-        writerawrecoded(writer.text(), peds.nmark, map, out);
-      } else {
-        putheld(writer.text(), out);
-      }
-      out.flush();
-      *table = std::move(said);
-      return 0;
-    } catch (const runfailure& f) {
-      *message = f.what();
+  return guarded(message, [&] {
+    // One reading, as for --recode-alleles: the text of --fill-links is
+    // held, renumbered pedigree by pedigree, its alleles raw where they
+    // are renumbered too once the numbers in use are known.
+    pedinput peds;
+    renumbering persons;
+    recodescan scan;
+    fillwriter writer(asked.fill || asked.pre, asked.recode, &persons);
+    bothwatch both(scan, writer);
+    if (!readpedin(fs, asked.markers, peds, asked.recode ? static_cast<pedwatch&>(both) : writer, message,
+                   asked.pre))
+      return 2;
+    std::string said = persons.table();
+    if (asked.recode) {
+      const recoding map(scan.use(), peds.nmark);
+      said += recodetable(map, peds.nmark, asked.maxalleles);
+      writerawrecoded(writer.text(), peds.nmark, map, out);
+    } else {
+      putheld(writer.text(), out);
     }
-  } catch (const std::bad_alloc&) {  // the message's memory too
-    *message = "sibexpand: cannot allocate memory";
-  }
-  return 1;
+    out.flush();
+    *table = std::move(said);
+    return 0;
+  });
 }
 
 }  // namespace sibexpand

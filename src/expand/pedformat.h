@@ -100,5 +100,10 @@ constexpr bool setsagree() {
 }
 static_assert(othermember < 32 && setsagree(), "sets() counts the tests as std::popcount does");
 
+// pedcount.dat: this, then the number of pairs in countwidth places, and
+// a line end.
+constexpr std::string_view countlabel = "pedcount = ";
+constexpr int countwidth = 10;
+
 }  // namespace pedformat
 }  // namespace sibexpand

@@ -12,7 +12,7 @@
 
 namespace sibexpand::handover::bounds {
 
-// pedcount.dat: one line, "pedcount = " and a number.
+// pedcount.dat: one line, its label and a number.
 inline constexpr std::size_t pedcountbytes = 4096;
 // datafile.dat: 5 markers of at most 127 alleles and the fractions take
 // some 10 KB.

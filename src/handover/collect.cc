@@ -15,23 +15,18 @@
 #include "handover/bounds.h"
 #include "handover/failure.h"
 #include "handover/outfile.h"
+#include "handover/runplan.h"
 #include "handover/summary.h"
 #include "run/stream/textstream.h"
 
 namespace sibexpand::handover {
 namespace {
 
-constexpr std::string_view runshead = "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons";
-constexpr std::string_view copieshead =
-    "copy\trun\tpair\tpedigree\tfirst_sib\tsecond_sib\tconfiguration\tibd_gene1\tibd_gene2";
 // The pairs with impossible copies named one by one; the rest are counted.
 constexpr long namedpairs = 10;
 
-struct runrow {
-  std::string name;
-  long number = 0;  // 3 for run003
-  long task = 0;    // the Slurm task that does it
-  int32_t first = 0, last = 0;
+// A run of the plan, with what its tables hold.
+struct runrow : plannedrun {
   std::size_t nevals = 0;  // where its tables are whole
   std::string stamp;       // outfile.dat as it was read
   bool whole = false;      // its tables are whole
@@ -48,82 +43,14 @@ bool whole(std::string_view f, T* v) {
   return !f.empty() && err == std::errc() && end == f.data() + f.size();
 }
 
-std::vector<std::string_view> split(std::string_view line, char sep) {
-  std::vector<std::string_view> out;
-  for (;;) {
-    const std::size_t at = line.find(sep);
-    out.push_back(line.substr(0, at));
-    if (at == std::string_view::npos) return out;
-    line.remove_prefix(at + 1);
-  }
-}
-
-[[noreturn]] void refuse(const std::string& where, const std::string& what) {
-  throw runfailure("sibexpand: " + where + ": " + what);
-}
-
-// The next line of s, without its line end, in *line; false at the end.
-// A line longer than any that --split writes ends the collect.
-bool nextline(instream& s, std::string* line) {
-  line->clear();
-  if (s.peek() < 0) return false;
-  for (;;) {
-    const std::string_view w = s.buffered();
-    const std::size_t nl = w.find('\n');
-    const std::size_t take = std::min(nl, w.size());
-    if (line->size() + take > bounds::tsvline)
-      s.fail(s.line, "a line of more than " + std::to_string(bounds::tsvline) +
-                         " bytes: not a table that --split wrote");
-    line->append(w.substr(0, take));
-    if (nl != std::string_view::npos) {
-      s.advance(nl + 1, 1);
-      return true;
-    }
-    s.advance(take, 0);
-    if (s.peek() < 0) return true;
-  }
-}
-
-// runs.tsv, with or without the task column of a split that grouped its
-// runs into tasks (without it, each run is a task of its own).
-std::vector<runrow> readruns(filesystem& fs, const std::string& name) {
-  instream s(&fs);
-  openread(s, name);
-  std::vector<runrow> runs;
-  long line = 0;
-  bool tasks = false;
-  std::string text;
-  while (nextline(s, &text)) {
-    const std::string_view l = text;
-    ++line;
-    if (line == 1) {
-      tasks = l == std::string(runshead) + "\ttask";
-      if (l != runshead && !tasks) refuse(name + ":1", "expected the head of the table of runs");
-      continue;
-    }
-    const std::vector<std::string_view> f = split(l, '\t');
-    runrow r;
-    // Each run holds a pair at least, so a study within the tool's limits
-    // makes no more runs than pairs, nor copies beyond bounds::copies.
-    if (runs.size() == bounds::copies / 16)
-      refuse(name + ":" + std::to_string(line),
-             "more than " + std::to_string(bounds::copies / 16) +
-                 " runs, more than a split of a study within sibexpand's limits makes");
-    if (f.size() != (tasks ? 7u : 6u) || !f[0].starts_with("run") || !whole(f[0].substr(3), &r.number) ||
-        r.number != static_cast<long>(runs.size()) + 1 || !whole(f[1], &r.first) ||
-        !whole(f[2], &r.last) || r.last < r.first || r.last > bounds::copies ||
-        r.first != (runs.empty() ? 1 : runs.back().last + 1) ||
-        (tasks && (!whole(f[6], &r.task) || r.task < 1 || (!runs.empty() && r.task < runs.back().task))))
-      refuse(name + ":" + std::to_string(line),
-             "expected run " + std::to_string(runs.size() + 1) +
-                 ": its name, first and last copy, pairs, pedigrees and persons" +
-                 (tasks ? ", and its task" : ""));
-    if (!tasks) r.task = r.number;
-    r.name = std::string(f[0]);
-    runs.push_back(std::move(r));
-  }
-  if (runs.empty()) refuse(name + ":2", "expected a run, found the end of the file");
-  return runs;
+// -?digits, as --split writes the columns of copies.tsv after run; a
+// byte loop, at each of the 7 columns of every row.
+bool integerfield(std::string_view f) {
+  std::size_t i = !f.empty() && f[0] == '-';
+  if (i == f.size() || f.size() > 20) return false;
+  for (; i < f.size(); ++i)
+    if (f[i] < '0' || f[i] > '9') return false;
+  return true;
 }
 
 // The next line of s in *line, its line end not included, valid until
@@ -198,7 +125,10 @@ class collector {
       : fs_(fs), dir_(dir), out_(dir + "/likelihoods.tsv"), table_(&fs, 1 << 18) {}
 
   int run(std::string* message, std::string* summary) {
-    runs_ = readruns(fs_, dir_ + "/runs.tsv");
+    for (plannedrun& p : readruns(fs_, dir_ + "/runs.tsv")) {
+      runs_.emplace_back();
+      static_cast<plannedrun&>(runs_.back()) = std::move(p);
+    }
     const std::string copiesname = dir_ + "/copies.tsv";
     instream copies(&fs_);
     openread(copies, copiesname);
@@ -206,7 +136,9 @@ class collector {
     // collect stays as it was, and a link at the name is replaced.
     openwhole(table_, out_);
     table_.put(copieshead);
-    table_.put("\tevaluation\tln_like\tlog10_like\n");
+    table_.put('\t');
+    table_.put(likelihoodcolumns);
+    table_.put('\n');
 
     std::string_view line;
     bool ended = false;
@@ -238,10 +170,7 @@ class collector {
       // The columns after run are numbers: they go into messages, which
       // take nothing from a file unquoted.
       bool numbers = n == 9;
-      for (std::size_t k = 2; k < 9 && numbers; ++k) {
-        long v;
-        numbers = whole(f[k], &v);
-      }
+      for (std::size_t k = 2; k < 9 && numbers; ++k) numbers = integerfield(f[k]);
       if (!numbers || !whole(f[0], &copy) || copy != expect || run >= runs_.size() ||
           (copy > runs_[run].last && ++run >= runs_.size()) || f[1] != runs_[run].name)
         copies.fail(at, "expected copy " + std::to_string(expect) + " of " +

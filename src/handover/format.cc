@@ -95,29 +95,6 @@ enum class layout { places, apart, greedy };
   return how == layout::apart ? apartfield(s, pos, width, v) : posfield(s, pos, width, how == layout::greedy, v);
 }
 
-// The lines of a text, without their line ends.
-std::vector<std::string_view> lines(std::string_view text) {
-  std::vector<std::string_view> out;
-  while (!text.empty()) {
-    const std::size_t nl = text.find('\n');
-    if (nl == std::string_view::npos) {
-      out.push_back(text);
-      break;
-    }
-    out.push_back(text.substr(0, nl));
-    text.remove_prefix(nl + 1);
-  }
-  return out;
-}
-
-std::vector<std::string_view> fields(std::string_view line) {
-  std::vector<std::string_view> out;
-  const char* p = line.data();
-  const char* const end = p + line.size();
-  for (std::string_view f; !(f = field(&p, end)).empty();) out.push_back(f);
-  return out;
-}
-
 }  // namespace
 
 std::size_t findlabel(std::string_view line) {
@@ -191,66 +168,8 @@ bool readpedline(std::string_view line, int nmark, pedline* out, std::string* wh
          false;
 }
 
-bool readlocusfile(std::string_view text, locusfile* out, std::string* why) {
-  const std::vector<std::string_view> l = lines(text);
-  const auto fail = [&](std::size_t line, const std::string& what) {
-    *why = std::to_string(line) + ": " + what;
-    return false;
-  };
-  const auto ints = [&](std::size_t i, std::vector<int32_t>* v) {
-    v->clear();
-    for (std::string_view f : fields(i < l.size() ? l[i] : std::string_view())) {
-      int32_t n;
-      if (!integer(f, &n)) return false;
-      v->push_back(n);
-    }
-    return true;
-  };
-  std::vector<int32_t> v;
-  if (l.empty()) return fail(1, "expected the number of loci, found the end of the file");
-  if (!ints(0, &v) || v.size() != 4 || v[0] < 2)
-    return fail(1, "expected the count line: the number of loci, then 0 0 4");
-  const int loci = v[0];
-  const std::size_t m = static_cast<std::size_t>(loci - 2);
-  out->loci = loci;
-  out->alleles.clear();
-  // Line i (from 0) of the file: 0 count, 1 "0 0.0 0.0 0", 2 order, then
-  // three lines per marker, an empty line, two lines per gene with an
-  // empty line after each, "2 0", male, female, closing: 3m + 14 lines.
-  const std::size_t total = 3 * m + 14;
-  for (std::size_t k = 0; k < m; ++k) {
-    const std::size_t i = 3 + 3 * k + 1;
-    if (i >= l.size()) break;
-    if (!ints(i, &v) || v.size() < 2 || v[0] != 3) {
-      // "3 NN # marker no: i": the fields after # are text.
-      const std::vector<std::string_view> f = fields(l[i]);
-      int32_t a;
-      if (f.size() < 2 || f[0] != "3" || !integer(f[1], &a))
-        return fail(i + 1, "expected the line of marker " + std::to_string(k + 1) +
-                               ": 3, its number of alleles, # marker no: " + std::to_string(k + 1));
-      out->alleles.push_back(a);
-      continue;
-    }
-    out->alleles.push_back(v[1]);
-  }
-  if (l.size() < total)
-    return fail(l.size() + 1, "expected " + std::to_string(total) + " lines for " +
-                                  std::to_string(loci) + " loci, found the end of the file after " +
-                                  std::to_string(l.size()) +
-                                  ": the run that wrote it stopped before its closing line");
-  const std::size_t twozero = 3 * m + 10;
-  if (fields(l[twozero]) != std::vector<std::string_view>{"2", "0"})
-    return fail(twozero + 1, "expected the line \"2 0\"");
-  const std::vector<std::string_view> closing = fields(l[total - 1]);
-  if (closing.size() != 3 || closing[0] != "1")
-    return fail(total, "expected the closing line: 1, the first male fraction, 1");
-  if (l.size() > total && !(l.size() == total + 1 && l[total].empty()))
-    return fail(total + 1, "expected the end of the file after the closing line");
-  return true;
-}
-
 bool readpedcount(std::string_view text, long* pairs) {
-  constexpr std::string_view head = "pedcount = ";
+  constexpr std::string_view head = pedformat::countlabel;
   if (text.substr(0, head.size()) != head) return false;
   text.remove_prefix(head.size());
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);

@@ -1,6 +1,6 @@
-// Reading back what a run wrote: the lines of pedfile.dat and the locus
-// description datafile.dat, as far as handing them to the linkage programs
-// needs. A line of pedfile.dat is pn in 8 places, columns 2 to 9 in 3 each,
+// Reading back what a run wrote: the lines of pedfile.dat and its
+// pedcount.dat, as far as handing them to the linkage programs needs (the
+// locus module reads datafile.dat). A line of pedfile.dat is pn in 8 places, columns 2 to 9 in 3 each,
 // two alleles per marker in 4 and 3, the dummy genotype sets in 4, 3, 4,
 // 3, "  Original ped no. " and the pedigree number; each field is
 // right-justified, and a value that fills its field or more has a blank in
@@ -45,19 +45,7 @@ inline bool carries(const pedline& l, const pedformat::dummyset& set) {
   return l.dummies == 4 && l.set[0] == set.a1 && l.set[1] == set.a2 && l.set[2] == set.b1 && l.set[3] == set.b2;
 }
 
-// What datafile.dat says of the loci.
-struct locusfile {
-  int loci = 0;                 // the count on its first line: the markers and the two genes
-  std::vector<int> alleles;     // the number of alleles of each marker, 1 to loci-2
-};
-
-// Reads the text of datafile.dat: its count line, the marker blocks, the
-// two gene blocks, "2 0", the two fraction lines and the closing line.
-// False, with *why "LINE: what" (the line where it goes wrong), where the
-// text is not such a file or ends before its closing line.
-bool readlocusfile(std::string_view text, locusfile* out, std::string* why);
-
-// The pair count of a pedcount.dat, "pedcount = " and a number. False
+// The pair count of a pedcount.dat, pedformat::countlabel and a number. False
 // where the text is not that.
 bool readpedcount(std::string_view text, long* pairs);
 

@@ -12,9 +12,11 @@
 #include "expand/pedformat.h"
 #include "handover/bounds.h"
 #include "handover/format.h"
+#include "handover/runplan.h"
 #include "handover/stop.h"
 #include "handover/summary.h"
 #include "handover/templates.h"
+#include "locus/datalayout.h"
 #include "locus/readmap.h"
 #include "run/stream/quote.h"
 #include "run/stream/textstream.h"
@@ -77,7 +79,8 @@ class splitter {
         lim_(lim),
         ped_(&fs),
         runped_(&fs, 1 << 18),
-        copies_(&fs, 1 << 16) {
+        copies_(&fs, 1 << 16),
+        packer_(lim) {
     initgeno(geno_);
   }
 
@@ -87,7 +90,7 @@ class splitter {
         readwhole(fs_, "pedcount.dat", bounds::pedcountbytes, "not a pedcount.dat that sibexpand wrote");
     long pairs = 0;
     if (!readpedcount(count, &pairs))
-      refuse("pedcount.dat:1", "expected \"pedcount = \" and the number of pairs");
+      refuse("pedcount.dat:1", "expected \"" + std::string(pf::countlabel) + "\" and the number of pairs");
     openread(ped_, "pedfile.dat");
 
     std::string err;
@@ -97,9 +100,8 @@ class splitter {
     dirtaken_ = true;
     openwrite(copies_, path("copies.tsv"));
     copiesmade_ = true;
-    writetext(copies_,
-              "copy\trun\tpair\tpedigree\tfirst_sib\tsecond_sib\tconfiguration\tibd_gene1\t"
-              "ibd_gene2\n");
+    writetext(copies_, copieshead);
+    writetext(copies_, "\n");
 
     long q = 0;
     while (onepair(q + 1)) {
@@ -116,14 +118,15 @@ class splitter {
     finishrun();
     copies_.close();
     made_.push_back(path("pairs.tsv"));
-    writefile(path("pairs.tsv"),
-              "pair\tpedigree\tfirst_sib\tsecond_sib\tfather\tmother\tparents_founders\n" + pairrows_);
+    writefile(path("pairs.tsv"), std::string(pairshead) + "\n" + pairrows_);
 
-    pertask_ = lim_.runspertask > 0 ? lim_.runspertask : runspertask(runs_, loci_);
+    const long runs = static_cast<long>(plan_.size());
+    pertask_ = lim_.runspertask > 0 ? lim_.runspertask : runspertask(runs, loci_);
+    for (std::size_t r = 0; r < plan_.size(); ++r) plan_[r].task = static_cast<long>(r) / pertask_ + 1;
     made_.push_back(path("Makefile"));
-    writefile(path("Makefile"), makefiletext(runs_));
+    writefile(path("Makefile"), makefiletext(runs));
     made_.push_back(path("slurm.sh"));
-    writefile(path("slurm.sh"), slurmtext(runs_, pertask_, megabytesforloci(loci_)));
+    writefile(path("slurm.sh"), slurmtext(runs, pertask_, megabytesforloci(loci_)));
     bool made;
     if (!dirs_.make(path("tasks"), &made, &err)) refuse(path("tasks"), "cannot make the directory: " + err);
     tasksmade_ = made;
@@ -133,7 +136,7 @@ class splitter {
     // and last.
     const std::string part = path(".runs.tsv.part");
     made_.push_back(part);
-    writefile(part, "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\ttask\n" + withtasks());
+    writefile(part, runstable(plan_));
     if (const int sig = stopsignal()) throw runfailure("sibexpand: interrupted by signal " + std::to_string(sig));
     if (!dirs_.rename(part, path("runs.tsv"), &err)) refuse(path("runs.tsv"), "cannot write: " + err);
     // Finished: the claim goes. Where it cannot, DIR is whole all the same
@@ -152,7 +155,7 @@ class splitter {
       ok = ok && done;
     };
     std::string err;
-    for (long r = runs_; r >= 1; --r) {
+    for (long r = static_cast<long>(plan_.size()); r >= 1; --r) {
       const std::string folder = path(runname(r));
       for (const char* f : {"pedfile.dat", "datafile.dat"}) {
         const std::string name = folder + "/" + f;
@@ -174,11 +177,11 @@ class splitter {
   splitfacts facts() const {
     splitfacts f;
     f.dir = dir_;
-    f.runs = runs_;
+    f.runs = static_cast<long>(plan_.size());
     f.pairs = pairs_;
     f.mostpairs = mostpairs_;
     f.pertask = pertask_;
-    f.tasks = tasksfor(runs_, pertask_);
+    f.tasks = tasksfor(f.runs, pertask_);
     f.loci = loci_;
     f.map = map_;
     f.why = mapwhy_;
@@ -202,21 +205,6 @@ class splitter {
     s.close();
   }
 
-  // The rows of runs.tsv with their task appended.
-  std::string withtasks() const {
-    std::string rows;
-    long r = 0;
-    for (std::size_t at = 0; at < runrows_.size();) {
-      const std::size_t nl = runrows_.find('\n', at);
-      rows.append(runrows_, at, nl - at);
-      rows += '\t';
-      putnumber(rows, r++ / pertask_ + 1);
-      rows += '\n';
-      at = nl + 1;
-    }
-    return rows;
-  }
-
   void readlocus() {
     datafile_ = readwhole(fs_, "datafile.dat", bounds::datafilebytes, "not a datafile.dat that sibexpand wrote");
     locusfile lf;
@@ -236,14 +224,14 @@ class splitter {
                  std::to_string(lim_.loci) + ")" + mend);
     for (std::size_t k = 0; k < lf.alleles.size(); ++k)
       if (lf.alleles[k] > lim_.alleles)
-        refuse("datafile.dat:" + std::to_string(3 * k + 5),
+        refuse("datafile.dat:" + std::to_string(datalayout::markerline(static_cast<int>(k) + 1)),
                "marker " + std::to_string(k + 1) + " has " + std::to_string(lf.alleles[k]) +
                    " alleles, more than the linkage program holds at a locus (--max-alleles " +
                    std::to_string(lim_.alleles) +
                    "): recode them with sibexpand --recode-alleles, or use a build of the "
                    "linkage programs with larger limits");
     if (lim_.alleles < 4)
-      refuse("datafile.dat:" + std::to_string(3 * nmark_ + 5),
+      refuse("datafile.dat:" + std::to_string(datalayout::firstgeneline(nmark_)),
              "the two susceptibility genes have 4 alleles each, more than --max-alleles " +
                  std::to_string(lim_.alleles));
   }
@@ -310,15 +298,15 @@ class splitter {
                      std::to_string(members) + "), more than --max-persons " +
                      std::to_string(lim_.persons));
 
-    if (runs_ == 0 || runpeds_ + pf::copies > lim_.pedigrees || runpersons_ + persons > lim_.persons)
-      startrun(first);
+    if (packer_.add(members)) startrun(first);
     runped_.put(held_.data(), held_.size());
 
     copyrest(first, members, pairis);
-    runlast_ = first + pf::copies - 1;
-    ++runpairs_;
-    runpeds_ += pf::copies;
-    runpersons_ += persons;
+    plannedrun& run = plan_.back();
+    run.last = first + pf::copies - 1;
+    run.pairs = packer_.pairs();
+    run.pedigrees = packer_.pedigrees();
+    run.persons = packer_.persons();
 
     // copy run pair pedigree first_sib second_sib configuration ibd_gene1 ibd_gene2
     // The columns from run to second_sib are the pair's, the same in its
@@ -326,7 +314,7 @@ class splitter {
     std::string& pairs = pairrow_;
     pairs.clear();
     pairs += '\t';
-    pairs += runname_;
+    pairs += run.name;
     pairs += '\t';
     putnumber(pairs, q);
     pairs += '\t';
@@ -446,30 +434,22 @@ class splitter {
 
   void startrun(int32_t first) {
     finishrun();
-    runname_ = runname(++runs_);
-    const std::string folder = path(runname_);
+    const long number = static_cast<long>(plan_.size()) + 1;
+    plan_.push_back({runname(number), number, first, first, 0, 0, 0, 0});
+    const std::string folder = path(plan_.back().name);
     std::string err;
     bool made;
     if (!dirs_.make(folder, &made, &err)) refuse(folder, "cannot make the directory: " + err);
     if (!made) refuse(folder, "cannot make the directory: it exists");
     writefile(folder + "/datafile.dat", datafile_);
     openwrite(runped_, folder + "/pedfile.dat");
-    runfirst_ = first;
-    runpairs_ = runpeds_ = runpersons_ = 0;
   }
 
-  // run first_copy last_copy pairs pedigrees persons
+  // The run begun last is whole.
   void finishrun() {
-    if (runs_ == 0 || runpairs_ == 0) return;
+    if (plan_.empty() || plan_.back().pairs == 0) return;
     runped_.close();
-    runrows_ += runname_;
-    for (long v : {static_cast<long>(runfirst_), static_cast<long>(runlast_), runpairs_, runpeds_, runpersons_}) {
-      runrows_ += '\t';
-      putnumber(runrows_, v);
-    }
-    runrows_ += '\n';
-    mostpairs_ = std::max(mostpairs_, runpairs_);
-    runpairs_ = 0;
+    mostpairs_ = std::max(mostpairs_, plan_.back().pairs);
   }
 
   filesystem& fs_;
@@ -493,11 +473,8 @@ class splitter {
   std::vector<pedline> firstcopy_;  // the lines of the pair's first copy
   std::string pairrows_;            // the rows of pairs.tsv so far
   std::string pairrow_, rows_;  // the pair's rows of copies.tsv, kept for their room
-  long runs_ = 0;
-  std::string runname_;
-  int32_t runfirst_ = 0, runlast_ = 0;
-  long runpairs_ = 0, runpeds_ = 0, runpersons_ = 0;
-  std::string runrows_;
+  runpacker packer_;
+  runplan plan_;  // the runs begun, each with the pairs read into it
 };
 
 }  // namespace

@@ -9,19 +9,14 @@
 #include <string>
 
 #include "handover/folders.h"
+#include "locus/linkagerun.h"
 #include "run/stream/files.h"
 
 namespace sibexpand::handover {
 
-// What one run of the linkage programs holds. The defaults are those of
-// Debian's fastlink build.
-struct limits {
-  long pedigrees = 150;
-  long persons = 1000;
-  long alleles = 25;  // per locus
-  long loci = 6;      // markers and the two genes
-  // Not a limit of the programs: the runs one Slurm task does, 0 for the
-  // default of runspertask().
+// What one run of the linkage programs holds, and the runs one Slurm task
+// does: not a limit of the programs, 0 for the default of runspertask().
+struct limits : runlimits {
   long runspertask = 0;
 };
 

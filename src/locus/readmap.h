@@ -1,6 +1,7 @@
-// Reading the map back from a datafile.dat that writedatafile wrote: the
-// number of loci, the order line and the male and female fraction lines,
-// for the analyses that need to know where the two genes lie.
+// Reading back a datafile.dat that writedatafile wrote: the loci and
+// their alleles, for handing the file to the linkage programs; and the map
+// (the number of loci, the order line and the male and female fraction
+// lines), for the analyses that need to know where the two genes lie.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,18 @@
 #include <vector>
 
 namespace sibexpand {
+
+// What datafile.dat says of the loci.
+struct locusfile {
+  int loci = 0;                 // the count on its first line: the markers and the two genes
+  std::vector<int> alleles;     // the number of alleles of each marker, 1 to loci-2
+};
+
+// Reads the text of datafile.dat: its count line, the marker blocks, the
+// two gene blocks, "2 0", the two fraction lines and the closing line.
+// False, with *why "LINE: what" (the line where it goes wrong), where the
+// text is not such a file or ends before its closing line.
+bool readlocusfile(std::string_view text, locusfile* out, std::string* why);
 
 struct studymap {
   int loci = 0;                  // markers and the two genes

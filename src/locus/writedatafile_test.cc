@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
+#include "locus/datalayout.h"
+
 #include "testing/locusrun.h"
 
 namespace sibexpand {
@@ -39,6 +44,43 @@ TEST(writedatafile, two_markers) {
                 "  0.10000  0.20000  0.05000\n"
                 "  0.15000  0.25000  0.10000\n"
                 "1   0.10000 1\n");
+}
+
+// The parts of datafile.dat stand where the layout says, for no marker
+// and for two: the lines of the files written by hand above.
+TEST(datalayout, the_lines_of_a_file) {
+  const auto line = [](const std::string& text, int n) {
+    std::size_t at = 0;
+    for (int i = 1; i < n; ++i) at = text.find('\n', at) + 1;
+    return text.substr(at, text.find('\n', at) - at);
+  };
+  const std::string two = "4 0  0  4\n0 0.0 0.0 0\n  1  3  2  4\n\n3  4 # marker no: 1\n 0.25000 0.25000 0.25000 "
+                          "0.25000\n\n3  6 # marker no: 2\n 0.16667 0.16667 0.16667 0.16667 0.16667 0.16667\n" +
+                          genes + "  0.10000  0.20000  0.05000\n  0.15000  0.25000  0.10000\n1   0.10000 1\n";
+  const std::string none = "2 0  0  4\n0 0.0 0.0 0\n  2  1\n" + genes + "1000.00000\n -0.50000\n1 1000.00000 1\n";
+  const struct {
+    const std::string& text;
+    int m;
+    const char* order;
+    const char* male;
+    const char* female;
+    const char* closing;
+  } files[] = {{two, 2, "  1  3  2  4", "  0.10000  0.20000  0.05000", "  0.15000  0.25000  0.10000", "1   0.10000 1"},
+               {none, 0, "  2  1", "1000.00000", " -0.50000", "1 1000.00000 1"}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.m);
+    EXPECT_EQ(std::count(f.text.begin(), f.text.end(), '\n'), datalayout::lines(f.m));
+    EXPECT_EQ(line(f.text, datalayout::countline), f.m == 2 ? "4 0  0  4" : "2 0  0  4");
+    EXPECT_EQ(line(f.text, datalayout::orderline), f.order);
+    for (int k = 1; k <= f.m; ++k)
+      EXPECT_EQ(line(f.text, datalayout::markerline(k)), (k == 1 ? "3  4" : "3  6") + std::string(" # marker no: ") +
+                                                              std::to_string(k));
+    EXPECT_EQ(line(f.text, datalayout::firstgeneline(f.m)), "3 4 # first susceptibility gene");
+    EXPECT_EQ(line(f.text, datalayout::twozeroline(f.m)), "2 0");
+    EXPECT_EQ(line(f.text, datalayout::maleline(f.m)), f.male);
+    EXPECT_EQ(line(f.text, datalayout::femaleline(f.m)), f.female);
+    EXPECT_EQ(line(f.text, datalayout::lines(f.m)), f.closing);
+  }
 }
 
 TEST(writedatafile, no_markers_and_wide_fractions) {

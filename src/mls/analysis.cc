@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "handover/runplan.h"
 #include "locus/readmap.h"
 #include "mls/models.h"
 #include "mls/weights.h"
@@ -16,12 +17,9 @@
 namespace sibexpand::mls {
 namespace {
 
-constexpr std::string_view runshead = "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons";
-constexpr std::string_view pairshead =
-    "pair\tpedigree\tfirst_sib\tsecond_sib\tfather\tmother\tparents_founders";
-constexpr std::string_view tablehead =
-    "copy\trun\tpair\tpedigree\tfirst_sib\tsecond_sib\tconfiguration\tibd_gene1\tibd_gene2\t"
-    "evaluation\tln_like\tlog10_like";
+using handover::pairshead;
+const std::string tablehead =
+    std::string(handover::copieshead) + "\t" + std::string(handover::likelihoodcolumns);
 constexpr const char* columnnames[12] = {"copy",          "run",        "pair",      "pedigree",
                                          "first_sib",     "second_sib", "configuration",
                                          "ibd_gene1",     "ibd_gene2",  "evaluation",
@@ -89,30 +87,6 @@ struct pairrow {
   bool kept = false;  // in the evidence, in the order of the pairs
 };
 
-std::vector<std::string> readruns(filesystem& fs, const std::string& name) {
-  const std::string text = readwhole(fs, name);
-  const std::vector<std::string_view> l = lines(text);
-  // A split that groups its runs into Slurm tasks adds the column task.
-  const bool tasks = !l.empty() && l[0] == std::string(runshead) + "\ttask";
-  if (l.empty() || (l[0] != runshead && !tasks))
-    refuse(name + ":1", "expected the head of the table of runs");
-  const std::size_t columns = tasks ? 7 : 6;
-  std::vector<std::string> runs;
-  for (std::size_t i = 1; i < l.size(); ++i) {
-    std::string_view f[8];
-    const std::size_t n = cut(l[i], f, 8);
-    long number = 0;
-    if (n != columns || !f[0].starts_with("run") || !whole(f[0].substr(3), &number) ||
-        number != static_cast<long>(runs.size()) + 1)
-      refuse(name + ":" + std::to_string(i + 1),
-             "expected run " + std::to_string(runs.size() + 1) + " and its " +
-                 (tasks ? "seven" : "six") + " columns");
-    runs.emplace_back(f[0]);
-  }
-  if (runs.empty()) refuse(name + ":2", "expected a run, found the end of the file");
-  return runs;
-}
-
 std::vector<pairrow> readpairs(filesystem& fs, const std::string& name) {
   const std::string text = readwhole(fs, name);
   const std::vector<std::string_view> l = lines(text);
@@ -176,12 +150,21 @@ thetas readthetas(filesystem& fs, const std::string& name) {
   return t;
 }
 
+// v with `decimals` decimals appended to *out, correctly rounded as
+// printf rounds; 0.000000 for a value that rounds to 0 from below.
+void putfixed(std::string* out, double v, int decimals) {
+  char b[400];
+  const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, decimals);
+  const char* first = b;
+  if (b[0] == '-' && std::string_view(b + 1, static_cast<std::size_t>(r.ptr - b - 1)).find_first_not_of("0.") ==
+                         std::string_view::npos)
+    ++first;
+  out->append(first, static_cast<std::size_t>(r.ptr - first));
+}
+
 std::string fixed(double v, int decimals) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.*f", decimals, v);
-  std::string s = b;
-  // Rounding leaves -0.000000 of a value just below 0.
-  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  std::string s;
+  putfixed(&s, v, decimals);
   return s;
 }
 
@@ -228,7 +211,8 @@ class analysis {
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
   void readmap() {
-    const std::vector<std::string> runs = readruns(fs_, path("runs.tsv"));
+    std::vector<std::string> runs;
+    for (const handover::plannedrun& r : handover::readruns(fs_, path("runs.tsv"))) runs.push_back(r.name);
     const std::string first = path(runs[0] + "/datafile.dat");
     const std::string text = readwhole(fs_, first);
     for (std::size_t r = 1; r < runs.size(); ++r) {
@@ -372,13 +356,26 @@ class analysis {
               "pair\tpedigree\tfirst_sib\tsecond_sib\tweight\tevaluation\tlod_general\t"
               "lod_product\tlod_gene1\tlod_gene2\n");
     std::string row;
+    const auto number = [&](long v) {
+      char b[24];
+      row.append(b, std::to_chars(b, b + sizeof b, v).ptr);
+      row += '\t';
+    };
     for (std::size_t q = 0, p = 0; q < pairs_.size(); ++q) {
       const pairrow& r = pairs_[q];
       if (!r.kept) continue;
-      row = std::to_string(q + 1) + "\t" + std::to_string(r.pedigree) + "\t" + std::to_string(r.first) +
-            "\t" + std::to_string(r.second) + "\t" + fixed(e_.w[p], 6) + "\t1";
-      for (std::size_t m = 1; m <= 4; ++m) row += "\t" + fixed(pairlod(&e_.x[9 * p], models_[m].z), 6);
-      row += "\n";
+      row.clear();
+      number(static_cast<long>(q + 1));
+      number(r.pedigree);
+      number(r.first);
+      number(r.second);
+      putfixed(&row, e_.w[p], 6);
+      row += "\t1";
+      for (std::size_t m = 1; m <= 4; ++m) {
+        row += '\t';
+        putfixed(&row, pairlod(&e_.x[9 * p], models_[m].z), 6);
+      }
+      row += '\n';
       writetext(pairs, row);
       ++p;
     }

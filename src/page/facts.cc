@@ -4,6 +4,8 @@
 #include <bitset>
 #include <unordered_map>
 
+#include "locus/linkagerun.h"
+
 namespace sibexpand {
 
 pagefacts gatherpage(const studyfacts& s) {
@@ -79,17 +81,12 @@ pagefacts gatherpage(const studyfacts& s) {
     mk.used = static_cast<int>(used[static_cast<std::size_t>(m - 1)].count());
   }
 
-  // The runs of a linkage program that holds 150 pedigrees and 1000
-  // persons, each taking whole pairs (16 copies) in file order.
-  int64_t inpeds = 0, inpersons = 0;
-  for (const pedigreefacts& ped : f.pedigrees) {
-    const int64_t persons = 16 * static_cast<int64_t>(ped.persons);
-    for (int64_t pair = 0; pair < ped.pairs(); ++pair) {
-      if (inpeds == 0 || inpeds + 16 > 150 || inpersons + persons > 1000) ++f.runs, inpeds = 0, inpersons = 0;
-      inpeds += 16;
-      inpersons += persons;
-    }
-  }
+  // The runs of a linkage program of the default limits, each taking
+  // whole pairs in file order.
+  runpacker runs;
+  for (const pedigreefacts& ped : f.pedigrees)
+    for (int64_t pair = 0; pair < ped.pairs(); ++pair) runs.add(ped.persons);
+  f.runs = runs.runs();
 
   f.table.resize(npeds);
   for (std::size_t p = 0; p < npeds; ++p) f.table[p] = p;

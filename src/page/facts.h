@@ -52,7 +52,7 @@ struct pagefacts {
   // Findings per pedigree and kind: row p (nkinds entries) for pedigree p.
   std::vector<int> pedkinds;
   std::vector<markerfacts> markers;      // marker m at markers[m - 1]
-  int64_t runs = 0;                      // of a linkage program that holds 150 pedigrees and 1000 persons
+  int64_t runs = 0;                      // of a linkage program of the default limits (defaultrunlimits)
   std::vector<std::size_t> table;        // the pedigrees, most findings first, else in file order
 
   std::span<const std::size_t> foundin(std::size_t p) const {

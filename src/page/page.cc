@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "locus/linkagerun.h"
 #include "page/draw.h"
 #include "page/drawing.h"
 #include "page/facts.h"
@@ -296,8 +297,9 @@ void writepage(const studyfacts& s, outstream& out) {
   if (s.failure.empty())
     o << "<p>A run writes " << plural(16 * n.pairs, "expanded pedigree", "expanded pedigrees")
       << " (16 copies of its pedigree per pair) to pedfile.dat: " << plural(n.lines, "line", "lines")
-      << ", " << plural(n.bytes, "byte", "bytes") << ". A linkage program that holds 150 pedigrees "
-      << "and 1000 persons a run takes them in " << plural(facts.runs, "run", "runs")
+      << ", " << plural(n.bytes, "byte", "bytes") << ". A linkage program that holds "
+      << int64_t{defaultrunlimits.pedigrees} << " pedigrees and " << int64_t{defaultrunlimits.persons}
+      << " persons a run takes them in " << plural(facts.runs, "run", "runs")
       << ", each of whole pairs (16 consecutive copies).</p>\n";
   else
     o << "<p>The reading stopped before the end of pedin.dat: this page does not say what a run "

@@ -17,8 +17,8 @@ namespace sibexpand {
 // number, in file order, linked to the drawings; the study (what
 // --check's summary says, the findings by kind with what the linkage
 // programs do with each, and, where the whole of pedin.dat was read, what
-// a run writes and in how many runs of a linkage program that holds 150
-// pedigrees and 1000 persons it goes); each marker; each pedigree, most
+// a run writes and in how many runs of a linkage program of the default
+// limits it goes); each marker; each pedigree, most
 // findings first; then every pedigree's drawing in file order (id
 // "ped" and its number, "-2" after it for the second pedigree of that
 // number, and so on), with its pairs beside it (and their copies, where

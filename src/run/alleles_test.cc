@@ -31,7 +31,7 @@ struct ran {
 ran run(const std::string& pedin, int maxalleles = defaultmaxalleles) {
   memrun m(answers);
   m.files.files["pedin.dat"] = pedin;
-  m.io.warnto(memsink(&m.errors), false, false, maxalleles);
+  warnto(m.io, memsink(&m.errors), false, false, maxalleles);
   ran r;
   r.status = m.run(&r.message);
   r.warnings = m.errors;

@@ -304,7 +304,7 @@ TEST(checks, closing_line_and_strict) {
   memrun t(answers);
   t.files.files["pedin.dat"] = family(1) + family(2) + family(1);
   std::string errors;
-  t.io.warnto(memsink(&errors), true);
+  warnto(t.io, memsink(&errors), true);
   std::string message;
   ASSERT_EQ(t.run(&message), 0) << message;
   ASSERT_NE(t.console.back(), '\n');
@@ -315,7 +315,7 @@ TEST(checks, closing_line_and_strict) {
   memrun typed(answers);
   typed.files.files["pedin.dat"] = t.files.files["pedin.dat"];
   errors.clear();
-  typed.io.warnto(memsink(&errors), true, true);
+  warnto(typed.io, memsink(&errors), true, true);
   ASSERT_EQ(typed.run(&message), 0) << message;
   EXPECT_EQ(errors, "sibexpand: pedin.dat:9: warning: pedigree 1 comes back after other pedigrees: stretches "
                     "of its records begin at lines 1 and 9 (here), and the run and the linkage programs take "
@@ -328,7 +328,7 @@ TEST(checks, closing_line_and_strict) {
   memrun m(answers);
   m.files.files["pedin.dat"] = links;
   m.io.strict = true;
-  m.io.warnto(nullptr);
+  warnto(m.io, nullptr);
   EXPECT_EQ(m.run(&message), 3) << message;
 }
 
@@ -424,7 +424,7 @@ TEST(checks, console_first) {
   auto err = std::make_unique<snapshot>();
   err->console = &m.console;
   snapshot& shot = *err;
-  m.io.warnto(std::move(err));
+  warnto(m.io, std::move(err));
   std::string message;
   ASSERT_EQ(m.run(&message), 0) << message;
   EXPECT_EQ(shot.seen,

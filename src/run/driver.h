@@ -1,5 +1,4 @@
-// The run driver: the fixed sequence of the run, and the process entry
-// around it.
+// The run driver: the fixed sequence of the run.
 #pragma once
 
 #include <string>
@@ -19,9 +18,5 @@ void program(runstate& rs);
 // standard error. On failure the console output written so far is flushed
 // and the text written to the files is handed to them.
 int execute(runstate& rs, std::string* message);
-
-// The process entry: the command line, then a run on the console and the
-// working directory. Returns the exit status (2 for a bad argument).
-int real_main(int argc, char** argv);
 
 }  // namespace sibexpand

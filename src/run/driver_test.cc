@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <string>
 #include <vector>
 
@@ -89,85 +88,6 @@ TEST(program, written_text_survives_a_failure) {
   EXPECT_TRUE(m.console.ends_with(
       "   Enter 1 female recombination fractions for each interval shown by a = \n1 = 2   "))
       << m.console;
-}
-
-// --markers takes one digit from 0 to 5 and nothing else; a bad one is
-// refused before anything is opened.
-TEST(real_main, markers_one_digit) {
-  for (const char* n : {"02", "-0", "+2", "6", "", "3 ", "1e0", "٣"}) {
-    std::string check = "--check", markers = "--markers", value = n;
-    char* argv[] = {nullptr, check.data(), markers.data(), value.data(), nullptr};
-    testing::internal::CaptureStderr();
-    const int status = real_main(4, argv);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 2) << n;
-    EXPECT_EQ(err.substr(0, err.find('\n')), "sibexpand: --markers needs a number from 0 to 5, not \"" + value + "\"");
-  }
-}
-
-// --max-alleles and --recode-alleles: what goes with what, refused with
-// status 2 before anything is opened.
-TEST(real_main, max_alleles_and_recode_alleles) {
-  struct cmdline {
-    std::vector<std::string> args;
-    const char* refusal;
-  };
-  const cmdline cases[] = {
-      {{"--max-alleles", "0"}, "sibexpand: --max-alleles needs a number from 1 to 127, not \"0\""},
-      {{"--max-alleles", "128"}, "sibexpand: --max-alleles needs a number from 1 to 127, not \"128\""},
-      {{"--check", "--max-alleles", "x"}, "sibexpand: --max-alleles needs a number from 1 to 127, not \"x\""},
-      {{"--check", "--max-alleles"}, "sibexpand: --max-alleles needs a number from 1 to 127"},
-      {{"--max-alleles", "9", "--max-alleles", "9"}, "sibexpand: --max-alleles is given twice"},
-      {{"--fill-links", "--max-alleles", "30"}, "sibexpand: --max-alleles goes with a run, --check, --recode-alleles or --report"},
-      {{"--version", "--max-alleles", "30"}, "sibexpand: --max-alleles goes with a run, --check, --recode-alleles or --report"},
-      {{"--markers", "2"}, "sibexpand: --markers goes with --check, --fill-links, --recode-alleles, --renumber or --report"},
-      {{"--recode-alleles", "--check"}, "sibexpand: too many arguments"},
-      {{"--recode-alleles", "--fill-links", "--fill-links"}, "sibexpand: too many arguments"},
-      {{"--recode-alleles", "--recode-alleles"}, "sibexpand: too many arguments"},
-  };
-  for (const cmdline& c : cases) {
-    std::vector<std::string> words = c.args;
-    std::vector<char*> argv{nullptr};
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    testing::internal::CaptureStderr();
-    const int status = real_main(static_cast<int>(argv.size()) - 1, argv.data());
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 2) << c.refusal;
-    EXPECT_EQ(err.substr(0, err.find('\n')), c.refusal);
-  }
-}
-
-// --renumber alone, or with --fill-links (--pre) and --recode-alleles in
-// one pass; anything else refused with status 2 before anything is opened.
-TEST(real_main, renumber_goes_with) {
-  constexpr const char* alone = "sibexpand: --renumber goes only with --fill-links, --recode-alleles and --markers";
-  const std::vector<std::pair<std::vector<std::string>, const char*>> cases = {
-      {{"--renumber", "--renumber"}, "sibexpand: --renumber is given twice"},
-      {{"--renumber", "--check"}, alone},
-      {{"--check", "--renumber"}, alone},
-      {{"-q", "--renumber"}, alone},
-      {{"--renumber", "--report", "page.html"}, alone},
-      {{"--renumber", "--version"}, alone},
-      {{"--renumber", "--pre"}, "sibexpand: --pre goes only with --fill-links"},
-      {{"--renumber", "--recode-alleles", "--pre"}, "sibexpand: --pre goes only with --fill-links"},
-      {{"--renumber", "--strict"}, "sibexpand: --strict goes only with a run (and -q)"},
-      {{"--renumber", "--tsv"}, "sibexpand: --tsv goes only with --check"},
-      {{"--renumber", "--max-alleles", "9"},
-       "sibexpand: --max-alleles goes with a run, --check, --recode-alleles or --report"},
-      {{"--renumber", "--fill-links", "--recode-alleles", "--fill-links"}, "sibexpand: too many arguments"},
-  };
-  for (const auto& [args, refusal] : cases) {
-    std::vector<std::string> words = args;
-    std::vector<char*> argv{nullptr};
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    testing::internal::CaptureStderr();
-    const int status = real_main(static_cast<int>(argv.size()) - 1, argv.data());
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 2) << refusal;
-    EXPECT_EQ(err.substr(0, err.find('\n')), refusal);
-  }
 }
 
 }  // namespace

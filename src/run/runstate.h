@@ -6,11 +6,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "check/checker.h"
-#include "check/report.h"
 #include "expand/initgeno.h"
 #include "locus/locusmap.h"
 #include "pedigree/pedtable.h"
+#include "run/runchecks.h"
 #include "run/stream/textstream.h"
 
 namespace sibexpand {
@@ -24,21 +23,11 @@ struct runstate : textlayer {
   locusmap loci;     // the order typed and the recombination fractions
 
   // The checks of the answers and pedin.dat, and the warnings they write;
-  // none for a run with --quiet.
-  std::unique_ptr<warnings> warn;
-  std::unique_ptr<checker> checks;
+  // none for a run with --quiet (unless --strict has them counted).
+  std::unique_ptr<runchecks> checks;
 
   // A complete run that drew a warning exits with status 3 (--strict).
   bool strict = false;
-
-  // Checks the run, with its warnings written to err (none: counted
-  // only); terminal and typed as for warnings; maxalleles as for checker.
-  void warnto(std::unique_ptr<sink> err, bool terminal = false, bool typed = false,
-              int maxalleles = defaultmaxalleles) {
-    warn = std::make_unique<warnings>(std::move(err), output, terminal, typed);
-    checks = std::make_unique<checker>(*warn, "pedin.dat", input.label, maxalleles);
-    checks->foresee = false;
-  }
 };
 
 }  // namespace sibexpand

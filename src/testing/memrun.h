@@ -6,9 +6,10 @@
 #include <map>
 #include <string>
 
+#include "check/runwarnings.h"
 #include "run/driver.h"
-#include "testing/memstreams.h"
 #include "run/runstate.h"
+#include "testing/memstreams.h"
 
 namespace sibexpand {
 
@@ -17,7 +18,7 @@ struct memrun : inmemory<runstate> {
   std::string errors;  // the warnings, as standard error shows them
 
   // Checks the run, as the tool does without --quiet.
-  void warn() { io.warnto(memsink(&errors)); }
+  void warn() { warnto(io, memsink(&errors)); }
   // The whole run; the failure message, if any, goes to *message.
   int run(std::string* message) { return execute(io, message); }
 };

@@ -22,11 +22,15 @@ std::string reason(int (*stopped)()) {
 // Whether a call that errno says a signal interrupted is tried again.
 bool again(int (*stopped)()) { return errno == EINTR && (stopped == nullptr || stopped() == 0); }
 
-// A stamp from what stat(2) says of a file.
+// A stamp from what stat(2) says of a file: its device, inode, size and
+// the times of its last change, packed as they are (a token compared
+// whole, never shown), in one allocation.
 std::string stampof(const struct stat& st) {
-  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) +
-         ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
-         std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+  const long long v[] = {static_cast<long long>(st.st_dev), static_cast<long long>(st.st_ino),
+                         static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
+                         static_cast<long long>(st.st_mtim.tv_nsec), static_cast<long long>(st.st_ctim.tv_sec),
+                         static_cast<long long>(st.st_ctim.tv_nsec)};
+  return std::string(reinterpret_cast<const char*>(v), sizeof v);
 }
 
 class fdin : public source {
@@ -69,19 +73,7 @@ class fdout : public sink {
   ~fdout() override {
     if (owned_ && fd_ >= 0) ::close(fd_);
   }
-  bool write(const char* buf, std::size_t n, std::string* err) override {
-    while (n > 0) {
-      ssize_t put = ::write(fd_, buf, n);
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        *err = std::strerror(errno);
-        return false;
-      }
-      buf += put;
-      n -= static_cast<std::size_t>(put);
-    }
-    return true;
-  }
+  bool write(const char* buf, std::size_t n, std::string* err) override { return writeall(fd_, buf, n, err); }
   bool close(std::string* err) override {
     if (!owned_ || fd_ < 0) return true;
     int fd = fd_;
@@ -99,6 +91,20 @@ class fdout : public sink {
 };
 
 }  // namespace
+
+bool writeall(int fd, const char* buf, std::size_t n, std::string* err) {
+  while (n > 0) {
+    const ssize_t put = ::write(fd, buf, n);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      *err = std::strerror(errno);
+      return false;
+    }
+    buf += put;
+    n -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
 
 std::unique_ptr<source> fdsource(int fd, bool owned) { return std::make_unique<fdin>(fd, owned); }
 std::unique_ptr<sink> fdsink(int fd, bool owned) { return std::make_unique<fdout>(fd, owned); }

@@ -55,6 +55,9 @@ class filesystem {
 std::unique_ptr<source> fdsource(int fd, bool owned);
 // Writes a file descriptor; owns it if asked to.
 std::unique_ptr<sink> fdsink(int fd, bool owned);
+// Writes all n bytes at buf to fd, again where a signal interrupts the
+// write; false, with *err the system's reason, where it fails.
+bool writeall(int fd, const char* buf, std::size_t n, std::string* err);
 
 // The files of the working directory. openread refuses what is not a
 // regular file or device (a directory, say), so that it fails on opening

@@ -72,19 +72,7 @@ class wholeout : public sink {
   }
   ~wholeout() override { drop(); }
 
-  bool write(const char* buf, std::size_t n, std::string* err) override {
-    while (n > 0) {
-      const ssize_t put = ::write(fd_, buf, n);
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        *err = std::strerror(errno);
-        return false;
-      }
-      buf += put;
-      n -= static_cast<std::size_t>(put);
-    }
-    return true;
-  }
+  bool write(const char* buf, std::size_t n, std::string* err) override { return writeall(fd_, buf, n, err); }
 
   bool close(std::string* err) override {
     if (fd_ < 0) return *err = std::strerror(EBADF), false;
