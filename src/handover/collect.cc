@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -41,6 +42,16 @@ template <class T>
 bool whole(std::string_view f, T* v) {
   const auto [end, err] = std::from_chars(f.data(), f.data() + f.size(), *v);
   return !f.empty() && err == std::errc() && end == f.data() + f.size();
+}
+
+// -?digits, as --split writes the columns of copies.tsv after run; a
+// byte loop, at each of the 7 columns of every row.
+bool integerfield(std::string_view f) {
+  std::size_t i = !f.empty() && f[0] == '-';
+  if (i == f.size() || f.size() > 20) return false;
+  for (; i < f.size(); ++i)
+    if (f[i] < '0' || f[i] > '9') return false;
+  return true;
 }
 
 // The next line of s in *line, its line end not included, valid until
@@ -160,10 +171,7 @@ class collector {
       // The columns after run are numbers: they go into messages, which
       // take nothing from a file unquoted.
       bool numbers = n == 9;
-      for (std::size_t k = 2; k < 9 && numbers; ++k) {
-        long v;
-        numbers = whole(f[k], &v);
-      }
+      for (std::size_t k = 2; k < 9 && numbers; ++k) numbers = integerfield(f[k]);
       if (!numbers || !whole(f[0], &copy) || copy != expect || run >= runs_.size() ||
           (copy > runs_[run].last && ++run >= runs_.size()) || f[1] != runs_[run].name)
         copies.fail(at, "expected copy " + std::to_string(expect) + " of " +
@@ -423,8 +431,12 @@ class collector {
           m += "sibexpand: " + r->fault + ": the run has not been made\n";
           key = "not made";
         } else if (t.what == runtrouble::begun) {
+          // A Slurm task that its --mem or --time stopped says so in its
+          // own output, not in the run's folder.
+          char task[32];
+          std::snprintf(task, sizeof task, "tasks/task%04ld.out", r->task);
           m += "sibexpand: " + r->fault + ": the run has begun but not finished (it is still at work, or it was stopped: see " +
-               r->name + "/unknown.out)\n";
+               r->name + "/unknown.out, and " + task + " on a cluster)\n";
           key = "begun, not finished";
         } else {
           const std::string at = !r->family.empty() ? " at " + r->family

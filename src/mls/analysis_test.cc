@@ -152,6 +152,27 @@ TEST(analysis, linked_genes_and_sibship_weights) {
   EXPECT_NE(s.out.find("male 0.100000, female 0.200000"), std::string::npos) << s.out;
 }
 
+// A study whose every pair is left out: the models stand at the null, and
+// mls-pairs.tsv holds its head alone.
+TEST(analysis, no_pair_left) {
+  study s;
+  s.pairs = {{9, 3, 5, 0, inclass(2, 2)}};
+  s.build();
+  ASSERT_EQ(s.run(), 0) << s.message;
+  EXPECT_EQ(s.fs.files["d/mls-pairs.tsv"],
+            "pair\tpedigree\tfirst_sib\tsecond_sib\tweight\tevaluation\tlod_general\tlod_product\t"
+            "lod_gene1\tlod_gene2\n");
+  // Every row: LOD 0 at the unlinked prior, lambda 1.
+  const std::string& m = s.fs.files["d/mls.tsv"];
+  const std::string null =
+      "\t0.000000\t0.062500\t0.125000\t0.062500\t0.125000\t0.250000\t0.125000\t0.062500\t"
+      "0.125000\t0.062500\t1.0000\t1.0000\n";
+  int rows = 0;
+  for (std::size_t at = m.find(null); at != std::string::npos; at = m.find(null, at + 1)) ++rows;
+  EXPECT_EQ(rows, 7) << m;
+  EXPECT_NE(s.out.find("pairs: 0 of 1 analysed, 1 left out"), std::string::npos) << s.out;
+}
+
 // What --mls refuses, each with exit status 2, its message, and no file
 // written.
 TEST(analysis, refusals) {

@@ -12,6 +12,9 @@ namespace {
 constexpr double ln10 = 2.302585092994045684;
 constexpr std::array<double, 3> q = {0.25, 0.5, 0.25};
 constexpr std::size_t productclimbs = 3;
+// How far below its maximum (in ln, about 4e-7 of LOD) a fit may stop:
+// the likelihoods, printed to six decimals, tell no finer.
+constexpr double resolution = 1e-6;
 constexpr int lattice = 3;
 
 // The bits a, b, c, d of configuration k: k - 1 = 8a + 4b + 2c + d.
@@ -76,7 +79,7 @@ margins fittriangle(std::vector<double>& t, const evidence& e) {
       t[3 * p + k] = corners[k][0] * a[0] + corners[k][1] * a[1] + corners[k][2] * a[2];
   }
   const simplexresult r =
-      maxsimplex(t.data(), 3, e.w.data(), e.pairs(), three, {1.0 / 3, 1.0 / 3, 1.0 / 3});
+      maxsimplex(t.data(), 3, e.w.data(), e.pairs(), three, {0, 1, 0});  // from the null's corner
   margins m;
   for (std::size_t k = 0; k < 3; ++k)
     for (std::size_t i = 0; i < 3; ++i) m.a[i] += r.u[k] * corners[k][i];
@@ -255,6 +258,9 @@ std::vector<model> fitall(const evidence& e, const classtable& z0) {
     const productpoint p = climbproduct(e, z0, starts[k]);
     if (p.f > best.f) best = p;
   }
+  // Where nothing rises above the null by more than the fits resolve, the
+  // null is the product's point: a flat surface has no other to tell.
+  if (best.f <= resolution) best = {one, one, 0};
 
   add("general", 8, zg, general.gap);
   add("product", 4, productz(best, z0), 0);

@@ -258,7 +258,7 @@ TEST(mls, brute_force_on_random_tables) {
       if (i != 2) {
         EXPECT_NEAR(m[i].lod, expect[i], 1e-6) << at << " " << order[i];
       }
-      EXPECT_LE(m[i].gap, 1e-7) << at << " " << order[i];
+      EXPECT_LE(m[i].gap, 1e-6) << at << " " << order[i];
     }
     EXPECT_GE(m[1].lod, m[2].lod - 1e-9) << at;
     for (int g : {3, 4}) {

@@ -23,6 +23,6 @@ classtable productz(const productpoint& p, const classtable& z0);
 // dropped where a step reaches 0 and taken in where the gradient asks,
 // until no coordinate's slope exceeds tol.
 productpoint climbproduct(const evidence& e, const classtable& z0, productpoint start,
-                          double tol = 1e-9);
+                          double tol = 1e-6);
 
 }  // namespace sibexpand::mls

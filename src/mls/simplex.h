@@ -28,9 +28,10 @@ struct simplexresult {
 // to 0; one with f not finite is mixed with the centre of the free ones).
 // Newton steps on the face of the coordinates above 0, coordinates dropped
 // where a step reaches 0 and taken in by a step of conditional gradient
-// where the conditions ask, until the gap is below `tol`.
+// where the conditions ask, until the gap is below `tol` (in ln: 1e-6 is
+// about 4e-7 of LOD).
 simplexresult maxsimplex(const double* a, std::size_t n, const double* w, std::size_t pairs,
-                         const std::array<bool, most>& free, point start, double tol = 1e-10);
+                         const std::array<bool, most>& free, point start, double tol = 1e-6);
 
 // f(u), -inf where some pair of weight above 0 has sum_k u_k a_pk <= 0.
 double logsum(const double* a, std::size_t n, const double* w, std::size_t pairs, const point& u);

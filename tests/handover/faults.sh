@@ -161,6 +161,9 @@ case $case in
 --collect d --max-loci 7|the --max- options go with --split, not --collect
 --split d --check|"--check" does not go with --split or --collect
 --split -d|--split needs a directory, not "-d" (write ./-d for one whose name begins with -)
+--split d --runs-per-task 0|--runs-per-task needs a positive whole number, not "0"
+--runs-per-task 3|--runs-per-task goes with --split DIR
+--collect d --runs-per-task 2|--runs-per-task goes with --split, not --collect
 CASES
     refused 1 "datafile.dat:1: 4 loci (2 markers and the two genes), more than the linkage program holds (--max-loci 3)" d --max-loci 3
     refused 1 "needs 16 pedigrees in one run, more than --max-pedigrees 15" d --max-pedigrees 15

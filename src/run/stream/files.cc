@@ -22,11 +22,15 @@ std::string reason(int (*stopped)()) {
 // Whether a call that errno says a signal interrupted is tried again.
 bool again(int (*stopped)()) { return errno == EINTR && (stopped == nullptr || stopped() == 0); }
 
-// A stamp from what stat(2) says of a file.
+// A stamp from what stat(2) says of a file: its device, inode, size and
+// the times of its last change, packed as they are (a token compared
+// whole, never shown), in one allocation.
 std::string stampof(const struct stat& st) {
-  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) +
-         ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
-         std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+  const long long v[] = {static_cast<long long>(st.st_dev), static_cast<long long>(st.st_ino),
+                         static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
+                         static_cast<long long>(st.st_mtim.tv_nsec), static_cast<long long>(st.st_ctim.tv_sec),
+                         static_cast<long long>(st.st_ctim.tv_nsec)};
+  return std::string(reinterpret_cast<const char*>(v), sizeof v);
 }
 
 class fdin : public source {
