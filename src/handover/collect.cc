@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -430,8 +431,12 @@ class collector {
           m += "sibexpand: " + r->fault + ": the run has not been made\n";
           key = "not made";
         } else if (t.what == runtrouble::begun) {
+          // A Slurm task that its --mem or --time stopped says so in its
+          // own output, not in the run's folder.
+          char task[32];
+          std::snprintf(task, sizeof task, "tasks/task%04ld.out", r->task);
           m += "sibexpand: " + r->fault + ": the run has begun but not finished (it is still at work, or it was stopped: see " +
-               r->name + "/unknown.out)\n";
+               r->name + "/unknown.out, and " + task + " on a cluster)\n";
           key = "begun, not finished";
         } else {
           const std::string at = !r->family.empty() ? " at " + r->family
