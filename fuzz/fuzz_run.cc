@@ -75,10 +75,11 @@
 
 #include "check/checker.h"
 #include "check/modes.h"
-#include "check/renumber.h"
 #include "page/page.h"
 #include "page/study.h"
 #include "pedigree/readpedigrees.h"
+#include "rewrite/modes.h"
+#include "rewrite/renumber.h"
 #include "testing/memrun.h"
 #include "wellformed.h"
 

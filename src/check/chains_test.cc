@@ -8,12 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "testing/checktesting.h"
-#include "check/filllinks.h"
 #include "check/modes.h"
 #include "check/pedcheck.h"
-#include "testing/memfiles.h"
+#include "rewrite/filllinks.h"
+#include "rewrite/modes.h"
 #include "run/stream/textstream.h"
+#include "testing/checktesting.h"
+#include "testing/memfiles.h"
 
 namespace sibexpand {
 namespace {

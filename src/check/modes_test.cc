@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/checktesting.h"
 #include "check/report.h"
+#include "rewrite/modes.h"
+#include "testing/checktesting.h"
 #include "testing/memfiles.h"
 
 namespace sibexpand {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "check/alleles.h"
-#include "check/filllinks.h"
 #include "check/genobytes.h"
+#include "rewrite/filllinks.h"
 #include "testing/checktesting.h"
 
 namespace sibexpand {

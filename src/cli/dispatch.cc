@@ -9,7 +9,6 @@
 #include <string>
 
 #include "check/modes.h"
-#include "check/renumber.h"
 #include "check/runwarnings.h"
 #include "cli/parse.h"
 #include "handover/collect.h"
@@ -17,6 +16,8 @@
 #include "handover/stop.h"
 #include "mls/analysis.h"
 #include "page/reportmode.h"
+#include "rewrite/modes.h"
+#include "rewrite/renumber.h"
 #include "run/driver.h"
 
 #ifndef SIBEXPAND_VERSION

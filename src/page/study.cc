@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "check/modes.h"
 #include "check/report.h"
+#include "pedigree/readpedin.h"
 
 namespace sibexpand {
 namespace {

@@ -13,8 +13,9 @@
 #include <string>
 
 #include "check/modes.h"
-#include "testing/memrun.h"
+#include "rewrite/modes.h"
 #include "testing/memfiles.h"
+#include "testing/memrun.h"
 
 namespace {
 

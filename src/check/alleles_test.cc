@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "check/modes.h"
-#include "testing/memrun.h"
+#include "rewrite/modes.h"
 #include "testing/memfiles.h"
+#include "testing/memrun.h"
 
 namespace sibexpand {
 namespace {

@@ -1,4 +1,4 @@
-#include "check/recode.h"
+#include "rewrite/recode.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "check/fillwriter.h"
-#include "check/modes.h"
+#include "pedigree/readpedin.h"
+#include "rewrite/fillwriter.h"
 #include "testing/memfiles.h"
 
 namespace sibexpand {

@@ -1,14 +1,14 @@
-#include "check/renumber.h"
+#include "rewrite/renumber.h"
 
 #include <array>
 #include <cstddef>
 #include <new>
 #include <string_view>
 
-#include "check/fillwriter.h"
-#include "check/guarded.h"
-#include "check/modes.h"
-#include "check/recode.h"
+#include "pedigree/readpedin.h"
+#include "rewrite/fillwriter.h"
+#include "rewrite/guarded.h"
+#include "rewrite/recode.h"
 
 namespace sibexpand {
 namespace {

@@ -1,4 +1,4 @@
-#include "check/fillwriter.h"
+#include "rewrite/fillwriter.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,9 +7,9 @@
 #include <new>
 #include <string>
 
-#include "check/filllinks.h"
-#include "check/renumber.h"
 #include "check/trailer.h"
+#include "rewrite/filllinks.h"
+#include "rewrite/renumber.h"
 
 namespace sibexpand {
 

@@ -1,4 +1,4 @@
-#include "check/recode.h"
+#include "rewrite/recode.h"
 
 #include <array>
 #include <charconv>

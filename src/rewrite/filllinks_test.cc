@@ -1,4 +1,4 @@
-#include "check/filllinks.h"
+#include "rewrite/filllinks.h"
 
 #include <gtest/gtest.h>
 

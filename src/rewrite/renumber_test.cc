@@ -1,11 +1,11 @@
-#include "check/renumber.h"
+#include "rewrite/renumber.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "check/modes.h"
+#include "rewrite/modes.h"
 #include "testing/memfiles.h"
 
 namespace sibexpand {

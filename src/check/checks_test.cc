@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/checktesting.h"
 #include "check/modes.h"
+#include "rewrite/modes.h"
+#include "testing/checktesting.h"
 #include "testing/memfiles.h"
 #include "testing/memrun.h"
 

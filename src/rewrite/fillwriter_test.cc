@@ -1,4 +1,4 @@
-#include "check/fillwriter.h"
+#include "rewrite/fillwriter.h"
 
 #include <gtest/gtest.h>
 
