@@ -43,7 +43,7 @@ cd "$dir"
 echo "wide: $(stat -c %s pedfile.dat) bytes of pedfile.dat"
 
 # A first split, untimed, warms the caches and gives the layout.
-"$tool" --split warm --max-loci 7
+"$tool" --split warm --max-loci 7 > /dev/null
 sizes=$(awk -F'\t' 'NR > 1 { print $1 }' warm/runs.tsv | while read -r r; do stat -c %s "warm/$r/pedfile.dat"; done)
 nruns=$(($(wc -l < warm/runs.tsv) - 1))
 echo "--split --max-loci 7: $nruns runs"
@@ -53,7 +53,7 @@ clean() { rm -rf D; sync; }
 : > folders.ratios; : > split.rss
 for ((i = 1; i <= runs; i++)); do
   clean
-  "$measure" s$i "$tool" --split D --max-loci 7
+  "$measure" s$i "$tool" --split D --max-loci 7 > /dev/null
   clean
   mkdir D
   "$measure" c$i cp pedfile.dat D/

@@ -45,7 +45,7 @@ void check(std::span<const person> recs, int nmark, int64_t firstcopy, std::vect
       std::string& text = (*out)[i].text;
       for (const tailof& t : milder)
         if (t.is < p.worst && text.ends_with(t.text)) {
-          text.resize(text.size() - t.text.size());
+          text.erase(text.size() - t.text.size());
           text += othertail(p.worst);
           break;
         }

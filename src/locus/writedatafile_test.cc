@@ -73,8 +73,8 @@ TEST(datalayout, the_lines_of_a_file) {
     EXPECT_EQ(line(f.text, datalayout::countline), f.m == 2 ? "4 0  0  4" : "2 0  0  4");
     EXPECT_EQ(line(f.text, datalayout::orderline), f.order);
     for (int k = 1; k <= f.m; ++k)
-      EXPECT_EQ(line(f.text, datalayout::markerline(k)), (k == 1 ? "3  4" : "3  6") + std::string(" # marker no: ") +
-                                                              std::to_string(k));
+      EXPECT_EQ(line(f.text, datalayout::markerline(k)),
+                std::string(k == 1 ? "3  4" : "3  6").append(" # marker no: ").append(std::to_string(k)));
     EXPECT_EQ(line(f.text, datalayout::firstgeneline(f.m)), "3 4 # first susceptibility gene");
     EXPECT_EQ(line(f.text, datalayout::twozeroline(f.m)), "2 0");
     EXPECT_EQ(line(f.text, datalayout::maleline(f.m)), f.male);

@@ -45,15 +45,19 @@ std::vector<std::string_view> lines(std::string_view text) {
   return out;
 }
 
+// The tab-separated fields of a line into f (the first `most` of them);
+// returns how many there are. One pass over the bytes: the fields are
+// short, and a search per field costs more than they do.
 std::size_t cut(std::string_view line, std::string_view* f, std::size_t most) {
-  std::size_t n = 0;
-  for (;;) {
-    const std::size_t at = line.find('\t');
-    if (n < most) f[n] = line.substr(0, at);
-    ++n;
-    if (at == std::string_view::npos) return n;
-    line.remove_prefix(at + 1);
-  }
+  std::size_t n = 0, from = 0;
+  for (std::size_t i = 0; i < line.size(); ++i)
+    if (line[i] == '\t') {
+      if (n < most) f[n] = line.substr(from, i - from);
+      ++n;
+      from = i + 1;
+    }
+  if (n < most) f[n] = line.substr(from);
+  return n + 1;
 }
 
 // The next line of s in *line, without its line end; false at the end.

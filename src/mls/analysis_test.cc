@@ -298,6 +298,30 @@ TEST(analysis, refusals) {
   }
 }
 
+// The table cut at every byte: either what is left is still a table of
+// whole pairs (a cut inside the last number, or of the last line end), or
+// it is refused with the line where it goes wrong, and nothing is written.
+TEST(analysis, table_cut_anywhere) {
+  study whole;
+  whole.pairs = {{7, 3, 4, 1, inclass(2, 2)}, {8, 3, 4, 1, flat}};
+  whole.build();
+  const std::string table = whole.fs.files["d/likelihoods.tsv"];
+  for (std::size_t cut = 0; cut < table.size(); ++cut) {
+    study s;
+    s.pairs = whole.pairs;
+    s.build();
+    s.fs.files["d/likelihoods.tsv"] = table.substr(0, cut);
+    const int status = s.run();
+    if (status == 0) {
+      EXPECT_GE(cut, table.rfind('\t') + 2) << cut;
+      continue;
+    }
+    EXPECT_EQ(status, 2) << cut;
+    EXPECT_EQ(s.message.rfind("sibexpand: d/likelihoods.tsv:", 0), 0u) << cut << ": " << s.message;
+    EXPECT_EQ(s.fs.files.count("d/mls.tsv") + s.fs.files.count("d/mls-pairs.tsv"), 0u) << cut;
+  }
+}
+
 // A write that fails leaves the older files as they were.
 TEST(analysis, write_failure_keeps_the_older_files) {
   for (const char* full : {"d/mls-pairs.tsv", "d/mls.tsv"}) {
