@@ -244,24 +244,19 @@ class collector {
     }
     // The first look, on the file opened rather than by its name again.
     r.stamp = src->stamp();
-    // Read straight from the source: a stream's buffer a run would cost
-    // more than the run's few KB.
-    text_.clear();
-    for (;;) {
-      const long n = src->read(buf_.get(), readbytes, &err);
-      if (n < 0) {
-        r.fault = name + ": cannot read: " + err;
-        r.key = "outfile.dat cannot be read";
-        return;
-      }
-      if (n == 0) break;
-      if (static_cast<std::size_t>(n) > bounds::outfilebytes - text_.size()) {
-        r.fault = name + ": more than " + std::to_string(bounds::outfilebytes) +
-                  " bytes: more than an outfile.dat of one run holds";
-        r.key = "outfile.dat cannot be read";
-        return;
-      }
-      text_.append(buf_.get(), static_cast<std::size_t>(n));
+    // Read straight from the source, in one read where it knows its
+    // size: a stream's buffer a run would cost more than the run's few KB.
+    const int got = readwhole(*src, &text_, bounds::outfilebytes, &err);
+    if (got < 0) {
+      r.fault = name + ": cannot read: " + err;
+      r.key = "outfile.dat cannot be read";
+      return;
+    }
+    if (got > 0) {
+      r.fault = name + ": more than " + std::to_string(bounds::outfilebytes) +
+                " bytes: more than an outfile.dat of one run holds";
+      r.key = "outfile.dat cannot be read";
+      return;
     }
     std::string why;
     if (!readoutfile(text_, &tables_, &why)) {
@@ -494,8 +489,6 @@ class collector {
   std::vector<runrow> runs_;
   std::string text_;         // the outfile.dat of the run at hand
   std::string rowtext_;      // a row of the table, kept for its room
-  static constexpr std::size_t readbytes = 1 << 16;
-  std::unique_ptr<char[]> buf_{new char[readbytes]};  // a read of an outfile.dat
   tables tables_;            // its tables, views into text_
   std::vector<std::size_t> rowof_;  // [e * copies + copy - first]: its row in tables_
 
