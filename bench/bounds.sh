@@ -169,9 +169,9 @@ cohort datafile-zero && ln -sf /dev/zero "$work/claims/datafile-zero/datafile.da
 claims datafile-zero 1 --split D
 cohort runs-zero && ln -sf /dev/zero "$work/claims/runs-zero/S/runs.tsv"
 claims runs-zero 2 --collect S
-cohort runs-huge && sed -i '$ s/\t[0-9]*\t\([0-9]*\t[0-9]*\t[0-9]*\)$/\t2000000000\t\1/' "$work/claims/runs-huge/S/runs.tsv"
+cohort runs-huge && sed -i '$ s/^\([^\t]*\t[^\t]*\t\)[0-9]*/\12000000000/' "$work/claims/runs-huge/S/runs.tsv"
 claims runs-huge 2 --collect S
-cohort runs-claims-7200000 && sed -i '$ s/\t[0-9]*\t\([0-9]*\t[0-9]*\t[0-9]*\)$/\t7200000\t\1/' "$work/claims/runs-claims-7200000/S/runs.tsv"
+cohort runs-claims-7200000 && sed -i '$ s/^\([^\t]*\t[^\t]*\t\)[0-9]*/\17200000/' "$work/claims/runs-claims-7200000/S/runs.tsv"
 claims runs-claims-7200000 2 --collect S
 cohort outfile-zero && ln -sf /dev/zero "$work/claims/outfile-zero/S/run001/outfile.dat"
 claims outfile-zero 2 --collect S

@@ -26,16 +26,32 @@ namespace {
 // The pairs with impossible copies named one by one; the rest are counted.
 constexpr long namedpairs = 10;
 
-// A run of the plan, with what its tables hold.
+// What a run that is not whole says of itself.
+struct runfault {
+  std::string fault;     // why not, "FILE: what" or "FILE:LINE: what"
+  std::string key;       // the fault as the summary groups it
+  runtrouble trouble;    // where it has no outfile.dat
+  std::string family;    // the pair of trouble.copy, from copies.tsv
+  std::string pedigree;  // its pedigree
+};
+
+// A run of the plan, with what its tables hold. A study holds thousands
+// of runs and few of them fail, so what a fault says is made only for a
+// run that has one, and a run keeps about a hundred bytes.
 struct runrow : plannedrun {
   std::size_t nevals = 0;  // where its tables are whole
   std::string stamp;       // outfile.dat as it was read
   bool whole = false;      // its tables are whole
-  std::string fault;       // why not, "FILE: what" or "FILE:LINE: what"
-  std::string key;         // the fault as the summary groups it
-  runtrouble trouble;      // where it has no outfile.dat
-  std::string family;      // the pair of trouble.copy, from copies.tsv
-  std::string pedigree;    // its pedigree
+  std::unique_ptr<runfault> bad;
+
+  runfault& faulted() {
+    if (!bad) bad = std::make_unique<runfault>();
+    return *bad;
+  }
+  const runfault& said() const {
+    static const runfault none;
+    return bad ? *bad : none;
+  }
 };
 
 template <class T>
@@ -193,9 +209,13 @@ class collector {
       : fs_(fs), dir_(dir), out_(dir + "/likelihoods.tsv"), table_(&fs, 1 << 20), plain_(plain) {}
 
   int run(std::string* message, std::string* summary) {
-    for (plannedrun& p : readruns(fs_, dir_ + "/runs.tsv")) {
-      runs_.emplace_back();
-      static_cast<plannedrun&>(runs_.back()) = std::move(p);
+    {
+      runplan plan = readruns(fs_, dir_ + "/runs.tsv");
+      runs_.reserve(plan.size());
+      for (plannedrun& p : plan) {
+        runs_.emplace_back();
+        static_cast<plannedrun&>(runs_.back()) = std::move(p);
+      }
     }
     const std::string copiesname = dir_ + "/copies.tsv";
     instream copies(&fs_);
@@ -243,8 +263,8 @@ class collector {
     for (runrow& r : runs_)
       if (r.whole && fs_.stamp(outfile(r)) != r.stamp) {
         r.whole = false;
-        r.fault = outfile(r) + ": changed while --collect read it";
-        r.key = "outfile.dat changed while --collect read it";
+        r.faulted().fault = outfile(r) + ": changed while --collect read it";
+        r.faulted().key = "outfile.dat changed while --collect read it";
       }
 
     std::vector<const runrow*> bad;
@@ -283,12 +303,12 @@ class collector {
     auto src = fs_.openread(name, &err);
     if (!src) {
       if (err != std::strerror(ENOENT)) {
-        r.fault = name + ": cannot open for reading: " + err;
-        r.key = "outfile.dat cannot be read";
+        r.faulted().fault = name + ": cannot open for reading: " + err;
+        r.faulted().key = "outfile.dat cannot be read";
         return;
       }
-      r.trouble = diagnose(fs_, dir_ + "/" + r.name);
-      r.fault = name + ": none";
+      r.faulted().trouble = diagnose(fs_, dir_ + "/" + r.name);
+      r.faulted().fault = name + ": none";
       return;
     }
     // The first look, on the file opened rather than by its name again.
@@ -297,26 +317,26 @@ class collector {
     // size: a stream's buffer a run would cost more than the run's few KB.
     const int got = readwhole(*src, &text_, bounds::outfilebytes, &err);
     if (got < 0) {
-      r.fault = name + ": cannot read: " + err;
-      r.key = "outfile.dat cannot be read";
+      r.faulted().fault = name + ": cannot read: " + err;
+      r.faulted().key = "outfile.dat cannot be read";
       return;
     }
     if (got > 0) {
-      r.fault = name + ": more than " + std::to_string(bounds::outfilebytes) +
-                " bytes: more than an outfile.dat of one run holds";
-      r.key = "outfile.dat cannot be read";
+      r.faulted().fault = name + ": more than " + std::to_string(bounds::outfilebytes) +
+                            " bytes: more than an outfile.dat of one run holds";
+      r.faulted().key = "outfile.dat cannot be read";
       return;
     }
     std::string why;
     if (!readoutfile(text_, &tables_, &why)) {
-      r.fault = name + ":" + why;
-      r.key = "outfile.dat not whole";
+      r.faulted().fault = name + ":" + why;
+      r.faulted().key = "outfile.dat not whole";
       return;
     }
     const std::size_t evals = tables_.evaluations();
     if (evals == 0) {
-      r.fault = name + ": holds no table of likelihoods";
-      r.key = "outfile.dat not whole";
+      r.faulted().fault = name + ": holds no table of likelihoods";
+      r.faulted().key = "outfile.dat not whole";
       return;
     }
     const std::size_t copies = static_cast<std::size_t>(r.last - r.first + 1);
@@ -324,8 +344,8 @@ class collector {
     // has shown as many rows.
     for (std::size_t e = 0; e < evals; ++e)
       if (tables_.starts[e + 1] - tables_.starts[e] != copies) {
-        r.fault = tablefault(r, tables_, e, name);
-        r.key = "outfile.dat not whole";
+        r.faulted().fault = tablefault(r, tables_, e, name);
+        r.faulted().key = "outfile.dat not whole";
         return;
       }
     rowof_.assign(evals * copies, SIZE_MAX);
@@ -333,26 +353,26 @@ class collector {
       for (std::size_t i = tables_.starts[e]; i < tables_.starts[e + 1]; ++i) {
         const likelihood& l = tables_.rows[i];
         if (l.copy < r.first || l.copy > r.last) {
-          r.fault = name + ":" + std::to_string(l.line) + ": copy " + std::to_string(l.copy) +
+          r.faulted().fault = name + ":" + std::to_string(l.line) + ": copy " + std::to_string(l.copy) +
                     " is not of this run (copies " + std::to_string(r.first) + " to " +
                     std::to_string(r.last) + ")";
-          r.key = "outfile.dat not whole";
+          r.faulted().key = "outfile.dat not whole";
           return;
         }
         std::size_t& at = rowof_[e * copies + static_cast<std::size_t>(l.copy - r.first)];
         if (at != SIZE_MAX) {
-          r.fault = name + ":" + std::to_string(l.line) + ": copy " + std::to_string(l.copy) +
+          r.faulted().fault = name + ":" + std::to_string(l.line) + ": copy " + std::to_string(l.copy) +
                     " stands twice in the table of evaluation " + std::to_string(e + 1);
-          r.key = "outfile.dat not whole";
+          r.faulted().key = "outfile.dat not whole";
           return;
         }
         at = i;
       }
       for (std::size_t c = 0; c < copies; ++c)
         if (rowof_[e * copies + c] == SIZE_MAX) {
-          r.fault = name + ": copy " + std::to_string(r.first + static_cast<long>(c)) +
+          r.faulted().fault = name + ": copy " + std::to_string(r.first + static_cast<long>(c)) +
                     " is missing from the table of evaluation " + std::to_string(e + 1);
-          r.key = "outfile.dat not whole";
+          r.faulted().key = "outfile.dat not whole";
           return;
         }
     }
@@ -377,10 +397,10 @@ class collector {
     }
     ++paircopies_;
     if (!r.whole) {
-      if (r.trouble.copy == copy) {
-        r.family = "pedigree " + std::string(f[3]) + " (pair " + std::string(f[2]) + ", sibs " +
+      if (r.said().trouble.copy == copy) {
+        r.faulted().family = "pedigree " + std::string(f[3]) + " (pair " + std::string(f[2]) + ", sibs " +
                    std::string(f[4]) + " and " + std::string(f[5]) + ", copy " + std::string(f[0]) + ")";
-        r.pedigree.assign(f[3]);
+        r.faulted().pedigree.assign(f[3]);
       }
       writing_ok_ = false;
       return;
@@ -472,10 +492,10 @@ class collector {
     for (runrow& r : runs_)
       if (r.whole && (ties > 1 || r.nevals != most)) {
         r.whole = false;
-        r.fault = outfile(r) + ": holds " + plural(static_cast<long>(r.nevals), "evaluation", "evaluations") +
+        r.faulted().fault = outfile(r) + ": holds " + plural(static_cast<long>(r.nevals), "evaluation", "evaluations") +
                   (ties > 1 ? ", and no count of evaluations is held by more runs than another"
                             : ", most runs " + std::to_string(most));
-        r.key = "a number of evaluations unlike the other runs'";
+        r.faulted().key = "a number of evaluations unlike the other runs'";
       }
   }
 
@@ -486,31 +506,31 @@ class collector {
     std::vector<std::string> keys;
     std::map<std::string, std::vector<const runrow*>> bykey;
     for (const runrow* r : bad) {
-      std::string key = r->key;
-      if (r->key.empty()) {
-        const runtrouble& t = r->trouble;
+      std::string key = r->said().key;
+      if (r->said().key.empty()) {
+        const runtrouble& t = r->said().trouble;
         if (t.what == runtrouble::notmade) {
-          m += "sibexpand: " + r->fault + ": the run has not been made\n";
+          m += "sibexpand: " + r->said().fault + ": the run has not been made\n";
           key = "not made";
         } else if (t.what == runtrouble::begun) {
           // A Slurm task that its --mem or --time stopped says so in its
           // own output, not in the run's folder.
           char task[32];
           std::snprintf(task, sizeof task, "tasks/task%04ld.out", r->task);
-          m += "sibexpand: " + r->fault + ": the run has begun but not finished (it is still at work, or it was stopped: see " +
+          m += "sibexpand: " + r->said().fault + ": the run has begun but not finished (it is still at work, or it was stopped: see " +
                r->name + "/unknown.out, and " + task + " on a cluster)\n";
           key = "begun, not finished";
         } else {
-          const std::string at = !r->family.empty() ? " at " + r->family
+          const std::string at = !r->said().family.empty() ? " at " + r->said().family
                                  : t.copy > 0      ? " at copy " + std::to_string(t.copy) + ", not of this run"
                                                    : "";
-          m += "sibexpand: " + r->fault + ": the run failed" + at + ": " + cause(t) + "\n";
+          m += "sibexpand: " + r->said().fault + ": the run failed" + at + ": " + cause(t) + "\n";
           key = t.words.empty() ? cause(t) : t.program + ": " + causekey(t.words);
         }
       } else {
-        m += "sibexpand: " + r->fault + "\n";
+        m += "sibexpand: " + r->said().fault + "\n";
       }
-      if (!r->key.empty()) continue;  // named on its own line alone
+      if (!r->said().key.empty()) continue;  // named on its own line alone
       if (!bykey.count(key)) keys.push_back(key);
       bykey[key].push_back(r);
     }
@@ -519,8 +539,8 @@ class collector {
       std::vector<std::string> peds, names;
       for (const runrow* r : rs) {
         names.push_back(r->name);
-        if (!r->pedigree.empty() && std::find(peds.begin(), peds.end(), r->pedigree) == peds.end())
-          peds.push_back(r->pedigree);
+        if (!r->said().pedigree.empty() && std::find(peds.begin(), peds.end(), r->said().pedigree) == peds.end())
+          peds.push_back(r->said().pedigree);
       }
       m += "sibexpand: " + plural(static_cast<long>(rs.size()), "run", "runs") + ": " + key + ": " +
            (peds.empty() ? listed(names)

@@ -11,6 +11,7 @@
 #include "handover/runplan.h"
 #include "locus/readmap.h"
 #include "mls/models.h"
+#include "mls/numbers.h"
 #include "mls/weights.h"
 #include "run/stream/quote.h"
 
@@ -264,13 +265,13 @@ class analysis {
       int32_t v[10];
       for (int c = 0; c < 10; ++c) {
         if (c == 1) continue;
-        if (!whole(f[c], &v[c]))
+        if (!readnumber(f[c], &v[c]))
           s.fail(here, std::string("the ") + columnnames[c] + " column is not a whole number: " + quoted(f[c]));
       }
       double l, l10;
-      if (!whole(f[10], &l))
+      if (!readnumber(f[10], &l))
         s.fail(here, "the ln_like column is not a number: " + quoted(f[10]));
-      if (!whole(f[11], &l10))
+      if (!readnumber(f[11], &l10))
         s.fail(here, "the log10_like column is not a number: " + quoted(f[11]));
       if (v[9] != 1)
         s.fail(here, "evaluation " + std::to_string(v[9]) +

@@ -87,11 +87,44 @@ margins fittriangle(std::vector<double>& t, const evidence& e) {
   return m;
 }
 
+// A bound above the maximum of sum_p w_p ln(a_p . u) over the simplex of
+// the free coordinates of three: the tangent plane at their centre u0,
+// f(u0) + max_k g_k - g . u0 (the function is concave), raised by far
+// more than the rounding of its sums. +inf where some pair's sum at u0 is
+// not above 0.
+double tangentbound(const double* a, const evidence& e, const std::array<bool, most>& free) {
+  int n = 0;
+  for (std::size_t k = 0; k < 3; ++k) n += free[k];
+  if (n == 0) return INFINITY;
+  const double c = 1.0 / n;
+  const double u[3] = {free[0] ? c : 0, free[1] ? c : 0, free[2] ? c : 0};
+  double f = 0, weight = 0, g[3] = {0, 0, 0};
+  for (std::size_t p = 0; p < e.pairs(); ++p) {
+    const double w = e.w[p];
+    if (w == 0) continue;
+    const double* row = a + 3 * p;
+    const double s = u[0] * row[0] + u[1] * row[1] + u[2] * row[2];
+    if (!(s > 0)) return INFINITY;
+    f += w * std::log(s);
+    weight += w;
+    const double v = w / s;
+    for (int k = 0; k < 3; ++k) g[k] += v * row[k];
+  }
+  double top = -INFINITY, mean = 0;
+  for (std::size_t k = 0; k < 3; ++k)
+    if (free[k]) top = std::max(top, g[k]), mean += g[k] * u[k];
+  const double bound = f + top - mean;
+  return bound + 1e-9 * (std::fabs(bound) + weight) + 1e-9;
+}
+
 // The best product point with one side fixed: with beta fixed, z_ij =
 // u_i beta_j z0_ij / r_i, r_i = sum_j beta_j z0_ij, is a problem on the
 // simplex in u (concave), on rows sum_j beta_j z0_ij x_pij / r_i, and
 // alpha_i = u_i / r_i; likewise with alpha fixed.
-productpoint bestside(const evidence& e, const classtable& z0, productpoint p, int side) {
+// Where even the tangent plane at the search's start stays below `floor`,
+// the fit cannot reach it: it is not made, and f is -inf.
+productpoint bestside(const evidence& e, const classtable& z0, productpoint p, int side,
+                      double floor = -INFINITY) {
   const std::array<double, 3>& other = side == 0 ? p.beta : p.alpha;
   std::array<double, 3> r{};
   const auto at = [&](int g, int o) { return side == 0 ? 3 * g + o : 3 * o + g; };
@@ -111,6 +144,10 @@ productpoint bestside(const evidence& e, const classtable& z0, productpoint p, i
   for (std::size_t g = 0; g < 3; ++g) {
     free[g] = r[g] > 0;
     start[g] = 1.0 / 3;
+  }
+  if (floor > -INFINITY && tangentbound(rows.data(), e, free) < floor) {
+    p.f = -INFINITY;
+    return p;
   }
   const simplexresult s = maxsimplex(rows.data(), 3, e.w.data(), e.pairs(), free, start);
   std::array<double, 3>& mine = side == 0 ? p.alpha : p.beta;
@@ -187,7 +224,7 @@ std::array<double, 3> margin2(const classtable& z) {
   return {z[0] + z[3] + z[6], z[1] + z[4] + z[7], z[2] + z[5] + z[8]};
 }
 
-std::vector<model> fitall(const evidence& e, const classtable& z0) {
+std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune) {
   std::vector<model> out;
   const auto add = [&](std::string_view name, int parameters, const classtable& z, double gap) {
     model m{name, parameters, tidy(z), 0, gap / ln10};
@@ -237,6 +274,17 @@ std::vector<model> fitall(const evidence& e, const classtable& z0) {
                                       {shape(ga), shape(gb), 0}};
   // One side on the points of a lattice of its simplex (step 1/3: the
   // corners, the edges and the centre), the other at its best for it.
+  // Only the highest few are climbed (below), so a grid point whose fit
+  // cannot reach the third highest start so far is not fitted (where
+  // `prune`): the same starts are climbed either way.
+  for (productpoint& p : starts) p.f = ln10 * studylod(e, productz(p, z0));
+  std::array<double, productclimbs> high;
+  high.fill(-INFINITY);
+  const auto rank = [&](double f) {
+    for (std::size_t k = 0; k < productclimbs; ++k)
+      if (f > high[k]) std::swap(f, high[k]);
+  };
+  for (const productpoint& p : starts) rank(p.f);
   std::vector<productpoint> grid;
   for (int side = 0; side < 2; ++side)
     for (int i = 0; i <= lattice; ++i)
@@ -245,11 +293,11 @@ std::vector<model> fitall(const evidence& e, const classtable& z0) {
                                              (lattice - i - j) / double(lattice)};
         productpoint p{one, one, 0};
         (side == 0 ? p.beta : p.alpha) = fixed;
-        grid.push_back(bestside(e, z0, p, side));
+        grid.push_back(bestside(e, z0, p, side, prune ? high[productclimbs - 1] : -INFINITY));
+        rank(grid.back().f);
       }
   // Climbed from the highest few alone: the climbs cost as much as the
   // rest of the fits.
-  for (productpoint& p : starts) p.f = ln10 * studylod(e, productz(p, z0));
   starts.insert(starts.end(), grid.begin(), grid.end());
   std::stable_sort(starts.begin(), starts.end(), [](const auto& x, const auto& y) { return x.f > y.f; });
   productpoint best;

@@ -269,5 +269,40 @@ TEST(mls, brute_force_on_random_tables) {
   }
 }
 
+// The product model's starts that cannot be climbed are skipped; the
+// models must be those of fitting every start, to the last bit, on tables
+// of many pairs whose likelihoods lean to a few classes (where most of the
+// grid's fits fall far below the best starts) and on flat ones.
+TEST(mls, skipped_starts_change_nothing) {
+  std::mt19937 rng(34);
+  std::uniform_real_distribution<double> lnl(-4, 0), u01(0, 1);
+  const double maps[][2] = {{0.5, 0.5}, {0.1, 0.2}, {0.3, 0.05}, {0, 0}};
+  for (int t = 0; t < 48; ++t) {
+    const classtable z0 = prior(maps[t % 4][0], maps[t % 4][1]);
+    const int lean = t % 3;  // 0 flat; 1 one class; 2 two classes
+    const int c1 = static_cast<int>(rng() % 9), c2 = static_cast<int>(rng() % 9);
+    evidence e;
+    const int pairs = 20 + static_cast<int>(rng() % 300);
+    for (int p = 0; p < pairs; ++p) {
+      std::array<double, 16> ln;
+      for (int k = 1; k <= 16; ++k) {
+        const int c = classof(k);
+        const double boost = lean == 0 ? 0 : (c == c1 ? 3 : lean == 2 && c == c2 ? 2 : 0);
+        ln[static_cast<std::size_t>(k - 1)] = u01(rng) < 0.05 ? -1e20 : lnl(rng) + boost * u01(rng);
+      }
+      if (!addpair(e, ln.data(), z0, p % 4 == 3 ? 0.5 : 1.0)) {
+        ln.fill(0);
+        ASSERT_TRUE(addpair(e, ln.data(), z0, 1.0));
+      }
+    }
+    const std::vector<model> fast = fitall(e, z0, true), plain = fitall(e, z0, false);
+    ASSERT_EQ(fast.size(), plain.size());
+    for (std::size_t i = 0; i < fast.size(); ++i) {
+      EXPECT_EQ(fast[i].lod, plain[i].lod) << "table " << t << " " << order[i];
+      for (int c = 0; c < classes; ++c) EXPECT_EQ(fast[i].z[c], plain[i].z[c]) << "table " << t << " " << order[i];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sibexpand::mls

@@ -32,6 +32,27 @@ double value(const evidence& e, const classtable& z0, const vec6& v) {
   return t > 0 ? f - weight * std::log(t) : minusinf;
 }
 
+// Adds to the gradient g and the upper half of the Hessian h the term
+// sign * w ln(alpha' Y beta) of F, Y the 3 x 3 matrix y row by row.
+void addterm(const double* y, const vec6& v, double w, double sign, vec6* g, mat6* h) {
+  double u[3], r[3];  // u = Y beta, r = Y' alpha
+  for (int i = 0; i < 3; ++i) {
+    u[i] = y[3 * i] * v[3] + y[3 * i + 1] * v[4] + y[3 * i + 2] * v[5];
+    r[i] = y[i] * v[0] + y[3 + i] * v[1] + y[6 + i] * v[2];
+  }
+  const double s = v[0] * u[0] + v[1] * u[1] + v[2] * u[2];
+  // The sign on a and b alone: each sum below takes a term of the same
+  // magnitude either way.
+  const double a = sign * (w / s), b = a / s;
+  const double d[6] = {u[0], u[1], u[2], r[0], r[1], r[2]};
+  for (int k = 0; k < 6; ++k) {
+    (*g)[k] += a * d[k];
+    for (int l = k; l < 6; ++l) (*h)[k][l] -= b * d[k] * d[l];
+  }
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) (*h)[i][3 + j] += a * y[3 * i + j];
+}
+
 // Gradient and Hessian of F at v.
 void derivatives(const evidence& e, const classtable& z0, const vec6& v, vec6* g, mat6* h) {
   vec6 gg{};
@@ -44,36 +65,10 @@ void derivatives(const evidence& e, const classtable& z0, const vec6& v, vec6* g
     const double* x = &e.x[9 * p];
     double y[9];
     for (int c = 0; c < 9; ++c) y[c] = z0[c] * x[c];
-    double u[3], r[3];  // u = Y beta, r = Y' alpha
-    for (int i = 0; i < 3; ++i) {
-      u[i] = y[3 * i] * v[3] + y[3 * i + 1] * v[4] + y[3 * i + 2] * v[5];
-      r[i] = y[i] * v[0] + y[3 + i] * v[1] + y[6 + i] * v[2];
-    }
-    const double s = v[0] * u[0] + v[1] * u[1] + v[2] * u[2];
-    const double a = w / s, b = a / s;
-    const double d[6] = {u[0], u[1], u[2], r[0], r[1], r[2]};
-    for (int k = 0; k < 6; ++k) {
-      gg[k] += a * d[k];
-      for (int l = k; l < 6; ++l) hh[k][l] -= b * d[k] * d[l];
-    }
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) hh[i][3 + j] += a * y[3 * i + j];
+    addterm(y, v, w, 1, &gg, &hh);
   }
   // The normalisation: -W ln(alpha' Z0 beta).
-  double u[3], r[3];
-  for (int i = 0; i < 3; ++i) {
-    u[i] = z0[3 * i] * v[3] + z0[3 * i + 1] * v[4] + z0[3 * i + 2] * v[5];
-    r[i] = z0[i] * v[0] + z0[3 + i] * v[1] + z0[6 + i] * v[2];
-  }
-  const double t = v[0] * u[0] + v[1] * u[1] + v[2] * u[2];
-  const double a = weight / t, b = a / t;
-  const double d[6] = {u[0], u[1], u[2], r[0], r[1], r[2]};
-  for (int k = 0; k < 6; ++k) {
-    gg[k] -= a * d[k];
-    for (int l = k; l < 6; ++l) hh[k][l] += b * d[k] * d[l];
-  }
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) hh[i][3 + j] -= a * z0[3 * i + j];
+  addterm(z0.data(), v, weight, -1, &gg, &hh);
   for (int k = 0; k < 6; ++k)
     for (int l = 0; l < k; ++l) hh[k][l] = hh[l][k];
   *g = gg;
