@@ -8,6 +8,12 @@
 //                             read the FILEs, then write N bytes to OUT: the
 //                             limit of a mode that reads tables and writes
 //                             one (--collect)
+//   readlimit --bytes-publish OUT N FILE...
+//                             the same, writing the N bytes under a
+//                             temporary name beside OUT, then fsync and
+//                             rename to OUT: the publishing step that
+//                             --collect takes for likelihoods.tsv, so
+//                             that its table is whole or absent
 //
 // The parse reads FILE in 256 KiB blocks with read(2) and turns every
 // integer (an optional sign, then decimal digits; integers are separated
@@ -35,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -78,11 +85,11 @@ int bytesonly(int argc, char** argv, int first) {
   return 0;
 }
 
-int writebytes(const char* name, const char* count);
+int writebytes(const char* name, const char* count, bool publish = false);
 
 int bytesonly(int argc, char** argv) { return bytesonly(argc, argv, 2); }
 
-int writebytes(const char* name, const char* count) {
+int writebytes(const char* name, const char* count, bool publish) {
   char* end = nullptr;
   unsigned long long total = std::strtoull(count, &end, 10);
   if (end == count || *end != '\0') {
@@ -91,8 +98,10 @@ int writebytes(const char* name, const char* count) {
   }
   static char buf[writeblock];
   std::memset(buf, '1', sizeof buf);
-  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return fail("open", name);
+  const std::string temp = std::string(name) + ".tmp";
+  const char* at = publish ? temp.c_str() : name;
+  int fd = open(at, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return fail("open", at);
   for (unsigned long long left = total; left > 0;) {
     size_t want = left < writeblock ? static_cast<size_t>(left) : writeblock;
     ssize_t n = write(fd, buf, want);
@@ -102,7 +111,9 @@ int writebytes(const char* name, const char* count) {
     }
     left -= static_cast<unsigned long long>(n);
   }
-  if (close(fd) != 0) return fail("close", name);
+  if (publish && fsync(fd) != 0) return fail("fsync", at);
+  if (close(fd) != 0) return fail("close", at);
+  if (publish && rename(at, name) != 0) return fail("rename", at);
   return 0;
 }
 
@@ -114,10 +125,14 @@ int main(int argc, char** argv) {
     const int status = bytesonly(argc, argv, 4);
     return status != 0 ? status : writebytes(argv[2], argv[3]);
   }
+  if (argc >= 5 && std::strcmp(argv[1], "--bytes-publish") == 0) {
+    const int status = bytesonly(argc, argv, 4);
+    return status != 0 ? status : writebytes(argv[2], argv[3], true);
+  }
   if (argc != 2 && argc != 4) {
     std::fprintf(stderr,
                  "usage: readlimit FILE [OUT N] | readlimit --bytes FILE... | readlimit --bytes-write OUT "
-                 "N FILE...\n");
+                 "N FILE... | readlimit --bytes-publish OUT N FILE...\n");
     return 2;
   }
   const char* name = argv[1];

@@ -22,10 +22,12 @@
 # --collect is timed on the same split with made-up tables of likelihoods
 # in every run, of 1 and of 4 evaluations: linear in the tables' size, the
 # second takes about four times the first. Its yardstick, in runs that
-# take turns with it: `readlimit --bytes-write` (bench/readlimit.cc)
+# take turns with it: `readlimit --bytes-publish` (bench/readlimit.cc)
 # reading copies.tsv and every outfile.dat and writing as many bytes as
-# likelihoods.tsv holds, the least any program could do for the same
-# table; the target is --collect within 2 times that.
+# likelihoods.tsv holds, under a temporary name then synced and renamed
+# as --collect publishes its table (whole or absent), the least any
+# program could do for the same table; the target is --collect within 2
+# times that.
 #
 # BENCH_DIR names the scratch directory (default build/bench-split); it
 # needs about 2.5 GB free, and is removed at the end.
@@ -87,7 +89,7 @@ for evals in 1 4; do
     rm -f warm/likelihoods.tsv; sync
     "$measure" k$i "$tool" --collect warm > /dev/null
     rm -f limit.tsv; sync
-    "$measure" r$i "$work/readlimit" --bytes-write limit.tsv "$bytes" warm/copies.tsv warm/run*/outfile.dat > /dev/null
+    "$measure" r$i "$work/readlimit" --bytes-publish limit.tsv "$bytes" warm/copies.tsv warm/run*/outfile.dat > /dev/null
     k=$(field k$i 1); r=$(field r$i 1)
     echo "$k" >> collect$evals.times; echo "$r" >> floor$evals.times
     field k$i 4 >> collect$evals.rss

@@ -124,6 +124,73 @@ std::string tablefault(const runrow& r, const tables& t, std::size_t e, const st
   return name + ": copy " + std::to_string(c) + " is missing from the table of evaluation " + std::to_string(e + 1);
 }
 
+// A row of copies.tsv cut into its nine fields f, the copy of the first
+// in *copy; true where it has nine and the first is a copy number, the
+// columns after run numbers. The plain form: the fields first, then each
+// looked at on its own.
+bool cutplain(std::string_view line, std::string_view f[9], int32_t* copy) {
+  std::size_t n = 0;
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  const char* b = p;
+  for (; p < end; ++p)
+    if (*p == '\t') {
+      if (n < 9) f[n] = std::string_view(b, static_cast<std::size_t>(p - b));
+      ++n;
+      b = p + 1;
+    }
+  if (n < 9) f[n] = std::string_view(b, static_cast<std::size_t>(end - b));
+  ++n;
+  // The columns after run are numbers: they go into messages, which
+  // take nothing from a file unquoted.
+  bool numbers = n == 9;
+  for (std::size_t k = 2; k < 9 && numbers; ++k) numbers = integerfield(f[k]);
+  return numbers && whole(f[0], copy);
+}
+
+// The same in one pass over the row's bytes: each byte is a tab, a digit,
+// or else marks its field as no number; the copy's digits are summed as
+// they pass. Rows of any other form go to the plain cut, so that the
+// two agree on everything that is not a row as --split writes it.
+bool cut(std::string_view line, std::string_view f[9], int32_t* copy) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  const char* b = p;
+  std::size_t n = 0;
+  unsigned notdigits = 0;  // bit k: field k holds a byte that is not a digit
+  uint32_t value = 0;
+  for (; p < end && *p != '\t'; ++p) {
+    const unsigned d = static_cast<unsigned char>(*p) - '0';
+    if (d > 9) notdigits |= 1;
+    value = value * 10 + d;
+  }
+  // Nine digits at most: no copy beyond int32 to guard against.
+  if (p == end || p == b || p - b > 9 || notdigits) return cutplain(line, f, copy);
+  f[n++] = std::string_view(b, static_cast<std::size_t>(p - b));
+  b = ++p;
+  for (; p < end && *p != '\t'; ++p) {
+  }
+  if (p == end) return cutplain(line, f, copy);
+  f[n++] = std::string_view(b, static_cast<std::size_t>(p - b));
+  b = ++p;
+  for (; p < end; ++p) {
+    const char c = *p;
+    if (c == '\t') {
+      if (n == 8) return cutplain(line, f, copy);
+      f[n++] = std::string_view(b, static_cast<std::size_t>(p - b));
+      b = p + 1;
+    } else if (static_cast<unsigned>(static_cast<unsigned char>(c) - '0') > 9) {
+      notdigits |= 1u << n;
+    }
+  }
+  f[n++] = std::string_view(b, static_cast<std::size_t>(end - b));
+  if (n != 9 || notdigits) return cutplain(line, f, copy);
+  for (std::size_t k = 2; k < 9; ++k)
+    if (f[k].empty() || f[k].size() > 20) return cutplain(line, f, copy);
+  *copy = static_cast<int32_t>(value);
+  return true;
+}
+
 // "a, b, c" of the first ten of `items`, and how many more.
 std::string listed(const std::vector<std::string>& items) {
   std::string out;
@@ -138,8 +205,8 @@ std::string plural(long n, const char* one, const char* many) {
 
 class collector {
  public:
-  collector(filesystem& fs, const std::string& dir)
-      : fs_(fs), dir_(dir), out_(dir + "/likelihoods.tsv"), table_(&fs, 1 << 18) {}
+  collector(filesystem& fs, const std::string& dir, bool plain)
+      : fs_(fs), dir_(dir), out_(dir + "/likelihoods.tsv"), table_(&fs, 1 << 20), plain_(plain) {}
 
   int run(std::string* message, std::string* summary) {
     {
@@ -172,27 +239,9 @@ class collector {
     while (nextline(copies, &line, &ended)) {
       const long at = copies.line;
       std::string_view f[9];
-      std::size_t n = 0;
-      {
-        // The fields in one pass over the row's bytes.
-        const char* p = line.data();
-        const char* const end = p + line.size();
-        const char* b = p;
-        for (; p < end; ++p)
-          if (*p == '\t') {
-            if (n < 9) f[n] = std::string_view(b, static_cast<std::size_t>(p - b));
-            ++n;
-            b = p + 1;
-          }
-        if (n < 9) f[n] = std::string_view(b, static_cast<std::size_t>(end - b));
-        ++n;
-      }
       int32_t copy;
-      // The columns after run are numbers: they go into messages, which
-      // take nothing from a file unquoted.
-      bool numbers = n == 9;
-      for (std::size_t k = 2; k < 9 && numbers; ++k) numbers = integerfield(f[k]);
-      if (!numbers || !whole(f[0], &copy) || copy != expect || run >= runs_.size() ||
+      const bool numbers = plain_ ? cutplain(line, f, &copy) : cut(line, f, &copy);
+      if (!numbers || copy != expect || run >= runs_.size() ||
           (copy > runs_[run].last && ++run >= runs_.size()) || f[1] != runs_[run].name)
         copies.fail(at, "expected copy " + std::to_string(expect) + " of " +
                             (run < runs_.size() ? runs_[run].name : "no run") + " and its nine columns");
@@ -264,24 +313,19 @@ class collector {
     }
     // The first look, on the file opened rather than by its name again.
     r.stamp = src->stamp();
-    // Read straight from the source: a stream's buffer a run would cost
-    // more than the run's few KB.
-    text_.clear();
-    for (;;) {
-      const long n = src->read(buf_.get(), readbytes, &err);
-      if (n < 0) {
-        r.faulted().fault = name + ": cannot read: " + err;
-        r.faulted().key = "outfile.dat cannot be read";
-        return;
-      }
-      if (n == 0) break;
-      if (static_cast<std::size_t>(n) > bounds::outfilebytes - text_.size()) {
-        r.faulted().fault = name + ": more than " + std::to_string(bounds::outfilebytes) +
-                  " bytes: more than an outfile.dat of one run holds";
-        r.faulted().key = "outfile.dat cannot be read";
-        return;
-      }
-      text_.append(buf_.get(), static_cast<std::size_t>(n));
+    // Read straight from the source, in one read where it knows its
+    // size: a stream's buffer a run would cost more than the run's few KB.
+    const int got = readwhole(*src, &text_, bounds::outfilebytes, &err);
+    if (got < 0) {
+      r.faulted().fault = name + ": cannot read: " + err;
+      r.faulted().key = "outfile.dat cannot be read";
+      return;
+    }
+    if (got > 0) {
+      r.faulted().fault = name + ": more than " + std::to_string(bounds::outfilebytes) +
+                            " bytes: more than an outfile.dat of one run holds";
+      r.faulted().key = "outfile.dat cannot be read";
+      return;
     }
     std::string why;
     if (!readoutfile(text_, &tables_, &why)) {
@@ -366,21 +410,7 @@ class collector {
     int bad = 0;
     for (std::size_t e = 0; e < r.nevals; ++e) {
       const likelihood& l = tables_.rows[rowof_[e * copies + c]];
-      if (writing_ok_) {
-        // The row of copies.tsv, then the columns of the evaluation in one
-        // piece.
-        char num[24];
-        num[0] = '\t';
-        const auto end = std::to_chars(num + 1, num + sizeof num, e + 1).ptr;
-        *end = '\t';
-        rowtext_.assign(num, static_cast<std::size_t>(end + 1 - num));
-        rowtext_.append(l.ln);
-        rowtext_ += '\t';
-        rowtext_.append(l.log10);
-        rowtext_ += '\n';
-        table_.put(line);
-        table_.put(rowtext_);
-      }
+      if (writing_ok_) put(line, e + 1, l);
       if (!l.finite)
         bad |= notfinite;
       else if (l.impossible)
@@ -392,6 +422,38 @@ class collector {
       ++badcopies_;
       pairkinds_ |= bad;
     }
+  }
+
+  // The row of copies.tsv, then evaluation e's columns: written in place
+  // in the table's buffer where it has room, else piece by piece (the
+  // plain form).
+  void put(std::string_view line, std::size_t e, const likelihood& l) {
+    char num[24];
+    const std::size_t k = static_cast<std::size_t>(std::to_chars(num, num + sizeof num, e).ptr - num);
+    const std::size_t n = line.size() + k + l.ln.size() + l.log10.size() + 4;
+    if (char* p = plain_ ? nullptr : table_.room(n)) {
+      std::memcpy(p, line.data(), line.size());
+      p += line.size();
+      *p++ = '\t';
+      std::memcpy(p, num, k);
+      p += k;
+      *p++ = '\t';
+      std::memcpy(p, l.ln.data(), l.ln.size());
+      p += l.ln.size();
+      *p++ = '\t';
+      std::memcpy(p, l.log10.data(), l.log10.size());
+      p[l.log10.size()] = '\n';
+      table_.commit(n);
+      return;
+    }
+    table_.put(line);
+    table_.put('\t');
+    table_.put(num, k);
+    table_.put('\t');
+    table_.put(l.ln);
+    table_.put('\t');
+    table_.put(l.log10);
+    table_.put('\n');
   }
 
   void endpair() {
@@ -513,9 +575,7 @@ class collector {
   bool writing_ok_ = true;   // every run so far whole: rows still go to the table
   std::vector<runrow> runs_;
   std::string text_;         // the outfile.dat of the run at hand
-  std::string rowtext_;      // a row of the table, kept for its room
-  static constexpr std::size_t readbytes = 1 << 16;
-  std::unique_ptr<char[]> buf_{new char[readbytes]};  // a read of an outfile.dat
+  const bool plain_;         // the plain forms of the row's cut and write
   tables tables_;            // its tables, views into text_
   std::vector<std::size_t> rowof_;  // [e * copies + copy - first]: its row in tables_
 
@@ -531,8 +591,8 @@ class collector {
 }  // namespace
 
 int collect(filesystem& fs, folders&, const std::string& dir, std::string* message,
-            std::string* summary) {
-  collector c(fs, dir);
+            std::string* summary, bool plain) {
+  collector c(fs, dir, plain);
   try {
     return c.run(message, summary);
   } catch (const runfailure& f) {

@@ -510,3 +510,74 @@ TEST(collect, tables_beyond_what_a_split_makes) {
 
 }  // namespace
 }  // namespace sibexpand::handover
+
+namespace sibexpand::handover {
+namespace {
+
+// The rows of copies.tsv cut in one pass and written in place agree with
+// the plain cut and the write piece by piece: on rows as --split writes
+// them and on rows of every other form, and on a table that fills the
+// write buffer many times over.
+TEST(collect, the_plain_loops_agree) {
+  const std::string row1 = "1\trun001\t1\t101\t3\t4\t1\t0\t0\n";
+  const std::string rows[] = {
+      row1,
+      "01\trun001\t1\t101\t3\t4\t1\t0\t0\n",         // a copy with a leading zero
+      "+1\trun001\t1\t101\t3\t4\t1\t0\t0\n",
+      "-1\trun001\t1\t101\t3\t4\t1\t0\t0\n",
+      "1\trun001\t1\t-101\t3\t4\t1\t0\t0\n",         // a sign in a number column
+      "1\trun001\t1\t-\t3\t4\t1\t0\t0\n",
+      "1\trun001\t1\t\t3\t4\t1\t0\t0\n",
+      "1\trun001\t1\t101\t3\t4\t1\t0\t0\t\n",        // a tenth field, empty
+      "1\trun001\t1\t101\t3\t4\t1\t0\n",             // eight
+      "1\trun001\t1\t101\t3\t4\t1\t0\t0\r\n",
+      "1\trun001\t1\t123456789012345678901\t3\t4\t1\t0\t0\n",  // 21 digits
+      "1\trun001\t1\t12345678901234567890\t3\t4\t1\t0\t0\n",   // 20
+      "0000000001\trun001\t1\t101\t3\t4\t1\t0\t0\n",  // ten digits
+      "1\trun0011\t1\t101\t3\t4\t1\t0\t0\n",
+      "1\n",
+      "\trun001\t1\t101\t3\t4\t1\t0\t0\n",
+      "1 \trun001\t1\t101\t3\t4\t1\t0\t0\n",
+  };
+  for (const std::string& r : rows) {
+    std::string text[2], message[2];
+    int status[2];
+    for (int plain = 0; plain < 2; ++plain) {
+      study s;
+      std::string edited = copies;
+      edited.replace(edited.find(row1), row1.size(), r);
+      s.fs.files["out/copies.tsv"] = edited;
+      status[plain] = collect(s.fs, s.dirs, "out", &message[plain], nullptr, plain == 1);
+      text[plain] = s.fs.files["out/likelihoods.tsv"];
+    }
+    EXPECT_EQ(status[0], status[1]) << r;
+    EXPECT_EQ(message[0], message[1]) << r;
+    EXPECT_EQ(text[0], text[1]) << r;
+  }
+  // One run of 40000 copies, two evaluations: 3.8 MB of table.
+  const int n = 40000;
+  std::string cp = "copy\trun\tpair\tpedigree\tfirst_sib\tsecond_sib\tconfiguration\tibd_gene1\tibd_gene2\n";
+  std::string t1, t2, expected = head;
+  for (int c = 1; c <= n; ++c) {
+    const std::string pair = std::to_string((c + 15) / 16);
+    const std::string front = std::to_string(c) + "\trun001\t" + pair + "\t" + pair + "\t3\t4\t" +
+                              std::to_string((c - 1) % 16 + 1) + "\t0\t1";
+    cp += front + "\n";
+    t1 += "        " + std::to_string(c) + "   -1." + std::to_string(c) + "   -0.4\n";
+    t2 += "        " + std::to_string(c) + "   -2.5   -1." + std::to_string(c) + "\n";
+    expected += front + "\t1\t-1." + std::to_string(c) + "\t-0.4\n" + front + "\t2\t-2.5\t-1." +
+                std::to_string(c) + "\n";
+  }
+  for (bool plain : {false, true}) {
+    study s;
+    s.fs.files["out/runs.tsv"] = "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\nrun001\t1\t" +
+                                 std::to_string(n) + "\t2500\t2500\t10000\n";
+    s.fs.files["out/copies.tsv"] = cp;
+    s.fs.files["out/run001/outfile.dat"] = table(t1) + table(t2, "0.050");
+    EXPECT_EQ(collect(s.fs, s.dirs, "out", &s.message, nullptr, plain), 0) << s.message;
+    EXPECT_EQ(s.fs.files["out/likelihoods.tsv"], expected) << plain;
+  }
+}
+
+}  // namespace
+}  // namespace sibexpand::handover

@@ -33,6 +33,7 @@ class memin : public source {
   std::string stamp() const override {
     return std::to_string(text_.size()) + ":" + std::to_string(std::hash<std::string>{}(text_));
   }
+  long long size() const override { return static_cast<long long>(text_.size()); }
 
  private:
   std::string text_;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -58,6 +59,9 @@ class fdin : public source {
     struct stat st;
     return ::fstat(fd_, &st) == 0 ? stampof(st) : "";
   }
+  long long size() const override {
+    return hasopened_ && S_ISREG(opened_.st_mode) ? static_cast<long long>(opened_.st_size) : -1;
+  }
 
  private:
   int fd_;
@@ -104,6 +108,34 @@ bool writeall(int fd, const char* buf, std::size_t n, std::string* err) {
     n -= static_cast<std::size_t>(put);
   }
   return true;
+}
+
+int readwhole(source& src, std::string* text, std::size_t most, std::string* err, bool plain) {
+  constexpr std::size_t block = std::size_t{1} << 16;
+  text->clear();
+  const long long known = plain ? -1 : src.size();
+  std::size_t want = known >= 0 && static_cast<unsigned long long>(known) < most
+                         ? static_cast<std::size_t>(known) + 1
+                         : block;
+  bool sized = known >= 0 && want == static_cast<std::size_t>(known) + 1;
+  for (;;) {
+    const std::size_t at = text->size();
+    // One byte beyond `most` is enough to tell a file that is too long.
+    if (at > most) return 1;
+    want = std::min(want, most + 1 - at);
+    text->resize(at + want);
+    const long n = src.read(text->data() + at, want, err);
+    if (n < 0) {
+      text->resize(at);
+      return -1;
+    }
+    text->resize(at + static_cast<std::size_t>(n));
+    if (n == 0) break;
+    if (sized && text->size() == static_cast<std::size_t>(known)) break;
+    sized = false;
+    want = block;
+  }
+  return text->size() > most ? 1 : 0;
 }
 
 std::unique_ptr<source> fdsource(int fd, bool owned) { return std::make_unique<fdin>(fd, owned); }

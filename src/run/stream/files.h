@@ -20,7 +20,20 @@ class source {
   // name it was opened by, taken without looking the name up again; ""
   // where it cannot be told (this default).
   virtual std::string stamp() const { return ""; }
+  // The bytes it held when opened, -1 where that cannot be told (this
+  // default): a hint for the size of a read, never trusted alone.
+  virtual long long size() const { return -1; }
 };
+
+// Reads src to its end into *text, which keeps its room from one file to
+// the next. Where the source knows its size, one read asks for a byte
+// more than that, and a read that comes back short by that byte ends it
+// (the caller's stamps tell a file that changed since it was opened);
+// otherwise, or where `plain`, it reads blocks of 64 KiB until a read
+// yields nothing. Returns 0; -1 with *err the reason where a read fails;
+// 1 where the source holds more than `most` bytes (*text then holds
+// what was read).
+int readwhole(source& src, std::string* text, std::size_t most, std::string* err, bool plain = false);
 
 // A byte sink. write() takes all n bytes or returns false with *err set;
 // close() releases the sink and reports what the system says of it.
