@@ -224,17 +224,11 @@ productpoint climbproduct(const evidence& e, const classtable& z0, productpoint 
     }
     if (!newton && tmax == HUGE_VAL) tmax = 1;
     if (!(slope > 0)) break;
-    // Backtracking from the longest step the simplices allow, until what
-    // the step could gain is below what F, a sum over the pairs, resolves:
-    // the steps that are left no longer tell a higher point from rounding.
+    // Backtracking from the longest step the simplices allow.
     double t = tmax;
     vec6 next;
     double fn = minusinf;
     for (int k = 0; k < 60; ++k, t *= 0.5) {
-      if (t * slope < 1e-13 * (std::fabs(f) + weight)) {
-        fn = minusinf;
-        break;
-      }
       for (int i = 0; i < 6; ++i) next[i] = std::max(0.0, v[i] + t * d[i]);
       if (t == tmax && block >= 0) next[block] = 0;
       if (!normal(next)) continue;
