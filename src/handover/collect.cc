@@ -328,7 +328,7 @@ class collector {
       return;
     }
     std::string why;
-    if (!readoutfile(text_, &tables_, &why)) {
+    if (!readoutfile(text_, &tables_, &why, plain_)) {
       r.faulted().fault = name + ":" + why;
       r.faulted().key = "outfile.dat not whole";
       return;

@@ -28,7 +28,7 @@ namespace sibexpand::handover {
 // (*message names each, one line per cause, and ends with the runs to
 // redo, in the forms of make and of sbatch --array by task) or DIR is not
 // a finished split, or the table cannot be written.
-// With `plain`, the rows are cut and written by the plain loops alone
+// With `plain`, the rows are cut, read and written by the plain loops alone
 // (the tests hold that the two agree).
 int collect(filesystem& fs, folders& dirs, const std::string& dir, std::string* message,
             std::string* summary = nullptr, bool plain = false);

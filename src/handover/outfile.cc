@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -69,6 +70,60 @@ std::size_t rowfields(std::string_view l, std::string_view f[4]) {
   }
 }
 
+// A plain decimal as readvalue() takes it from its digits, from p on,
+// ending at a space or the end; its end, or null where it is not one.
+const char* quickvalue(const char* p, const char* end, valuekind* k) {
+  const bool negative = p < end && *p == '-';
+  p += negative;
+  const char* const start = p;
+  while (p < end && *p == '0') ++p;
+  const char* const nonzero = p;
+  while (p < end && digit(*p)) ++p;
+  if (p == start) return nullptr;
+  const std::size_t intdigits = static_cast<std::size_t>(p - nonzero);
+  if (p < end && *p == '.') {
+    const char* const point = ++p;
+    while (p < end && digit(*p)) ++p;
+    if (p == point) return nullptr;
+  }
+  if (p < end && *p != ' ') return nullptr;
+  k->finite = true;
+  k->belowmark = negative && intdigits >= 21;
+  return p;
+}
+
+// A row as linkmap prints it, spaces, a copy of at most nine digits, and
+// two plain decimals after spaces, read in one pass; false for any other
+// form, which the plain reading then takes.
+bool quickrow(std::string_view l, likelihood* r) {
+  const char* p = l.data();
+  const char* const end = p + l.size();
+  while (p < end && *p == ' ') ++p;
+  const char* const b = p;
+  uint32_t copy = 0;
+  for (; p < end && digit(*p); ++p) copy = copy * 10 + static_cast<uint32_t>(*p - '0');
+  if (p == b || p - b > 9 || p == end) return false;
+  valuekind ln, lg;
+  const char* v[2];
+  const char* e[2];
+  for (int k = 0; k < 2; ++k) {
+    if (*p != ' ') return false;
+    while (p < end && *p == ' ') ++p;
+    v[k] = p;
+    p = quickvalue(p, end, k == 0 ? &ln : &lg);
+    if (!p) return false;
+    e[k] = p;
+  }
+  while (p < end && *p == ' ') ++p;
+  if (p != end) return false;
+  r->copy = static_cast<int32_t>(copy);
+  r->ln = std::string_view(v[0], static_cast<std::size_t>(e[0] - v[0]));
+  r->log10 = std::string_view(v[1], static_cast<std::size_t>(e[1] - v[1]));
+  r->finite = true;
+  r->impossible = ln.belowmark;
+  return true;
+}
+
 }  // namespace
 
 bool readvalue(std::string_view f, valuekind* out, bool plain) {
@@ -86,7 +141,7 @@ bool readvalue(std::string_view f, valuekind* out, bool plain) {
   return true;
 }
 
-bool readoutfile(std::string_view text, tables* out, std::string* why) {
+bool readoutfile(std::string_view text, tables* out, std::string* why, bool plain) {
   out->rows.clear();
   out->starts.clear();
   long line = 0;
@@ -116,10 +171,15 @@ bool readoutfile(std::string_view text, tables* out, std::string* why) {
     if (!rule(l)) return fail(line, "expected the rule under the table's head");
     for (;;) {
       if (!next(&l)) return cut("its last row");
+      likelihood r;
+      if (!plain && quickrow(l, &r)) {
+        r.line = line;
+        out->rows.push_back(r);
+        continue;
+      }
       std::string_view f[4];
       const std::size_t n = rowfields(l, f);
       if (n >= 1 && f[0].starts_with("---")) break;
-      likelihood r;
       valuekind ln, lg;
       const auto [end, err] = std::from_chars(f[0].data(), f[0].data() + f[0].size(), r.copy);
       if (n != 3 || err != std::errc() || end != f[0].data() + f[0].size() ||

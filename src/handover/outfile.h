@@ -51,7 +51,8 @@ struct tables {
 // Reads every table of the text of an outfile.dat into *out, whose views
 // point into `text`; each line is looked at once. False, with *why "LINE:
 // what", where a table ends before its TOTALS line or a row is not a copy
-// number and two numbers.
-bool readoutfile(std::string_view text, tables* out, std::string* why);
+// number and two numbers. A row as linkmap prints it is read in one pass
+// over its bytes, any other by fields; with `plain`, every row by fields.
+bool readoutfile(std::string_view text, tables* out, std::string* why, bool plain = false);
 
 }  // namespace sibexpand::handover
