@@ -88,16 +88,23 @@ margins fittriangle(std::vector<double>& t, const evidence& e) {
 }
 
 // A bound above the maximum of sum_p w_p ln(a_p . u) over the simplex of
-// the free coordinates of three: the tangent plane at their centre u0,
+// the free coordinates of three: the tangent plane at a point u0 of it,
 // f(u0) + max_k g_k - g . u0 (the function is concave), raised by far
-// more than the rounding of its sums. +inf where some pair's sum at u0 is
+// more than the rounding of its sums. u0 is `guess` (on the free
+// coordinates, scaled to sum 1) mixed with a tenth of their centre, or
+// the centre where guess is 0 there. +inf where some pair's sum at u0 is
 // not above 0.
-double tangentbound(const double* a, const evidence& e, const std::array<bool, most>& free) {
+double tangentbound(const double* a, const evidence& e, const std::array<bool, most>& free,
+                    const std::array<double, 3>& guess) {
   int n = 0;
   for (std::size_t k = 0; k < 3; ++k) n += free[k];
   if (n == 0) return INFINITY;
   const double c = 1.0 / n;
-  const double u[3] = {free[0] ? c : 0, free[1] ? c : 0, free[2] ? c : 0};
+  double u[3] = {free[0] ? c : 0, free[1] ? c : 0, free[2] ? c : 0};
+  double gt = 0;
+  for (std::size_t k = 0; k < 3; ++k) gt += free[k] ? guess[k] : 0;
+  if (gt > 0)
+    for (std::size_t k = 0; k < 3; ++k) u[k] = 0.1 * u[k] + 0.9 * (free[k] ? guess[k] / gt : 0);
   double f = 0, weight = 0, g[3] = {0, 0, 0};
   for (std::size_t p = 0; p < e.pairs(); ++p) {
     const double w = e.w[p];
@@ -124,7 +131,7 @@ double tangentbound(const double* a, const evidence& e, const std::array<bool, m
 // Where even the tangent plane at the search's start stays below `floor`,
 // the fit cannot reach it: it is not made, and f is -inf.
 productpoint bestside(const evidence& e, const classtable& z0, productpoint p, int side,
-                      double floor = -INFINITY) {
+                      double floor = -INFINITY, const std::array<double, 3>& guess = {}) {
   const std::array<double, 3>& other = side == 0 ? p.beta : p.alpha;
   std::array<double, 3> r{};
   const auto at = [&](int g, int o) { return side == 0 ? 3 * g + o : 3 * o + g; };
@@ -145,7 +152,13 @@ productpoint bestside(const evidence& e, const classtable& z0, productpoint p, i
     free[g] = r[g] > 0;
     start[g] = 1.0 / 3;
   }
-  if (floor > -INFINITY && tangentbound(rows.data(), e, free) < floor) {
+  // The tangent near the best margin of the one-gene fit, carried to this
+  // problem's coordinates (u_g = alpha_g r_g), lies closest where the
+  // other gene adds little; at the centre, elsewhere.
+  std::array<double, 3> near{};
+  for (std::size_t g = 0; g < 3; ++g) near[g] = guess[g] * r[g];
+  if (floor > -INFINITY && (tangentbound(rows.data(), e, free, near) < floor ||
+                            tangentbound(rows.data(), e, free, {0, 0, 0}) < floor)) {
     p.f = -INFINITY;
     return p;
   }
@@ -293,7 +306,8 @@ std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune) {
                                              (lattice - i - j) / double(lattice)};
         productpoint p{one, one, 0};
         (side == 0 ? p.beta : p.alpha) = fixed;
-        grid.push_back(bestside(e, z0, p, side, prune ? high[productclimbs - 1] : -INFINITY));
+        grid.push_back(bestside(e, z0, p, side, prune ? high[productclimbs - 1] : -INFINITY,
+                                side == 0 ? a1 : b2));
         rank(grid.back().f);
       }
   // Climbed from the highest few alone: the climbs cost as much as the
