@@ -236,9 +236,11 @@ class collector {
     std::size_t run = 0;
     int32_t expect = 1;
     bool loaded = false;
+    // Out of the loop: each row sets all nine, and views made afresh for
+    // every row cost a clearing of the array each.
+    std::string_view f[9];
     while (nextline(copies, &line, &ended)) {
       const long at = copies.line;
-      std::string_view f[9];
       int32_t copy;
       const bool numbers = plain_ ? cutplain(line, f, &copy) : cut(line, f, &copy);
       if (!numbers || copy != expect || run >= runs_.size() ||
