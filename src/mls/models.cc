@@ -12,6 +12,11 @@ namespace {
 constexpr double ln10 = 2.302585092994045684;
 constexpr std::array<double, 3> q = {0.25, 0.5, 0.25};
 constexpr std::size_t productclimbs = 3;
+// A climb costs about as much per pair as the rest of the fits, and a
+// study of few pairs has the most local maxima: such a study climbs more
+// of its starts (all of them below about 4,000 pairs), a large one its
+// best three.
+constexpr double climbwork = 1e5;
 // How far below its maximum (in ln, about 4e-7 of LOD) a fit may stop:
 // the likelihoods, printed to six decimals, tell no finer.
 constexpr double resolution = 1e-6;
@@ -288,13 +293,14 @@ std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune) {
   // One side on the points of a lattice of its simplex (step 1/3: the
   // corners, the edges and the centre), the other at its best for it.
   // Only the highest few are climbed (below), so a grid point whose fit
-  // cannot reach the third highest start so far is not fitted (where
+  // cannot reach the lowest of those so far is not fitted (where
   // `prune`): the same starts are climbed either way.
   for (productpoint& p : starts) p.f = ln10 * studylod(e, productz(p, z0));
-  std::array<double, productclimbs> high;
-  high.fill(-INFINITY);
+  const std::size_t climbs = std::max(
+      productclimbs, static_cast<std::size_t>(climbwork / static_cast<double>(std::max<std::size_t>(e.pairs(), 1))));
+  std::vector<double> high(climbs, -INFINITY);
   const auto rank = [&](double f) {
-    for (std::size_t k = 0; k < productclimbs; ++k)
+    for (std::size_t k = 0; k < climbs; ++k)
       if (f > high[k]) std::swap(f, high[k]);
   };
   for (const productpoint& p : starts) rank(p.f);
@@ -306,17 +312,16 @@ std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune) {
                                              (lattice - i - j) / double(lattice)};
         productpoint p{one, one, 0};
         (side == 0 ? p.beta : p.alpha) = fixed;
-        grid.push_back(bestside(e, z0, p, side, prune ? high[productclimbs - 1] : -INFINITY,
+        grid.push_back(bestside(e, z0, p, side, prune ? high[climbs - 1] : -INFINITY,
                                 side == 0 ? a1 : b2));
         rank(grid.back().f);
       }
-  // Climbed from the highest few alone: the climbs cost as much as the
-  // rest of the fits.
+  // Climbed from the highest few alone (climbs, above).
   starts.insert(starts.end(), grid.begin(), grid.end());
   std::stable_sort(starts.begin(), starts.end(), [](const auto& x, const auto& y) { return x.f > y.f; });
   productpoint best;
   best.f = -INFINITY;
-  for (std::size_t k = 0; k < productclimbs && k < starts.size(); ++k) {
+  for (std::size_t k = 0; k < climbs && k < starts.size(); ++k) {
     const productpoint p = climbproduct(e, z0, starts[k]);
     if (p.f > best.f) best = p;
   }

@@ -269,6 +269,28 @@ TEST(mls, brute_force_on_random_tables) {
   }
 }
 
+// Five pairs whose product surface has a local maximum about 0.04 of LOD
+// below the highest, reached from the best three starts: the fit must
+// find the highest, as the brute force does.
+TEST(mls, product_leaves_a_local_maximum) {
+  const classtable z0 = prior(0.3, 0.05);
+  const evidence e{{0.475242, 1.374061, 1.690028, 1.921677, 1.375924, 0.946413, 0.290253, 0.013622, 0.505192,
+                    0.037221, 2.070163, 45.05152, 0.100050, 0.427255, 0.314193, 0.222140, 1.373905, 0.023394,
+                    3.172248, 0.034138, 6.621878, 0.074318, 0.254540, 0.061794, 5.799222, 3.023224, 0.308548,
+                    0.015632, 0.058537, 0, 0.088728, 0.675082, 0.439099, 0.353054, 5.085660, 1.422501,
+                    0.061604, 0.957524, 0, 0.546551, 1.011675, 0.327272, 9.349256, 3.261579, 0.448465},
+                   {1, 1, 2.0 / 3, 1, 1}};
+  const double top = brute({3, 3}, 16, [&](const auto& x) {
+    classtable r{};
+    double s = 0;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) s += r[3 * i + j] = x[0][i] * x[1][j] * z0[3 * i + j];
+    for (double& v : r) v /= s;
+    return studylod(e, r);
+  }, [](const auto&) { return true; });
+  EXPECT_NEAR(fitall(e, z0)[2].lod, top, 1e-6);
+}
+
 // The product model's starts that cannot be climbed are skipped; the
 // models must be those of fitting every start, to the last bit, on tables
 // of many pairs whose likelihoods lean to a few classes (where most of the
