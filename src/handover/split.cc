@@ -48,8 +48,6 @@ void take(instream& s, std::string_view line, bool ended) {
   s.advance(line.size() + ended, ended ? 1 : 0);
 }
 
-std::string shown(std::string_view line) { return quoted(line); }
-
 void putnumber(std::string& out, long v) {
   char b[24];
   const auto r = std::to_chars(b, b + sizeof b, v);
@@ -232,7 +230,7 @@ class splitter {
     const long firstline = ped_.line;
     int32_t copy;
     if (!leadingcopy(line, &copy))
-      ped_.fail(ped_.line, "expected a line of an expanded pedigree, beginning with its number, found " + shown(line));
+      ped_.fail(ped_.line, "expected a line of an expanded pedigree, beginning with its number, found " + quoted(line));
     if (copy != first)
       ped_.fail(ped_.line, "expected copy " + std::to_string(first) + ", the first of pair " +
                                std::to_string(q) + ", found copy " + std::to_string(copy) +
@@ -410,7 +408,7 @@ class splitter {
   [[noreturn]] void badline(std::string_view line, int32_t copy, int32_t c, long n, long members,
                             const std::string& pairis) {
     if (!leadingcopy(line, &copy))
-      ped_.fail(ped_.line, "expected a line of an expanded pedigree, beginning with its number, found " + shown(line));
+      ped_.fail(ped_.line, "expected a line of an expanded pedigree, beginning with its number, found " + quoted(line));
     ped_.fail(ped_.line,
               "expected copy " + std::to_string(c) +
                   (n == 1 ? "" : " (line " + std::to_string(n) + " of " + std::to_string(members) + ")") +
