@@ -27,12 +27,7 @@ case $1 in
   *) tool=$(command -v "$1") || { echo "$1: not found" >&2; exit 2; } ;;
 esac
 dir=$(realpath "$2")
-for prog in unknown linkmap make; do
-  command -v "$prog" > /dev/null || { echo "$prog is not installed (Debian packages fastlink, make): skipped"; exit 77; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/needfastlink.sh"
 cp "$dir/pedin.dat" "$work/"
 (cd "$work" && "$tool" < "$dir/answers.txt" > /dev/null) || { echo "the run failed" >&2; exit 1; }
 (cd "$work" && "$tool" --split runs) || exit 1

@@ -22,11 +22,7 @@ set -u
 [ $# -eq 2 ] || { echo "usage: checkwidenumbers.sh TOOL EXAMPLEDIR" >&2; exit 2; }
 tool=$(realpath "$1")
 dir=$(realpath "$2")
-for prog in unknown linkmap make; do
-  command -v "$prog" > /dev/null || { echo "$prog is not installed (Debian packages fastlink, make): skipped"; exit 77; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/needfastlink.sh"
 mkdir "$work/plain" "$work/wide" "$work/renumbered"
 cp "$dir/pedin.dat" "$work/plain/"
 awk '{ for (c = 2; c <= 7; c++) if ($c != 0) $c = 999 - 34 * ($c - 1); print }' "$dir/pedin.dat" > "$work/wide/pedin.dat"

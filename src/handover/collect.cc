@@ -74,25 +74,11 @@ bool integerfield(std::string_view f) {
 // the stream reads again; nothing is taken. False at the end. A line
 // longer than any that --split writes ends the collect.
 bool nextline(instream& s, std::string_view* line, bool* ended) {
-  std::string_view w = s.buffered();
-  for (;;) {
-    if (const void* nl = std::memchr(w.data(), '\n', w.size())) {
-      *line = w.substr(0, static_cast<std::size_t>(static_cast<const char*>(nl) - w.data()));
-      *ended = true;
-      return true;
-    }
-    if (w.size() > bounds::tsvline)
-      s.fail(s.line, "a line of more than " + std::to_string(bounds::tsvline) +
-                         " bytes: not a table that --split wrote");
-    if (s.peekat(w.size()) < 0) {
-      w = s.buffered();
-      if (w.empty()) return false;
-      *line = w;
-      *ended = false;
-      return true;
-    }
-    w = s.buffered();
-  }
+  const int got = peekline(s, line, ended, bounds::tsvline + 1);
+  if (got < 0)
+    s.fail(s.line, "a line of more than " + std::to_string(bounds::tsvline) +
+                       " bytes: not a table that --split wrote");
+  return got > 0;
 }
 
 // Why table e of `t`, run r's, which holds more or fewer rows than the

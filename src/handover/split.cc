@@ -37,25 +37,11 @@ constexpr std::size_t longestline = 1 << 16;
 // The next line of s in *line, its line end (if any: *ended) not included,
 // valid until the stream reads again; nothing is taken. False at the end.
 bool nextline(instream& s, std::string_view* line, bool* ended) {
-  std::string_view w = s.buffered();
-  for (;;) {
-    if (const void* nl = std::memchr(w.data(), '\n', w.size())) {
-      *line = w.substr(0, static_cast<std::size_t>(static_cast<const char*>(nl) - w.data()));
-      *ended = true;
-      return true;
-    }
-    if (w.size() >= longestline)
-      s.fail(s.line, "a line of more than " + std::to_string(longestline) +
-                         " bytes: not a pedfile.dat that sibexpand wrote");
-    if (s.peekat(w.size()) < 0) {
-      w = s.buffered();
-      if (w.empty()) return false;
-      *line = w;
-      *ended = false;
-      return true;
-    }
-    w = s.buffered();
-  }
+  const int got = peekline(s, line, ended, longestline);
+  if (got < 0)
+    s.fail(s.line, "a line of more than " + std::to_string(longestline) +
+                       " bytes: not a pedfile.dat that sibexpand wrote");
+  return got > 0;
 }
 
 void take(instream& s, std::string_view line, bool ended) {

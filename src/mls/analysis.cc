@@ -1,6 +1,5 @@
 #include "mls/analysis.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,12 +27,6 @@ constexpr const char* columnnames[12] = {"copy",          "run",        "pair", 
 
 [[noreturn]] void refuse(const std::string& where, const std::string& what) {
   throw runfailure("sibexpand: " + where + ": " + what);
-}
-
-template <class T>
-bool whole(std::string_view f, T* v) {
-  const auto [end, err] = std::from_chars(f.data(), f.data() + f.size(), *v);
-  return !f.empty() && err == std::errc() && end == f.data() + f.size();
 }
 
 std::vector<std::string_view> lines(std::string_view text) {
@@ -104,9 +97,9 @@ std::vector<pairrow> readpairs(filesystem& fs, const std::string& name) {
     long number = 0;
     int32_t father, mother, full;
     pairrow r;
-    if (n != 7 || !whole(f[0], &number) || number != static_cast<long>(pairs.size()) + 1 ||
-        !whole(f[1], &r.pedigree) || !whole(f[2], &r.first) || !whole(f[3], &r.second) ||
-        !whole(f[4], &father) || !whole(f[5], &mother) || !whole(f[6], &full) || full < 0 || full > 1)
+    if (n != 7 || !plainnumber(f[0], &number) || number != static_cast<long>(pairs.size()) + 1 ||
+        !plainnumber(f[1], &r.pedigree) || !plainnumber(f[2], &r.first) || !plainnumber(f[3], &r.second) ||
+        !plainnumber(f[4], &father) || !plainnumber(f[5], &mother) || !plainnumber(f[6], &full) || full < 0 || full > 1)
       refuse(name + ":" + std::to_string(i + 1),
              "expected pair " + std::to_string(pairs.size() + 1) + " and its seven columns");
     r.full = full == 1;
@@ -143,7 +136,7 @@ thetas readthetas(filesystem& fs, const std::string& name) {
         std::size_t e = 0;
         while (e < rest.size() && rest[e] != ' ' && rest[e] != '\t' && rest[e] != '\r') ++e;
         double x;
-        if (!whole(rest.substr(0, e), &x))
+        if (!plainnumber(rest.substr(0, e), &x))
           refuse(name + ":" + std::to_string(at), "expected the " + std::string(head) + " as numbers");
         v.push_back(x);
         rest.remove_prefix(e);

@@ -18,11 +18,7 @@
 set -u
 tool=$(realpath "$1")
 example=$(realpath "$2")
-for prog in unknown linkmap make; do
-  command -v "$prog" > /dev/null || { echo "$prog is not installed: skipped"; exit 77; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../needfastlink.sh"
 fail=0
 say() { printf '%s\n' "$*" >&2; fail=1; }
 

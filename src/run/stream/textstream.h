@@ -282,6 +282,29 @@ inline void skipline(instream& s) {
   else
     skipline_search(s);
 }
+// The next line of s in *line, its line end (if any: *ended) not
+// included, valid until the stream reads again; nothing is taken. 1 with
+// a line, 0 at the end, -1 where `most` bytes stand before any line end
+// (the stream's buffer holds a quarter of a MiB, so `most` stays below).
+inline int peekline(instream& s, std::string_view* line, bool* ended, std::size_t most) {
+  std::string_view w = s.buffered();
+  for (;;) {
+    if (const void* nl = std::memchr(w.data(), '\n', w.size())) {
+      *line = w.substr(0, static_cast<std::size_t>(static_cast<const char*>(nl) - w.data()));
+      *ended = true;
+      return 1;
+    }
+    if (w.size() >= most) return -1;
+    if (s.peekat(w.size()) < 0) {
+      w = s.buffered();
+      if (w.empty()) return 0;
+      *line = w;
+      *ended = false;
+      return 1;
+    }
+    w = s.buffered();
+  }
+}
 // True when not one byte remains.
 inline bool atend(instream& s) { return s.peek() < 0; }
 // skipline, then whether a byte remains. Nearly always the line ends

@@ -249,6 +249,34 @@ TEST(skipline, and_atend) {
   EXPECT_FALSE(atend(trailing));  // an unread blank is not the end
 }
 
+TEST(peekline, lines_their_ends_and_the_bound) {
+  // Read three bytes at a time, so that a line is seen across refills.
+  instream s = over("ab\n\ncd", "copies.tsv", 3);
+  std::string_view line;
+  bool ended = false;
+  ASSERT_EQ(peekline(s, &line, &ended, 8), 1);
+  EXPECT_EQ(line, "ab");
+  EXPECT_TRUE(ended);
+  s.advance(3, 1);
+  ASSERT_EQ(peekline(s, &line, &ended, 8), 1);
+  EXPECT_EQ(line, "");
+  EXPECT_TRUE(ended);
+  s.advance(1, 1);
+  ASSERT_EQ(peekline(s, &line, &ended, 8), 1);
+  EXPECT_EQ(line, "cd");
+  EXPECT_FALSE(ended);
+  s.advance(2, 0);
+  EXPECT_EQ(peekline(s, &line, &ended, 8), 0);
+
+  instream below = over(std::string(7, 'x'), "copies.tsv", 3);
+  ASSERT_EQ(peekline(below, &line, &ended, 8), 1);
+  EXPECT_EQ(line, "xxxxxxx");
+  EXPECT_FALSE(ended);
+  // Four bytes a read: the ninth, the line end, is not yet buffered.
+  instream at = over(std::string(8, 'x') + "\n", "copies.tsv", 4);
+  EXPECT_EQ(peekline(at, &line, &ended, 8), -1);
+}
+
 std::string written(auto write) {
   std::string text;
   outstream s(memsink(&text), "out", 16);
