@@ -1,6 +1,5 @@
 #include "rewrite/modes.h"
 
-#include <new>
 #include <string>
 
 #include "pedigree/readpedin.h"
@@ -10,8 +9,6 @@
 
 namespace sibexpand {
 namespace {
-
-constexpr const char* nomemory = "sibexpand: cannot allocate memory";
 
 // filllinks, or with pre fillprelink.
 int fillmode(filesystem& fs, outstream& out, int markers, std::string* message, bool pre) {
@@ -29,7 +26,7 @@ int fillmode(filesystem& fs, outstream& out, int markers, std::string* message, 
 
 int recodealleles(filesystem& fs, outstream& out, int markers, bool fill, bool pre, int maxalleles,
                   std::string* table, std::string* message) {
-  try {
+  return guarded(message, [&] {
     // One reading, for pedin.dat may be a pipe: the text of --fill-links
     // is held, its alleles raw, and written renumbered once the numbers in
     // use are known.
@@ -47,12 +44,7 @@ int recodealleles(filesystem& fs, outstream& out, int markers, bool fill, bool p
     out.flush();
     *table = std::move(said);
     return 0;
-  } catch (const runfailure& f) {
-    *message = f.what();
-  } catch (const std::bad_alloc&) {
-    *message = nomemory;
-  }
-  return 1;
+  });
 }
 
 int filllinks(filesystem& fs, outstream& out, int markers, std::string* message) {
