@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "mls/product.h"
 #include "mls/simplex.h"
@@ -331,18 +332,20 @@ std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune) {
 
   add("general", 8, zg, general.gap);
   add("product", 4, productz(best, z0), 0);
-  // The one-gene models lie inside the product model, which starts from
-  // their fits; where the rounding of its ends leaves it below one of
-  // them, that fit is the product's.
-  for (const classtable& z : {onegene(g1.a, z0, 1), onegene(g2.a, z0, 2)})
-    if (studylod(e, tidy(z)) > out.back().lod) {
-      out.back().z = tidy(z);
-      out.back().lod = studylod(e, out.back().z);
-    }
   add("gene1", 2, onegene(g1.a, z0, 1), g1.gap);
   add("gene2", 2, onegene(g2.a, z0, 2), g2.gap);
   add("gene1_triangle", 2, onegene(t1.a, z0, 1), t1.gap);
   add("gene2_triangle", 2, onegene(t2.a, z0, 2), t2.gap);
+  // Each model lies inside the one before it here (a triangle inside its
+  // gene's model, both genes' inside the product, the product inside the
+  // general); where the fits' ends, each within its resolution, leave the
+  // larger model below the smaller one's point, that point is the larger
+  // model's too. A point higher than its own leaves the gap a bound.
+  for (const auto& [outer, inner] : {std::pair{3, 5}, {4, 6}, {2, 3}, {2, 4}, {1, 2}})
+    if (out[inner].lod > out[outer].lod) {
+      out[outer].z = out[inner].z;
+      out[outer].lod = out[inner].lod;
+    }
   return out;
 }
 
