@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -209,14 +210,31 @@ class analysis {
  private:
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
+  // The bytes of the run's file `name` into *text (which keeps its room
+  // from file to file), read straight from its source, in one read where
+  // it knows its size: over thousands of runs a stream's buffer and a
+  // second read a file cost more than the bytes. Messages as a stream
+  // gives them. Returns whether it holds more than `most` bytes (of which
+  // only the first most + 1 are read).
+  bool readrun(const std::string& name, std::size_t most, std::string* text) {
+    std::string err;
+    const std::unique_ptr<source> src = fs_.openread(name, &err);
+    if (!src) throw runfailure("sibexpand: " + name + ": cannot open for reading: " + err, true);
+    const int got = readwhole(*src, text, most, &err);
+    if (got < 0) throw runfailure("sibexpand: " + name + ":1: cannot read: " + err, true);
+    return got > 0;
+  }
+
   void readmap() {
     std::vector<std::string> runs;
     for (const handover::plannedrun& r : handover::readruns(fs_, path("runs.tsv"))) runs.push_back(r.name);
     const std::string first = path(runs[0] + "/datafile.dat");
-    const std::string text = readwhole(fs_, first);
+    std::string text, other;
+    readrun(first, std::string::npos, &text);
+    // A map longer than the first is told from its first bytes beyond it.
     for (std::size_t r = 1; r < runs.size(); ++r) {
       const std::string name = path(runs[r] + "/datafile.dat");
-      if (readwhole(fs_, name) != text)
+      if (readrun(name, text.size(), &other) || other != text)
         refuse(name, "differs from " + first + ": --mls takes one map, and every run must read it");
     }
     std::string why;

@@ -285,6 +285,42 @@ TEST(analysis, refusals) {
        },
        "sibexpand: d/run002/datafile.dat: differs from d/run001/datafile.dat: --mls takes one map, "
        "and every run must read it"},
+      {"a second map longer by its end",
+       [](memfiles& f) {
+         f.files["d/runs.tsv"] += "run002\t33\t48\t1\t16\t64\n";
+         f.files["d/run002/datafile.dat"] = f.files["d/run001/datafile.dat"] + "\n";
+       },
+       "sibexpand: d/run002/datafile.dat: differs from d/run001/datafile.dat: --mls takes one map, "
+       "and every run must read it"},
+      {"a second map cut short",
+       [](memfiles& f) {
+         f.files["d/runs.tsv"] += "run002\t33\t48\t1\t16\t64\n";
+         const std::string& d = f.files["d/run001/datafile.dat"];
+         f.files["d/run002/datafile.dat"] = d.substr(0, d.size() - 1);
+       },
+       "sibexpand: d/run002/datafile.dat: differs from d/run001/datafile.dat: --mls takes one map, "
+       "and every run must read it"},
+      {"a second map of the same size, its last byte another",
+       [](memfiles& f) {
+         f.files["d/runs.tsv"] += "run002\t33\t48\t1\t16\t64\n";
+         std::string d = f.files["d/run001/datafile.dat"];
+         d.back() = ' ';
+         f.files["d/run002/datafile.dat"] = d;
+       },
+       "sibexpand: d/run002/datafile.dat: differs from d/run001/datafile.dat: --mls takes one map, "
+       "and every run must read it"},
+      {"a second run without its map",
+       [](memfiles& f) { f.files["d/runs.tsv"] += "run002\t33\t48\t1\t16\t64\n"; },
+       "sibexpand: d/run002/datafile.dat: cannot open for reading: No such file or directory"},
+      {"the first map unreadable", [](memfiles& f) { f.readable["d/run001/datafile.dat"] = 10; },
+       "sibexpand: d/run001/datafile.dat:1: cannot read: Input/output error"},
+      {"a second map unreadable",
+       [](memfiles& f) {
+         f.files["d/runs.tsv"] += "run002\t33\t48\t1\t16\t64\n";
+         f.files["d/run002/datafile.dat"] = f.files["d/run001/datafile.dat"];
+         f.readable["d/run002/datafile.dat"] = 10;
+       },
+       "sibexpand: d/run002/datafile.dat:1: cannot read: Input/output error"},
   };
   for (const refusal& r : cases) {
     study s;
