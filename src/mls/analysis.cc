@@ -1,14 +1,18 @@
 #include "mls/analysis.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
 
 #include "handover/runplan.h"
 #include "locus/readmap.h"
+#include "mls/fixed.h"
+#include "mls/knownrow.h"
 #include "mls/models.h"
 #include "mls/numbers.h"
 #include "mls/weights.h"
@@ -148,22 +152,9 @@ thetas readthetas(filesystem& fs, const std::string& name) {
   return t;
 }
 
-// v with `decimals` decimals appended to *out, correctly rounded as
-// printf rounds; 0.000000 for a value that rounds to 0 from below.
-void putfixed(std::string* out, double v, int decimals) {
-  char b[400];
-  const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, decimals);
-  const char* first = b;
-  if (b[0] == '-' && std::string_view(b + 1, static_cast<std::size_t>(r.ptr - b - 1)).find_first_not_of("0.") ==
-                         std::string_view::npos)
-    ++first;
-  out->append(first, static_cast<std::size_t>(r.ptr - first));
-}
-
 std::string fixed(double v, int decimals) {
-  std::string s;
-  putfixed(&s, v, decimals);
-  return s;
+  char b[fixedroom];
+  return std::string(b, plainfixed(b, v, decimals));
 }
 
 std::string lambda(double a0) { return a0 > 0 ? fixed(1 / (4 * a0), 4) : "inf"; }
@@ -180,8 +171,8 @@ std::string fractions(const std::vector<double>& v, int decimals) {
 
 class analysis {
  public:
-  analysis(filesystem& fs, const std::string& dir, weighting w, outstream& out)
-      : fs_(fs), dir_(dir), weighting_(w), out_(out) {}
+  analysis(filesystem& fs, const std::string& dir, weighting w, outstream& out, bool plain)
+      : fs_(fs), dir_(dir), weighting_(w), out_(out), plain_(plain) {}
 
   int run(std::string* message) {
     readmap();
@@ -208,14 +199,31 @@ class analysis {
  private:
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
+  // The bytes of the run's file `name` into *text (which keeps its room
+  // from file to file), read straight from its source, in one read where
+  // it knows its size: over thousands of runs a stream's buffer and a
+  // second read a file cost more than the bytes. Messages as a stream
+  // gives them. Returns whether it holds more than `most` bytes (of which
+  // only the first most + 1 are read).
+  bool readrun(const std::string& name, std::size_t most, std::string* text) {
+    std::string err;
+    const std::unique_ptr<source> src = fs_.openread(name, &err);
+    if (!src) throw runfailure("sibexpand: " + name + ": cannot open for reading: " + err, true);
+    const int got = readwhole(*src, text, most, &err);
+    if (got < 0) throw runfailure("sibexpand: " + name + ":1: cannot read: " + err, true);
+    return got > 0;
+  }
+
   void readmap() {
     std::vector<std::string> runs;
     for (const handover::plannedrun& r : handover::readruns(fs_, path("runs.tsv"))) runs.push_back(r.name);
     const std::string first = path(runs[0] + "/datafile.dat");
-    const std::string text = readwhole(fs_, first);
+    std::string text, other;
+    readrun(first, std::string::npos, &text);
+    // A map longer than the first is told from its first bytes beyond it.
     for (std::size_t r = 1; r < runs.size(); ++r) {
       const std::string name = path(runs[r] + "/datafile.dat");
-      if (readwhole(fs_, name) != text)
+      if (readrun(name, text.size(), &other) || other != text)
         refuse(name, "differs from " + first + ": --mls takes one map, and every run must read it");
     }
     std::string why;
@@ -239,6 +247,10 @@ class analysis {
     z0_ = prior(thm_, thf_);
   }
 
+  // Reads likelihoods.tsv, a pair's rows at a time, into the evidence.
+  // Nearly every row is what --collect writes: knownrow takes it where it
+  // stands in the stream's buffer. checkrow takes every other one, and
+  // every row in the plain form.
   void readtable() {
     const std::string name = path("likelihoods.tsv");
     instream s(&fs_);
@@ -249,65 +261,31 @@ class analysis {
     double ln[16];
     long pairline = 0;
     int32_t copy = 0;
-    std::string_view f[13];
-    while (nextline(s, &line)) {
-      const long here = ++rowline_;
-      const std::size_t n = cut(line, f, 13);
-      if (n != 12)
-        s.fail(here, "expected the 12 tab-separated columns that --collect writes, found " + std::to_string(n));
-      int32_t v[10];
-      for (int c = 0; c < 10; ++c) {
-        if (c == 1) continue;
-        if (!readnumber(f[c], &v[c]))
-          s.fail(here, std::string("the ") + columnnames[c] + " column is not a whole number: " + quoted(f[c]));
-      }
-      double l, l10;
-      if (!readnumber(f[10], &l))
-        s.fail(here, "the ln_like column is not a number: " + quoted(f[10]));
-      if (!readnumber(f[11], &l10))
-        s.fail(here, "the log10_like column is not a number: " + quoted(f[11]));
-      if (v[9] != 1)
-        s.fail(here, "evaluation " + std::to_string(v[9]) +
-                         ": the table holds more than one evaluation (a datafile.dat edited to "
-                         "vary a locus); --mls takes one map: split and collect the runs of each "
-                         "map in a directory of its own");
-      ++copy;
-      const int32_t q = (copy - 1) / 16 + 1, k = (copy - 1) % 16 + 1;
-      if (v[0] != copy || v[2] != q || v[6] != k) {
-        if (k != 1 && v[2] != q)
-          s.fail(here, "pair " + std::to_string(q) + " has " + std::to_string(k - 1) +
-                           " of its 16 copies: a pair without its 16 copies, or the table not in "
-                           "the order --collect writes");
-        s.fail(here, "expected copy " + std::to_string(copy) + " (pair " + std::to_string(q) +
-                         ", configuration " + std::to_string(k) + "), found copy " +
-                         std::to_string(v[0]) + " (pair " + std::to_string(v[2]) +
-                         ", configuration " + std::to_string(v[6]) +
-                         "): each pair's 16 copies in order, as --collect writes them");
-      }
-      const pedformat_bits b = bitsof(k);
-      if (v[7] != b.i || v[8] != b.j)
-        s.fail(here, "copy " + std::to_string(copy) + ": configuration " + std::to_string(k) +
-                         " shares " + std::to_string(b.i) + " and " + std::to_string(b.j) +
-                         " alleles at the two genes, but its ibd_gene1 and ibd_gene2 are " +
-                         std::to_string(v[7]) + " and " + std::to_string(v[8]));
-      if (std::isnan(l) || l == HUGE_VAL)
-        s.fail(here, "copy " + std::to_string(copy) + ": the ln_like " + quoted(f[10]) +
-                         " is not a likelihood");
+    knownrow known;
+    for (;;) {
+      const int32_t q = copy / 16 + 1, k = copy % 16 + 1;
+      known.nextcopy();
       if (k == 1) {
-        pairline = here;
-        if (static_cast<std::size_t>(q) > pairs_.size())
-          s.fail(here, "pair " + std::to_string(q) + " is not in " + path("pairs.tsv") + ", which holds " +
-                           std::to_string(pairs_.size()) + ": the two tables are not of one split");
+        if (static_cast<std::size_t>(q) <= pairs_.size()) {
+          const pairrow& p = pairs_[static_cast<std::size_t>(q - 1)];
+          known.setpair(q, p.pedigree, p.first, p.second);
+        } else {
+          known.clearpair();
+        }
       }
-      pairrow& p = pairs_[static_cast<std::size_t>(q - 1)];
-      if (v[3] != p.pedigree || v[4] != p.first || v[5] != p.second)
-        s.fail(here, "pair " + std::to_string(q) + " is pedigree " + std::to_string(v[3]) + ", sibs " +
-                         std::to_string(v[4]) + " and " + std::to_string(v[5]) + ", but " +
-                         path("pairs.tsv") + ":" + std::to_string(q + 1) + " says pedigree " +
-                         std::to_string(p.pedigree) + ", sibs " + std::to_string(p.first) + " and " +
-                         std::to_string(p.second) + ": the two tables are not of one split");
+      double l;
+      const std::string_view w = s.buffered();
+      if (const char* next = plain_ ? nullptr : known.take(w.data(), w.data() + w.size(), k, &l))
+        s.advance(static_cast<std::size_t>(next - w.data()), 1);
+      else if (nextline(s, &line))
+        l = checkrow(s, line, rowline_ + 1, copy + 1);
+      else
+        break;
+      const long here = ++rowline_;
+      ++copy;
+      if (k == 1) pairline = here;
       ln[k - 1] = l;
-      if (k == 16) finishpair(q, p, ln, name, pairline);
+      if (k == 16) finishpair(q, pairs_[static_cast<std::size_t>(q - 1)], ln, name, pairline);
     }
     if (copy % 16 != 0)
       s.fail(rowline_ + 1, "the file ends inside pair " + std::to_string(copy / 16 + 1) + ", after " +
@@ -317,6 +295,63 @@ class analysis {
       s.fail(rowline_ + 1, "ends after pair " + std::to_string(copy / 16) + ", but " + path("pairs.tsv") +
                                " holds " + std::to_string(pairs_.size()) +
                                ": the two tables are not of one split");
+  }
+
+  // Every check of the row `line` of line `here`, the row of copy `copy`:
+  // returns its ln_like, or ends the run with what is wrong with it.
+  double checkrow(instream& s, std::string_view line, long here, int32_t copy) {
+    std::string_view f[13];
+    const std::size_t n = cut(line, f, 13);
+    if (n != 12)
+      s.fail(here, "expected the 12 tab-separated columns that --collect writes, found " + std::to_string(n));
+    int32_t v[10];
+    for (int c = 0; c < 10; ++c) {
+      if (c == 1) continue;
+      if (!readnumber(f[c], &v[c]))
+        s.fail(here, std::string("the ") + columnnames[c] + " column is not a whole number: " + quoted(f[c]));
+    }
+    double l, l10;
+    if (!readnumber(f[10], &l))
+      s.fail(here, "the ln_like column is not a number: " + quoted(f[10]));
+    if (!readnumber(f[11], &l10))
+      s.fail(here, "the log10_like column is not a number: " + quoted(f[11]));
+    if (v[9] != 1)
+      s.fail(here, "evaluation " + std::to_string(v[9]) +
+                       ": the table holds more than one evaluation (a datafile.dat edited to "
+                       "vary a locus); --mls takes one map: split and collect the runs of each "
+                       "map in a directory of its own");
+    const int32_t q = (copy - 1) / 16 + 1, k = (copy - 1) % 16 + 1;
+    if (v[0] != copy || v[2] != q || v[6] != k) {
+      if (k != 1 && v[2] != q)
+        s.fail(here, "pair " + std::to_string(q) + " has " + std::to_string(k - 1) +
+                         " of its 16 copies: a pair without its 16 copies, or the table not in "
+                         "the order --collect writes");
+      s.fail(here, "expected copy " + std::to_string(copy) + " (pair " + std::to_string(q) +
+                       ", configuration " + std::to_string(k) + "), found copy " +
+                       std::to_string(v[0]) + " (pair " + std::to_string(v[2]) +
+                       ", configuration " + std::to_string(v[6]) +
+                       "): each pair's 16 copies in order, as --collect writes them");
+    }
+    const pedformat_bits b = bitsof(k);
+    if (v[7] != b.i || v[8] != b.j)
+      s.fail(here, "copy " + std::to_string(copy) + ": configuration " + std::to_string(k) +
+                       " shares " + std::to_string(b.i) + " and " + std::to_string(b.j) +
+                       " alleles at the two genes, but its ibd_gene1 and ibd_gene2 are " +
+                       std::to_string(v[7]) + " and " + std::to_string(v[8]));
+    if (std::isnan(l) || l == HUGE_VAL)
+      s.fail(here, "copy " + std::to_string(copy) + ": the ln_like " + quoted(f[10]) +
+                       " is not a likelihood");
+    if (k == 1 && static_cast<std::size_t>(q) > pairs_.size())
+      s.fail(here, "pair " + std::to_string(q) + " is not in " + path("pairs.tsv") + ", which holds " +
+                       std::to_string(pairs_.size()) + ": the two tables are not of one split");
+    const pairrow& p = pairs_[static_cast<std::size_t>(q - 1)];
+    if (v[3] != p.pedigree || v[4] != p.first || v[5] != p.second)
+      s.fail(here, "pair " + std::to_string(q) + " is pedigree " + std::to_string(v[3]) + ", sibs " +
+                       std::to_string(v[4]) + " and " + std::to_string(v[5]) + ", but " +
+                       path("pairs.tsv") + ":" + std::to_string(q + 1) + " says pedigree " +
+                       std::to_string(p.pedigree) + ", sibs " + std::to_string(p.first) + " and " +
+                       std::to_string(p.second) + ": the two tables are not of one split");
+    return l;
   }
 
   struct pedformat_bits {
@@ -353,28 +388,31 @@ class analysis {
     writetext(pairs,
               "pair\tpedigree\tfirst_sib\tsecond_sib\tweight\tevaluation\tlod_general\t"
               "lod_product\tlod_gene1\tlod_gene2\n");
-    std::string row;
-    const auto number = [&](long v) {
-      char b[24];
-      row.append(b, std::to_chars(b, b + sizeof b, v).ptr);
-      row += '\t';
-    };
+    // A row's longest: four numbers of 20 bytes, five of fixedroom, their
+    // tabs and the evaluation.
+    constexpr std::size_t rowroom = 4 * 21 + 5 * (fixedroom + 1) + 2;
     for (std::size_t q = 0, p = 0; q < pairs_.size(); ++q) {
       const pairrow& r = pairs_[q];
       if (!r.kept) continue;
-      row.clear();
-      number(static_cast<long>(q + 1));
-      number(r.pedigree);
-      number(r.first);
-      number(r.second);
-      putfixed(&row, e_.w[p], 6);
-      row += "\t1";
-      for (std::size_t m = 1; m <= 4; ++m) {
-        row += '\t';
-        putfixed(&row, pairlod(&e_.x[9 * p], models_[m].z), 6);
+      char* at = pairs.room(rowroom);
+      if (at == nullptr) {
+        pairs.flush();
+        at = pairs.room(rowroom);
       }
-      row += '\n';
-      writetext(pairs, row);
+      char* const start = at;
+      for (const long v : {static_cast<long>(q + 1), long{r.pedigree}, long{r.first}, long{r.second}}) {
+        at = std::to_chars(at, at + 20, v).ptr;
+        *at++ = '\t';
+      }
+      at = fixed6(at, e_.w[p]);
+      *at++ = '\t';
+      *at++ = '1';
+      for (std::size_t m = 1; m <= 4; ++m) {
+        *at++ = '\t';
+        at = fixed6(at, pairlod(&e_.x[9 * p], models_[m].z));
+      }
+      *at++ = '\n';
+      pairs.commit(static_cast<std::size_t>(at - start));
       ++p;
     }
     pairs.close();
@@ -429,6 +467,7 @@ class analysis {
   const std::string& dir_;
   weighting weighting_;
   outstream& out_;
+  bool plain_;
 
   studymap map_;
   double thm_ = 0.5, thf_ = 0.5;
@@ -444,8 +483,8 @@ class analysis {
 }  // namespace
 
 int analyse(filesystem& fs, const std::string& dir, weighting w, outstream& out,
-            std::string* message) {
-  analysis a(fs, dir, w, out);
+            std::string* message, bool plain) {
+  analysis a(fs, dir, w, out, plain);
   try {
     return a.run(message);
   } catch (const runfailure& f) {

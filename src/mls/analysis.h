@@ -21,7 +21,9 @@ enum class weighting { all, sibship };
 // without them); 2, writing nothing, where the files are missing or not
 // those of a finished split and collect, the map cannot be taken, or a
 // write fails (*message says where: "sibexpand: FILE:LINE: ...").
+// With `plain`, every row of likelihoods.tsv is cut and checked field by
+// field, as the rows the short way does not take are: the same outcome.
 int analyse(filesystem& fs, const std::string& dir, weighting w, outstream& out,
-            std::string* message);
+            std::string* message, bool plain = false);
 
 }  // namespace sibexpand::mls

@@ -69,9 +69,9 @@ struct study {
     fs.files["d/pairs.tsv"] = p;
     fs.files["d/likelihoods.tsv"] = t;
   }
-  int run(weighting w = weighting::all) {
+  int run(weighting w = weighting::all, bool plain = false) {
     outstream o(memsink(&out), "standard output", 1 << 12);
-    return analyse(fs, "d", w, o, &message);
+    return analyse(fs, "d", w, o, &message, plain);
   }
 };
 
@@ -285,6 +285,42 @@ TEST(analysis, refusals) {
        },
        "sibexpand: d/run002/datafile.dat: differs from d/run001/datafile.dat: --mls takes one map, "
        "and every run must read it"},
+      {"a second map longer by its end",
+       [](memfiles& f) {
+         f.files["d/runs.tsv"] += "run002\t33\t48\t1\t16\t64\n";
+         f.files["d/run002/datafile.dat"] = f.files["d/run001/datafile.dat"] + "\n";
+       },
+       "sibexpand: d/run002/datafile.dat: differs from d/run001/datafile.dat: --mls takes one map, "
+       "and every run must read it"},
+      {"a second map cut short",
+       [](memfiles& f) {
+         f.files["d/runs.tsv"] += "run002\t33\t48\t1\t16\t64\n";
+         const std::string& d = f.files["d/run001/datafile.dat"];
+         f.files["d/run002/datafile.dat"] = d.substr(0, d.size() - 1);
+       },
+       "sibexpand: d/run002/datafile.dat: differs from d/run001/datafile.dat: --mls takes one map, "
+       "and every run must read it"},
+      {"a second map of the same size, its last byte another",
+       [](memfiles& f) {
+         f.files["d/runs.tsv"] += "run002\t33\t48\t1\t16\t64\n";
+         std::string d = f.files["d/run001/datafile.dat"];
+         d.back() = ' ';
+         f.files["d/run002/datafile.dat"] = d;
+       },
+       "sibexpand: d/run002/datafile.dat: differs from d/run001/datafile.dat: --mls takes one map, "
+       "and every run must read it"},
+      {"a second run without its map",
+       [](memfiles& f) { f.files["d/runs.tsv"] += "run002\t33\t48\t1\t16\t64\n"; },
+       "sibexpand: d/run002/datafile.dat: cannot open for reading: No such file or directory"},
+      {"the first map unreadable", [](memfiles& f) { f.readable["d/run001/datafile.dat"] = 10; },
+       "sibexpand: d/run001/datafile.dat:1: cannot read: Input/output error"},
+      {"a second map unreadable",
+       [](memfiles& f) {
+         f.files["d/runs.tsv"] += "run002\t33\t48\t1\t16\t64\n";
+         f.files["d/run002/datafile.dat"] = f.files["d/run001/datafile.dat"];
+         f.readable["d/run002/datafile.dat"] = 10;
+       },
+       "sibexpand: d/run002/datafile.dat:1: cannot read: Input/output error"},
   };
   for (const refusal& r : cases) {
     study s;
@@ -337,6 +373,173 @@ TEST(analysis, write_failure_keeps_the_older_files) {
     if (std::string(full) == "d/mls-pairs.tsv") {
       EXPECT_EQ(s.fs.files["d/mls-pairs.tsv"], "old pairs");
     }
+  }
+}
+
+// The table's rows, line by line (the head first), and their fields.
+std::vector<std::string> rowsof(const std::string& table) {
+  std::vector<std::string> rows;
+  for (std::size_t at = 0; at < table.size();) {
+    const std::size_t nl = table.find('\n', at);
+    rows.push_back(table.substr(at, nl - at));
+    at = nl == std::string::npos ? table.size() : nl + 1;
+  }
+  return rows;
+}
+std::string joined(const std::vector<std::string>& rows) {
+  std::string t;
+  for (const std::string& r : rows) t += r + "\n";
+  return t;
+}
+// Field f (from 0) of row r set to `text`.
+void setfield(std::vector<std::string>& rows, std::size_t r, int f, const std::string& text) {
+  std::size_t from = 0;
+  for (int i = 0; i < f; ++i) from = rows[r].find('\t', from) + 1;
+  rows[r].replace(from, rows[r].find('\t', from) - from, text);
+}
+
+// What --mls makes of a study, all of it: status, message, both files and
+// the console.
+struct outcome {
+  int status;
+  std::string message, mls, pairs, out;
+  bool operator==(const outcome&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const outcome& c) {
+  return o << c.status << " " << c.message << "\n" << c.out;
+}
+
+outcome analysed(const study& from, bool plain, weighting w, std::size_t chunk,
+                 std::size_t readable = std::string::npos) {
+  study s;
+  s.fs.files = from.fs.files;
+  s.fs.chunk = chunk;
+  if (readable != std::string::npos) s.fs.readable["d/likelihoods.tsv"] = readable;
+  const int status = s.run(w, plain);
+  return {status, s.message, s.fs.files["d/mls.tsv"], s.fs.files["d/mls-pairs.tsv"], s.out};
+}
+
+// The rows the short way takes and the plain form, which cuts and checks
+// every field of every row, come to the same outcome: on tables as
+// --collect writes them, with numbers in other forms, and with every kind
+// of fault the reader refuses; read in pieces of any size, so that rows
+// stand across the ends of what is buffered, and with the reading failing
+// part way.
+TEST(analysis, short_way_and_plain_form_agree) {
+  // Likelihoods that --collect writes in the plain form, as nearly all
+  // are (-1e20 it writes in twenty-one digits, which the full checks
+  // read).
+  const auto spread = [](double top) {
+    std::vector<double> ln;
+    for (int k = 1; k <= 16; ++k) ln.push_back(top - 0.25 * (k % 5) - 0.125 * ibd1[k]);
+    return ln;
+  };
+  study base;
+  // Eight pairs (the copies reach three digits); one of half-sibs, one
+  // whose copies are all impossible.
+  base.pairs = {{7, 3, 4, 1, inclass(2, 2)}, {8, 3, 4, 1, flat},       {9, 3, 5, 0, spread(-20)},
+                {-4, 1, 2, 1, spread(-30)},  {10, 3, 4, 1, std::vector<double>(16, -1e20)},
+                {11, 12, 13, 1, spread(-15)}, {12, 3, 4, 1, flat},     {2147483647, 3, 4, 1, spread(-40)}};
+  base.build();
+  using rows = std::vector<std::string>;
+  struct variant {
+    const char* name;
+    void (*mend)(rows&);
+  };
+  const std::vector<variant> variants = {
+      {"as written", [](rows&) {}},
+      // Accepted by the full checks, not by the short way.
+      {"copy 0026", [](rows& r) { setfield(r, 26, 0, "0026"); }},
+      {"pair 02", [](rows& r) { setfield(r, 18, 2, "02"); }},
+      {"pedigree 08", [](rows& r) { setfield(r, 19, 3, "08"); }},
+      {"ibd 00", [](rows& r) { setfield(r, 17, 7, "00"); }},
+      {"evaluation 01", [](rows& r) { setfield(r, 100, 9, "01"); }},
+      {"ln_like -inf", [](rows& r) { setfield(r, 20, 10, "-inf"); }},
+      {"ln_like with an exponent", [](rows& r) { setfield(r, 21, 10, "-1.25e1"); }},
+      {"ln_like of sixteen digits", [](rows& r) { setfield(r, 22, 10, "-12.5000000000000"); }},
+      {"log10_like of an exponent", [](rows& r) { setfield(r, 23, 11, "-5e0"); }},
+      {"empty run", [](rows& r) { setfield(r, 24, 1, ""); }},
+      {"long run", [](rows& r) { setfield(r, 25, 1, std::string(5000, 'r')); }},
+      {"no last line end", [](rows&) {}},
+      // Refused.
+      {"11 columns", [](rows& r) { r[30].erase(r[30].rfind('\t')); }},
+      {"13 columns", [](rows& r) { r[30] += "\t1"; }},
+      {"a tab at the end", [](rows& r) { r[30] += "\t"; }},
+      {"carriage returns", [](rows& r) {
+         for (std::string& l : r) l += "\r";
+       }},
+      {"an empty line", [](rows& r) { r.insert(r.begin() + 40, ""); }},
+      {"copy not a number", [](rows& r) { setfield(r, 33, 0, "3x"); }},
+      {"pair not a number", [](rows& r) { setfield(r, 33, 2, ""); }},
+      {"pedigree not a number", [](rows& r) { setfield(r, 33, 3, "1.0"); }},
+      {"first sib not a number", [](rows& r) { setfield(r, 33, 4, "+3"); }},
+      {"second sib not a number", [](rows& r) { setfield(r, 33, 5, "99999999999"); }},
+      {"configuration not a number", [](rows& r) { setfield(r, 33, 6, " 1"); }},
+      {"ibd_gene1 not a number", [](rows& r) { setfield(r, 33, 7, "a"); }},
+      {"ibd_gene2 not a number", [](rows& r) { setfield(r, 33, 8, "-"); }},
+      {"evaluation not a number", [](rows& r) { setfield(r, 33, 9, "one"); }},
+      {"ln_like not a number", [](rows& r) { setfield(r, 33, 10, "-12,5"); }},
+      {"ln_like empty", [](rows& r) { setfield(r, 33, 10, ""); }},
+      {"log10_like not a number", [](rows& r) { setfield(r, 33, 11, "-5.4x"); }},
+      {"ln_like nan", [](rows& r) { setfield(r, 34, 10, "nan"); }},
+      {"ln_like inf", [](rows& r) { setfield(r, 34, 10, "inf"); }},
+      {"evaluation 2", [](rows& r) { setfield(r, 35, 9, "2"); }},
+      {"copy", [](rows& r) { setfield(r, 36, 0, "37"); }},
+      {"pair", [](rows& r) { setfield(r, 36, 2, "2"); }},
+      {"configuration", [](rows& r) { setfield(r, 36, 6, "5"); }},
+      {"ibd_gene1", [](rows& r) { setfield(r, 36, 7, "2"); }},
+      {"ibd_gene2", [](rows& r) { setfield(r, 36, 8, "0"); }},
+      {"pedigree", [](rows& r) { setfield(r, 37, 3, "-4"); }},
+      {"first sib", [](rows& r) { setfield(r, 37, 4, "4"); }},
+      {"second sib", [](rows& r) { setfield(r, 49, 5, "3"); }},
+      {"a copy missing", [](rows& r) { r.erase(r.begin() + 60); }},
+      {"a copy twice", [](rows& r) { r.insert(r.begin() + 60, r[60]); }},
+      {"cut inside a pair", [](rows& r) { r.resize(120); }},
+      {"a pair fewer", [](rows& r) { r.resize(113); }},
+      {"a pair more", [](rows& r) {
+         for (int k = 1; k <= 16; ++k) {
+           r.push_back(r[112 + k]);
+           setfield(r, r.size() - 1, 0, std::to_string(128 + k));
+           setfield(r, r.size() - 1, 2, "9");
+         }
+       }},
+      {"no copy", [](rows& r) { r.resize(1); }},
+      {"head", [](rows& r) { r[0] += "\tmore"; }},
+      {"a line beyond the limit", [](rows& r) { setfield(r, 70, 1, std::string(1 << 17, 'r')); }},
+  };
+  for (const variant& v : variants) {
+    study s = base;
+    rows r = rowsof(s.fs.files["d/likelihoods.tsv"]);
+    v.mend(r);
+    std::string t = joined(r);
+    if (std::string(v.name) == "no last line end") t.pop_back();
+    s.fs.files["d/likelihoods.tsv"] = t;
+    for (std::size_t chunk : {std::size_t{1} << 16, std::size_t{1}, std::size_t{29}, std::size_t{4093}}) {
+      const outcome fast = analysed(s, false, weighting::all, chunk), plain = analysed(s, true, weighting::all, chunk);
+      EXPECT_EQ(fast, plain) << v.name << ", pieces of " << chunk;
+    }
+    EXPECT_EQ(analysed(s, false, weighting::sibship, 1 << 16), analysed(s, true, weighting::sibship, 1 << 16))
+        << v.name;
+  }
+  // Read in pieces of any size and failing after any number of bytes.
+  const std::size_t size = base.fs.files["d/likelihoods.tsv"].size();
+  for (std::size_t readable = 0; readable < size; readable += 97)
+    for (std::size_t chunk : {std::size_t{1} << 16, std::size_t{61}})
+      EXPECT_EQ(analysed(base, false, weighting::all, chunk, readable),
+                analysed(base, true, weighting::all, chunk, readable))
+          << readable;
+}
+
+// The table cut at every byte, read both ways: the same outcome.
+TEST(analysis, table_cut_anywhere_both_ways) {
+  study whole;
+  whole.pairs = {{7, 3, 4, 1, inclass(2, 2)}, {8, 3, 4, 1, flat}};
+  whole.build();
+  const std::string table = whole.fs.files["d/likelihoods.tsv"];
+  for (std::size_t cut = 0; cut < table.size(); ++cut) {
+    study s = whole;
+    s.fs.files["d/likelihoods.tsv"] = table.substr(0, cut);
+    EXPECT_EQ(analysed(s, false, weighting::all, 1 << 16), analysed(s, true, weighting::all, 1 << 16)) << cut;
   }
 }
 

@@ -16,30 +16,36 @@ bool readnumber(std::string_view f, int32_t* v) {
   return true;
 }
 
-bool readnumber(std::string_view f, double* v) {
+const char* readplain(const char* p, const char* end, double* v) {
   static constexpr double tens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const bool minus = !f.empty() && f[0] == '-';
-  std::size_t i = minus ? 1 : 0;
+  const bool minus = p < end && *p == '-';
+  p += minus;
   int64_t n = 0;
   int digits = 0, decimals = 0;
   bool point = false;
-  for (; i < f.size(); ++i) {
-    const unsigned d = static_cast<unsigned char>(f[i]) - unsigned{'0'};
+  for (; p < end; ++p) {
+    const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
     if (d <= 9) {
-      if (++digits > 15) return plainnumber(f, v);
+      if (++digits > 15) return nullptr;
       n = 10 * n + static_cast<int64_t>(d);
       decimals += point;
-    } else if (f[i] == '.' && !point && digits > 0) {
+    } else if (*p == '.' && !point && digits > 0) {
       point = true;
     } else {
-      return plainnumber(f, v);
+      break;
     }
   }
-  if (digits == 0 || (point && decimals == 0)) return plainnumber(f, v);
+  if (digits == 0 || (point && decimals == 0)) return nullptr;
   const double x = static_cast<double>(n) / tens[decimals];
   *v = minus ? -x : x;
-  return true;
+  return p;
+}
+
+bool readnumber(std::string_view f, double* v) {
+  const char* const end = f.data() + f.size();
+  const char* const stop = readplain(f.data(), end, v);
+  return (stop != nullptr && stop == end) || plainnumber(f, v);
 }
 
 }  // namespace sibexpand::mls

@@ -22,10 +22,18 @@ bool plainnumber(std::string_view f, T* v) {
 // read here, anything else by from_chars.
 bool readnumber(std::string_view f, int32_t* v);
 
-// As plainnumber<double>; an optional '-', digits and an optional point
-// with digits, fifteen digits at most, are read here as the whole number
-// of digits over a power of ten, both exact in a double, so that the one
-// division rounds as from_chars does; anything else by from_chars.
+// As plainnumber<double>; the plain form below is read here when it
+// fills f, anything else by from_chars.
 bool readnumber(std::string_view f, double* v);
+
+// The plain form of a number at p, before end: an optional '-', then
+// digits, fifteen at most, with an optional point followed by at least one
+// more digit. Read as the whole number of digits over a power of ten, both
+// exact in a double, so that the one division rounds as from_chars does.
+// Returns the byte after it, *v its value (the value readnumber gives the
+// same bytes as a field); nullptr, *v undefined, where no number of that
+// form begins at p (none, more digits, or a point without one after it).
+// The byte it stops at is the caller's to check.
+const char* readplain(const char* p, const char* end, double* v);
 
 }  // namespace sibexpand::mls

@@ -104,5 +104,36 @@ TEST(numbers, agree_with_from_chars) {
   }
 }
 
+// readplain, on a field followed by a tab: where it stops at the tab, it
+// has read the value that readnumber reads of the field; the figures as
+// --collect prints them (fifteen digits at most) it reads whole.
+TEST(numbers, plain_form_at_a_pointer) {
+  std::mt19937_64 rng(35);
+  const std::string alphabet = "0123456789.-e+ x";
+  std::uniform_real_distribution<double> u(-8, 8);
+  for (int n = 0; n < 400000; ++n) {
+    std::string f;
+    if (n % 2 == 0) {
+      for (std::size_t len = rng() % 18; len > 0; --len) f += alphabet[rng() % alphabet.size()];
+    } else {
+      char b[64];
+      std::snprintf(b, sizeof b, "%.*f", static_cast<int>(rng() % 8), std::pow(10.0, u(rng)) * (rng() % 2 ? 1 : -1));
+      f = b;
+    }
+    const std::string text = f + "\t";
+    double at = 0, whole = 0;
+    const char* const stop = readplain(text.data(), text.data() + text.size(), &at);
+    std::size_t digits = 0;
+    for (char c : f) digits += c >= '0' && c <= '9';
+    if (n % 2 == 1 && digits <= 15) {
+      EXPECT_EQ(stop, text.data() + f.size()) << '"' << f << '"';
+    }
+    if (stop == text.data() + f.size()) {
+      ASSERT_TRUE(readnumber(f, &whole)) << '"' << f << '"';
+      EXPECT_EQ(std::bit_cast<uint64_t>(at), std::bit_cast<uint64_t>(whole)) << '"' << f << '"';
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sibexpand::mls

@@ -114,7 +114,7 @@ int readwhole(source& src, std::string* text, std::size_t most, std::string* err
   constexpr std::size_t block = std::size_t{1} << 16;
   text->clear();
   const long long known = plain ? -1 : src.size();
-  std::size_t want = known >= 0 && static_cast<unsigned long long>(known) < most
+  std::size_t want = known >= 0 && static_cast<unsigned long long>(known) <= most
                          ? static_cast<std::size_t>(known) + 1
                          : block;
   bool sized = known >= 0 && want == static_cast<std::size_t>(known) + 1;
@@ -122,7 +122,8 @@ int readwhole(source& src, std::string* text, std::size_t most, std::string* err
     const std::size_t at = text->size();
     // One byte beyond `most` is enough to tell a file that is too long.
     if (at > most) return 1;
-    want = std::min(want, most + 1 - at);
+    // Written so that a bound of npos does not wrap to a read of nothing.
+    if (most - at < want) want = most - at + 1;
     text->resize(at + want);
     const long n = src.read(text->data() + at, want, err);
     if (n < 0) {

@@ -32,7 +32,7 @@ class source {
 // otherwise, or where `plain`, it reads blocks of 64 KiB until a read
 // yields nothing. Returns 0; -1 with *err the reason where a read fails;
 // 1 where the source holds more than `most` bytes (*text then holds
-// what was read).
+// what was read; npos bounds nothing).
 int readwhole(source& src, std::string* text, std::size_t most, std::string* err, bool plain = false);
 
 // A byte sink. write() takes all n bytes or returns false with *err set;

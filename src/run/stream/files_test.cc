@@ -37,7 +37,7 @@ class sized : public source {
 // answer, whatever the source says of its size and however it cuts its
 // reads; a file that is no larger than it said takes one read and
 // asks for one byte more than that, and one too long is told by a byte
-// beyond the bound.
+// beyond the bound; npos bounds nothing.
 TEST(readwhole, one_read_where_the_size_is_known_and_the_plain_loop_agree) {
   const std::string big(200000, 'x');
   const struct {
@@ -58,7 +58,10 @@ TEST(readwhole, one_read_where_the_size_is_known_and_the_plain_loop_agree) {
       {"abcd", 4, 1 << 20, 4, 0},     // at the bound
       {"abcde", 5, 1 << 20, 4, 1},    // a byte beyond it
       {"abcde", 3, 1 << 20, 4, 1},
+      {"abcde", 4, 1 << 20, 4, 1},    // grown beyond the bound since
       {big, 200000, 1 << 20, 100000, 1},
+      {"abc\n", 4, 1 << 20, std::string::npos, 0},  // no bound
+      {big, -1, 70000, std::string::npos, 0},
   };
   for (const auto& c : cases) {
     std::string fast = "left over", plain = "from before";
@@ -73,7 +76,7 @@ TEST(readwhole, one_read_where_the_size_is_known_and_the_plain_loop_agree) {
     if (c.result == 0) {
       EXPECT_EQ(fast, c.text) << what;
     }
-    if (c.size == static_cast<long long>(c.text.size()) && c.chunk > c.text.size() && c.size < static_cast<long long>(c.most)) {
+    if (c.size == static_cast<long long>(c.text.size()) && c.chunk > c.text.size() && static_cast<std::size_t>(c.size) <= c.most) {
       EXPECT_EQ(a.reads, 1) << what;
       EXPECT_EQ(a.asked, c.text.size() + 1) << what;
     }
