@@ -58,9 +58,17 @@ double addterm(const double* y, const vec6& v, double w, double sign, vec6* g, m
 
 // F at v, with its gradient and Hessian, in one pass over the pairs; -inf
 // (g and h then of no use) where some pair's likelihood vanishes there.
+// The pass keeps its sums in locals and takes z0 out of them (Y = z0 x
+// elementwise: Y beta = x (z0 beta), and the Hessian's cross terms are z0
+// times the sum of w / s x): it is most of a climb's time.
 double derivatives(const evidence& e, const classtable& z0, const vec6& v, vec6* g, mat6* h) {
-  vec6 gg{};
-  mat6 hh{};
+  double zb[9], za[9];  // z0_ij beta_j and z0_ij alpha_i
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      zb[3 * i + j] = z0[3 * i + j] * v[3 + j];
+      za[3 * i + j] = z0[3 * i + j] * v[i];
+    }
+  double gs[6] = {}, hs[21] = {}, xs[9] = {};
   double weight = 0, f = 0;
   bool finite = true;
   for (std::size_t p = 0; p < e.pairs(); ++p) {
@@ -68,12 +76,30 @@ double derivatives(const evidence& e, const classtable& z0, const vec6& v, vec6*
     if (w == 0) continue;
     weight += w;
     const double* x = &e.x[9 * p];
-    double y[9];
-    for (int c = 0; c < 9; ++c) y[c] = z0[c] * x[c];
-    const double s = addterm(y, v, w, 1, &gg, &hh);
+    double d[6];  // Y beta, then Y' alpha
+    for (int i = 0; i < 3; ++i) {
+      d[i] = x[3 * i] * zb[3 * i] + x[3 * i + 1] * zb[3 * i + 1] + x[3 * i + 2] * zb[3 * i + 2];
+      d[3 + i] = x[i] * za[i] + x[3 + i] * za[3 + i] + x[6 + i] * za[6 + i];
+    }
+    const double s = v[0] * d[0] + v[1] * d[1] + v[2] * d[2];
     finite = finite && s > 0;
     f += w * std::log(s);
+    const double a = w / s, b = a / s;
+    for (int k = 0, n = 0; k < 6; ++k) {
+      gs[k] += a * d[k];
+      const double bk = b * d[k];
+      for (int l = k; l < 6; ++l) hs[n++] += bk * d[l];
+    }
+    for (int c = 0; c < 9; ++c) xs[c] += a * x[c];
   }
+  vec6 gg{};
+  mat6 hh{};
+  for (int k = 0, n = 0; k < 6; ++k) {
+    gg[k] = gs[k];
+    for (int l = k; l < 6; ++l) hh[k][l] = -hs[n++];
+  }
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) hh[i][3 + j] += z0[3 * i + j] * xs[3 * i + j];
   // The normalisation: -W ln(alpha' Z0 beta).
   const double t = addterm(z0.data(), v, weight, -1, &gg, &hh);
   for (int k = 0; k < 6; ++k)
