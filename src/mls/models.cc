@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "mls/lnsum.h"
 #include "mls/product.h"
 #include "mls/simplex.h"
 
@@ -142,7 +143,8 @@ double tangentbound(const Rows& rowof, const evidence& e, const std::array<bool,
   for (std::size_t k = 0; k < 3; ++k) gt += free[k] ? guess[k] : 0;
   if (gt > 0)
     for (std::size_t k = 0; k < 3; ++k) u[k] = mix * u[k] + (1 - mix) * (free[k] ? guess[k] / gt : 0);
-  double f = 0, weight = 0, g[3] = {0, 0, 0};
+  lnsum sum;
+  double weight = 0, g[3] = {0, 0, 0};
   for (std::size_t p = 0; p < e.pairs(); ++p) {
     const double w = e.w[p];
     if (w == 0) continue;
@@ -150,7 +152,7 @@ double tangentbound(const Rows& rowof, const evidence& e, const std::array<bool,
     rowof(p, row);
     const double s = u[0] * row[0] + u[1] * row[1] + u[2] * row[2];
     if (!(s > 0)) return INFINITY;
-    f += w * std::log(s);
+    sum.add(w, s);
     weight += w;
     const double v = w / s;
     for (int k = 0; k < 3; ++k) g[k] += v * row[k];
@@ -158,7 +160,7 @@ double tangentbound(const Rows& rowof, const evidence& e, const std::array<bool,
   double top = -INFINITY, mean = 0;
   for (std::size_t k = 0; k < 3; ++k)
     if (free[k]) top = std::max(top, g[k]), mean += g[k] * u[k];
-  const double bound = f + top - mean;
+  const double bound = sum.value() + top - mean;
   return bound + 1e-9 * (std::fabs(bound) + weight) + 1e-9;
 }
 
@@ -287,10 +289,15 @@ double pairlod(const double* x, const classtable& z) {
 }
 
 double studylod(const evidence& e, const classtable& z) {
-  double t = 0;
-  for (std::size_t p = 0; p < e.pairs(); ++p)
-    if (e.w[p] != 0) t += e.w[p] * pairlod(&e.x[9 * p], z);
-  return t;
+  lnsum t;
+  for (std::size_t p = 0; p < e.pairs(); ++p) {
+    if (e.w[p] == 0) continue;
+    const double* x = &e.x[9 * p];
+    double s = 0;
+    for (int c = 0; c < classes; ++c) s += z[c] * x[c];
+    t.add(e.w[p], s);
+  }
+  return t.value() / ln10;
 }
 
 std::array<double, 3> margin1(const classtable& z) {

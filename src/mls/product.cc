@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "mls/lnsum.h"
+
 namespace sibexpand::mls {
 namespace {
 
@@ -16,7 +18,8 @@ using mat6 = std::array<vec6, 6>;
 // Y_p,ij = z0_ij x_pij: the study's ln-likelihood ratio at the point,
 // unchanged by scaling alpha or beta.
 double value(const evidence& e, const classtable& z0, const vec6& v) {
-  double f = 0, weight = 0;
+  lnsum f;
+  double weight = 0;
   for (std::size_t p = 0; p < e.pairs(); ++p) {
     if (e.w[p] == 0) continue;
     const double* x = &e.x[9 * p];
@@ -24,13 +27,13 @@ double value(const evidence& e, const classtable& z0, const vec6& v) {
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) s += v[i] * v[3 + j] * z0[3 * i + j] * x[3 * i + j];
     if (!(s > 0)) return minusinf;
-    f += e.w[p] * std::log(s);
+    f.add(e.w[p], s);
     weight += e.w[p];
   }
   double t = 0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) t += v[i] * v[3 + j] * z0[3 * i + j];
-  return t > 0 ? f - weight * std::log(t) : minusinf;
+  return t > 0 ? f.value() - weight * std::log(t) : minusinf;
 }
 
 // Adds to the gradient g and the upper half of the Hessian h the term
@@ -69,7 +72,8 @@ double derivatives(const evidence& e, const classtable& z0, const vec6& v, vec6*
       za[3 * i + j] = z0[3 * i + j] * v[i];
     }
   double gs[6] = {}, hs[21] = {}, xs[9] = {};
-  double weight = 0, f = 0;
+  double weight = 0;
+  lnsum f;
   bool finite = true;
   for (std::size_t p = 0; p < e.pairs(); ++p) {
     const double w = e.w[p];
@@ -83,7 +87,7 @@ double derivatives(const evidence& e, const classtable& z0, const vec6& v, vec6*
     }
     const double s = v[0] * d[0] + v[1] * d[1] + v[2] * d[2];
     finite = finite && s > 0;
-    f += w * std::log(s);
+    f.add(w, s);
     const double a = w / s, b = a / s;
     for (int k = 0, n = 0; k < 6; ++k) {
       gs[k] += a * d[k];
@@ -106,7 +110,7 @@ double derivatives(const evidence& e, const classtable& z0, const vec6& v, vec6*
     for (int l = 0; l < k; ++l) hh[k][l] = hh[l][k];
   *g = gg;
   *h = hh;
-  return finite && t > 0 ? f - weight * std::log(t) : minusinf;
+  return finite && t > 0 ? f.value() - weight * std::log(t) : minusinf;
 }
 
 // F along the line v + t d: each pair's alpha' Y beta is a quadratic in t,
