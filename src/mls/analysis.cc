@@ -1,5 +1,6 @@
 #include "mls/analysis.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "handover/runplan.h"
 #include "locus/readmap.h"
+#include "mls/fixed.h"
 #include "mls/knownrow.h"
 #include "mls/models.h"
 #include "mls/numbers.h"
@@ -150,22 +152,9 @@ thetas readthetas(filesystem& fs, const std::string& name) {
   return t;
 }
 
-// v with `decimals` decimals appended to *out, correctly rounded as
-// printf rounds; 0.000000 for a value that rounds to 0 from below.
-void putfixed(std::string* out, double v, int decimals) {
-  char b[400];
-  const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, decimals);
-  const char* first = b;
-  if (b[0] == '-' && std::string_view(b + 1, static_cast<std::size_t>(r.ptr - b - 1)).find_first_not_of("0.") ==
-                         std::string_view::npos)
-    ++first;
-  out->append(first, static_cast<std::size_t>(r.ptr - first));
-}
-
 std::string fixed(double v, int decimals) {
-  std::string s;
-  putfixed(&s, v, decimals);
-  return s;
+  char b[fixedroom];
+  return std::string(b, plainfixed(b, v, decimals));
 }
 
 std::string lambda(double a0) { return a0 > 0 ? fixed(1 / (4 * a0), 4) : "inf"; }
@@ -399,28 +388,31 @@ class analysis {
     writetext(pairs,
               "pair\tpedigree\tfirst_sib\tsecond_sib\tweight\tevaluation\tlod_general\t"
               "lod_product\tlod_gene1\tlod_gene2\n");
-    std::string row;
-    const auto number = [&](long v) {
-      char b[24];
-      row.append(b, std::to_chars(b, b + sizeof b, v).ptr);
-      row += '\t';
-    };
+    // A row's longest: four numbers of 20 bytes, five of fixedroom, their
+    // tabs and the evaluation.
+    constexpr std::size_t rowroom = 4 * 21 + 5 * (fixedroom + 1) + 2;
     for (std::size_t q = 0, p = 0; q < pairs_.size(); ++q) {
       const pairrow& r = pairs_[q];
       if (!r.kept) continue;
-      row.clear();
-      number(static_cast<long>(q + 1));
-      number(r.pedigree);
-      number(r.first);
-      number(r.second);
-      putfixed(&row, e_.w[p], 6);
-      row += "\t1";
-      for (std::size_t m = 1; m <= 4; ++m) {
-        row += '\t';
-        putfixed(&row, pairlod(&e_.x[9 * p], models_[m].z), 6);
+      char* at = pairs.room(rowroom);
+      if (at == nullptr) {
+        pairs.flush();
+        at = pairs.room(rowroom);
       }
-      row += '\n';
-      writetext(pairs, row);
+      char* const start = at;
+      for (const long v : {static_cast<long>(q + 1), long{r.pedigree}, long{r.first}, long{r.second}}) {
+        at = std::to_chars(at, at + 20, v).ptr;
+        *at++ = '\t';
+      }
+      at = fixed6(at, e_.w[p]);
+      *at++ = '\t';
+      *at++ = '1';
+      for (std::size_t m = 1; m <= 4; ++m) {
+        *at++ = '\t';
+        at = fixed6(at, pairlod(&e_.x[9 * p], models_[m].z));
+      }
+      *at++ = '\n';
+      pairs.commit(static_cast<std::size_t>(at - start));
       ++p;
     }
     pairs.close();
