@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "mls/lnsum.h"
@@ -119,7 +120,7 @@ double derivatives(const evidence& e, const classtable& z0, const vec6& v, vec6*
 class line {
  public:
   line(const evidence& e, const classtable& z0, const vec6& v, const vec6& d) : e_(e) {
-    c_.resize(3 * e.pairs());
+    c_.reset(new double[3 * e.pairs()]);  // each pair's three written before they are read
     for (std::size_t p = 0; p < e.pairs(); ++p) {
       double y[9];
       for (int c = 0; c < 9; ++c) y[c] = z0[c] * e.x[9 * p + static_cast<std::size_t>(c)];
@@ -160,7 +161,7 @@ class line {
   }
 
   const evidence& e_;
-  std::vector<double> c_;
+  std::unique_ptr<double[]> c_;
   double n_[3] = {0, 0, 0};
   double weight_ = 0;
 };

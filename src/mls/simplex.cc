@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "mls/lnsum.h"
@@ -95,7 +96,7 @@ bool solve(std::array<std::array<double, D>, D>& m, std::array<double, D>& b, st
 // d, and phi'' likewise; no logarithm is taken. The pass that finds ds
 // also takes phi' and phi'' at 0 and at tmax, which most searches need.
 double linemax(const double* a, std::size_t n, const double* w, std::size_t pairs, const double* s,
-               const point& d, double tmax, double slope0, std::vector<double>& ds) {
+               const point& d, double tmax, double slope0, double* ds) {
   // The step where the first pair's likelihood would vanishes bounds the
   // search: phi' is finite below it.
   double edge = tmax;
@@ -184,11 +185,12 @@ simplexresult maxsimplex(const double* a, std::size_t n, const double* w, std::s
   for (std::size_t k = 0; k < n; ++k) centre[k] = free[k] ? 1.0 / static_cast<double>(nfree) : 0;
   point u = start;
   if (!normal(u)) u = centre;
-  std::vector<double> s(pairs), ds(pairs);
+  // Written before they are read, in every pass: not cleared first.
+  const std::unique_ptr<double[]> s(new double[pairs]), ds(new double[pairs]);
   // A start where some pair's likelihood vanishes is moved towards the
   // centre, where none does unless the pair has nothing on any free
   // coordinate.
-  for (int k = 0; k < 60 && !sums(a, n, w, pairs, u, s.data()); ++k)
+  for (int k = 0; k < 60 && !sums(a, n, w, pairs, u, s.get()); ++k)
     for (std::size_t i = 0; i < n; ++i) u[i] = 0.5 * (u[i] + centre[i]);
 
   simplexresult r;
@@ -197,10 +199,10 @@ simplexresult maxsimplex(const double* a, std::size_t n, const double* w, std::s
   for (int iter = 0;; ++iter) {
     bool ok = true;
     switch (n) {
-      case 3: ok = derivatives<3>(a, w, pairs, u, s.data(), &g, &h); break;
-      case 9: ok = derivatives<9>(a, w, pairs, u, s.data(), &g, &h); break;
+      case 3: ok = derivatives<3>(a, w, pairs, u, s.get(), &g, &h); break;
+      case 9: ok = derivatives<9>(a, w, pairs, u, s.get(), &g, &h); break;
       default: {
-        if (!sums(a, n, w, pairs, u, s.data())) {
+        if (!sums(a, n, w, pairs, u, s.get())) {
           ok = false;
           break;
         }
@@ -294,7 +296,7 @@ simplexresult maxsimplex(const double* a, std::size_t n, const double* w, std::s
         if (d[k] < 0 && u[k] / -d[k] < tmax) tmax = u[k] / -d[k], block = k;
       }
     }
-    const double t = linemax(a, n, w, pairs, s.data(), d, tmax, slope, ds);
+    const double t = linemax(a, n, w, pairs, s.get(), d, tmax, slope, ds.get());
     if (!(t > 0)) {
       r.f = logsum(a, n, w, pairs, u);
       return r;
