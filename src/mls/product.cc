@@ -95,17 +95,16 @@ double derivatives(const evidence& e, const classtable& z0, const vec6& v, vec6*
     }
     const two s = v[0] * d[0] + v[1] * d[1] + v[2] * d[2];
     const two w = {e.w[p], e.w[p + 1]};
-    two a = w / s;
+    two a = w / s, b = a / s;
     for (int k = 0; k < 2; ++k) {
       if (w[k] == 0) {
-        a[k] = 0;  // whatever its sum
+        a[k] = b[k] = 0;  // whatever its sum
         continue;
       }
       weight += w[k];
       finite = finite && s[k] > 0;
       f.add(w[k], s[k]);
     }
-    const two b = a / s;
     for (int k = 0, n = 0; k < 6; ++k) {
       gv[k] += a * d[k];
       const two bk = b * d[k];

@@ -36,7 +36,44 @@ bool derivatives(const double* a, const double* w, std::size_t pairs, const poin
                  point* g, std::array<point, most>* h) {
   double gg[N] = {}, hh[N][N] = {};
   bool ok = true;
-  for (std::size_t p = 0; p < pairs; ++p) {
+  std::size_t p = 0;
+#ifndef SIBEXPAND_PLAIN
+  // Two pairs at a time, one in each half of a vector register: the sums
+  // of each half come together at the end, in another order than the
+  // plain loop's (which takes the last pair of an odd number).
+  using two = double __attribute__((vector_size(16)));
+  two gv[N] = {}, hv[N * (N + 1) / 2] = {};
+  for (; p + 1 < pairs; p += 2) {
+    const double* row0 = a + p * N;
+    const double* row1 = row0 + N;
+    two r[N];
+    two sp = {0, 0};
+    for (std::size_t k = 0; k < N; ++k) {
+      r[k] = two{row0[k], row1[k]};
+      sp += u[k] * r[k];
+    }
+    s[p] = sp[0];
+    s[p + 1] = sp[1];
+    const two wt = {w[p], w[p + 1]};
+    two v = wt / sp, v2 = v / sp;
+    for (int k = 0; k < 2; ++k) {
+      if (wt[k] == 0)
+        v[k] = v2[k] = 0;  // whatever its sum
+      else
+        ok = ok && sp[k] > 0;
+    }
+    for (std::size_t k = 0, n = 0; k < N; ++k) {
+      gv[k] += v * r[k];
+      const two rk = v2 * r[k];
+      for (std::size_t l = k; l < N; ++l) hv[n++] -= rk * r[l];
+    }
+  }
+  for (std::size_t k = 0, n = 0; k < N; ++k) {
+    gg[k] = gv[k][0] + gv[k][1];
+    for (std::size_t l = k; l < N; ++l, ++n) hh[k][l] = hv[n][0] + hv[n][1];
+  }
+#endif
+  for (; p < pairs; ++p) {
     const double* row = a + p * N;
     double sp = 0;
     for (std::size_t k = 0; k < N; ++k) sp += u[k] * row[k];
