@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "mls/numbers.h"
@@ -45,6 +46,16 @@ bool same(const char* p, const char* q, std::size_t n) {
   return ((word(p + i) ^ word(q + i)) & mask) == 0;
 }
 
+// The number of the field at p that ends at the byte `after`, before end,
+// into *v: the plain form read in one pass, any other by readnumber.
+// Returns where `after` stands, or nullptr.
+const char* likelihood(const char* p, const char* end, char after, double* v) {
+  const char* stop = readplain(p, end, v);
+  if (stop != nullptr && stop < end && *stop == after) return stop;
+  stop = static_cast<const char*>(std::memchr(p, after, static_cast<std::size_t>(end - p)));
+  return stop != nullptr && readnumber({p, static_cast<std::size_t>(stop - p)}, v) ? stop : nullptr;
+}
+
 }  // namespace
 
 void knownrow::nextcopy() {
@@ -84,10 +95,10 @@ const char* knownrow::take(const char* p, const char* end, int k, double* ln) co
     return nullptr;
   p += 1 + pairlen_ + c.size;
   double l, l10;
-  p = readplain(p, end, &l);
-  if (p == nullptr || p == end || *p != '\t') return nullptr;
-  p = readplain(p + 1, end, &l10);
-  if (p == nullptr || p == end || *p != '\n') return nullptr;
+  p = likelihood(p, end, '\t', &l);
+  if (p == nullptr || std::isnan(l) || l == HUGE_VAL) return nullptr;
+  p = likelihood(p + 1, end, '\n', &l10);
+  if (p == nullptr) return nullptr;
   *ln = l;
   return p + 1;
 }

@@ -3,9 +3,8 @@
 // before a row is read: the copy is one more than the last, the pair,
 // pedigree and sibs are those of pairs.tsv, the configuration's sharing
 // follows from the copy, and the evaluation is 1. A row whose known fields
-// are those bytes exactly, and whose likelihoods are of readplain's form,
-// needs only its likelihoods read; every other row, well formed or not, is
-// left to the reader's full checks.
+// are those bytes exactly needs only its likelihoods read; every other
+// row, well formed or not, is left to the reader's full checks.
 #pragma once
 
 #include <cstddef>
@@ -25,9 +24,10 @@ class knownrow {
 
   // Where the bytes from p on, before end, begin with the row of the
   // current copy, configuration k (1 to 16), of the pair set, under any run
-  // name, with an ln_like and a log10_like of readplain's form and its line
-  // end: returns the byte after that line end, *ln its ln_like. nullptr,
-  // *ln untouched, otherwise (a row that ends at `end` among them).
+  // name, with an ln_like and a log10_like that readnumber reads, an
+  // ln_like neither NaN nor +inf, and its line end: returns the byte after
+  // that line end, *ln its ln_like. nullptr, *ln untouched, otherwise (a
+  // row that ends at `end` among them).
   const char* take(const char* p, const char* end, int k, double* ln) const;
 
  private:

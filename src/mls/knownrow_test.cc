@@ -50,10 +50,10 @@ TEST(knownrow, takes_every_row_collect_writes) {
   }
 }
 
-// A row whose known fields are written any other way, or whose
-// likelihoods are not of the plain form, or that is not one of a table at
-// all, is not taken: the reader's full checks then accept it or say what
-// is wrong.
+// A row whose known fields are written any other way, or that is not one
+// of a table at all, is not taken (the reader's full checks then accept it
+// or say what is wrong); likelihoods that readnumber reads, in whatever
+// form, are, but for an ln_like that is NaN or +inf.
 TEST(knownrow, leaves_every_other_row) {
   const std::string l = "\t-5.25\t-2.280105";
   struct {
@@ -85,15 +85,17 @@ TEST(knownrow, leaves_every_other_row) {
       {"log10_like not a number", row(21, "r", 2, 8, 3, 4, 5, "-5.25\tx"), false, 0},
       {"ln_like nan", row(21, "r", 2, 8, 3, 4, 5, "nan\t-2.280105"), false, 0},
       {"ln_like inf", row(21, "r", 2, 8, 3, 4, 5, "inf\t-2.280105"), false, 0},
-      {"ln_like -inf", row(21, "r", 2, 8, 3, 4, 5, "-inf\t-2.280105"), false, 0},
+      {"ln_like -inf", row(21, "r", 2, 8, 3, 4, 5, "-inf\t-2.280105"), true, -HUGE_VAL},
       {"ln_like 0003", row(21, "r", 2, 8, 3, 4, 5, "0003\t1.3"), true, 3},
       {"ln_like -0", row(21, "r", 2, 8, 3, 4, 5, "-0\t0.0"), true, -0.0},
-      {"ln_like with an exponent", row(21, "r", 2, 8, 3, 4, 5, "-1e20\t-4.3"), false, 0},
-      {"ln_like of many digits", row(21, "r", 2, 8, 3, 4, 5, "-100000000000000000000.000000\t-4.3"), false,
-       0},
+      {"ln_like with an exponent", row(21, "r", 2, 8, 3, 4, 5, "-1e20\t-4.3"), true, -1e20},
+      {"ln_like of many digits", row(21, "r", 2, 8, 3, 4, 5, "-100000000000000000000.000000\t-4.3"), true,
+       -1e20},
       {"log10_like of many digits", row(21, "r", 2, 8, 3, 4, 5, "-46.051702\t-43429448190325178368.000000"),
-       false, 0},
-      {"ln_like ending in a point", row(21, "r", 2, 8, 3, 4, 5, "-5.\t-2.280105"), false, 0},
+       true, -46.051702},
+      {"ln_like ending in a point", row(21, "r", 2, 8, 3, 4, 5, "-5.\t-2.280105"), true, -5},
+      {"ln_like -nan", row(21, "r", 2, 8, 3, 4, 5, "-nan\t-2.280105"), false, 0},
+      {"log10_like nan", row(21, "r", 2, 8, 3, 4, 5, "-5.25\tnan"), true, -5.25},
       {"ln_like of two points", row(21, "r", 2, 8, 3, 4, 5, "-5.2.5\t-2.280105"), false, 0},
       {"empty", "", false, 0},
   };

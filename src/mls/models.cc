@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "mls/lnsum.h"
 #include "mls/product.h"
 #include "mls/simplex.h"
 
@@ -66,30 +68,58 @@ constexpr std::array<std::array<double, 3>, 3> corners = {
 struct margins {
   std::array<double, 3> a{};
   double gap = 0;
+  point at{};  // the fit's point on its own simplex: where a refit starts
 };
 
-margins fitgene(const std::vector<double>& rows, const evidence& e) {
-  const simplexresult r =
-      maxsimplex(rows.data(), 3, e.w.data(), e.pairs(), three, spread(q));
-  return {first3(r.u), r.gap};
+margins fitgene(const std::vector<double>& rows, const evidence& e, const point& start = spread(q)) {
+  const simplexresult r = maxsimplex(rows.data(), 3, e.w.data(), e.pairs(), three, start);
+  return {first3(r.u), r.gap, r.u};
 }
 
 // The triangle's points are sum_k l_k corner_k, l in the simplex: the
 // same problem in l, on rows a_p . corner_k.
 // The rows are turned into the triangle's in place.
-margins fittriangle(std::vector<double>& t, const evidence& e) {
+margins fittriangle(std::vector<double>& t, const evidence& e,
+                    const point& start = {0, 1, 0}) {  // from the null's corner
   for (std::size_t p = 0; p < e.pairs(); ++p) {
     const double a[3] = {t[3 * p], t[3 * p + 1], t[3 * p + 2]};
     for (std::size_t k = 0; k < 3; ++k)
       t[3 * p + k] = corners[k][0] * a[0] + corners[k][1] * a[1] + corners[k][2] * a[2];
   }
-  const simplexresult r =
-      maxsimplex(t.data(), 3, e.w.data(), e.pairs(), three, {0, 1, 0});  // from the null's corner
+  const simplexresult r = maxsimplex(t.data(), 3, e.w.data(), e.pairs(), three, start);
   margins m;
   for (std::size_t k = 0; k < 3; ++k)
     for (std::size_t i = 0; i < 3; ++i) m.a[i] += r.u[k] * corners[k][i];
   m.gap = r.gap;
+  m.at = r.u;
   return m;
+}
+
+// A start for a fit on every pair from a fit on the sample: its point
+// with a thousandth of the centre of the free coordinates, so that a
+// coordinate at 0 on the sample, which the study may hold a little above
+// 0 (a best side's fit often does), starts a little above it rather than
+// where some pair's likelihood vanishes (from which the search moves half
+// way to the centre).
+point inward(const point& u, const std::array<bool, most>& free) {
+  int n = 0;
+  for (bool f : free) n += f;
+  point v{};
+  for (std::size_t k = 0; k < most; ++k) v[k] = free[k] ? 0.999 * u[k] + 0.001 / n : 0;
+  return v;
+}
+
+// Every k-th pair of e, from the first.
+evidence every(const evidence& e, std::size_t k) {
+  evidence s;
+  s.x.reserve(classes * (e.pairs() / k + 1));
+  s.w.reserve(e.pairs() / k + 1);
+  for (std::size_t p = 0; p < e.pairs(); p += k) {
+    s.x.insert(s.x.end(), e.x.begin() + static_cast<std::ptrdiff_t>(classes * p),
+               e.x.begin() + static_cast<std::ptrdiff_t>(classes * (p + 1)));
+    s.w.push_back(e.w[p]);
+  }
+  return s;
 }
 
 // A bound above the maximum of sum_p w_p ln(a_p . u) over the simplex of
@@ -99,8 +129,11 @@ margins fittriangle(std::vector<double>& t, const evidence& e) {
 // coordinates, scaled to sum 1) mixed with a tenth of their centre, or
 // the centre where guess is 0 there. +inf where some pair's sum at u0 is
 // not above 0.
-double tangentbound(const double* a, const evidence& e, const std::array<bool, most>& free,
-                    const std::array<double, 3>& guess) {
+// rowof(p, row) puts pair p's three entries in row[0..2]; `mix` is the
+// share of the centre in u0.
+template <class Rows>
+double tangentbound(const Rows& rowof, const evidence& e, const std::array<bool, most>& free,
+                    const std::array<double, 3>& guess, double mix = 0.1) {
   int n = 0;
   for (std::size_t k = 0; k < 3; ++k) n += free[k];
   if (n == 0) return INFINITY;
@@ -109,15 +142,17 @@ double tangentbound(const double* a, const evidence& e, const std::array<bool, m
   double gt = 0;
   for (std::size_t k = 0; k < 3; ++k) gt += free[k] ? guess[k] : 0;
   if (gt > 0)
-    for (std::size_t k = 0; k < 3; ++k) u[k] = 0.1 * u[k] + 0.9 * (free[k] ? guess[k] / gt : 0);
-  double f = 0, weight = 0, g[3] = {0, 0, 0};
+    for (std::size_t k = 0; k < 3; ++k) u[k] = mix * u[k] + (1 - mix) * (free[k] ? guess[k] / gt : 0);
+  lnsum sum;
+  double weight = 0, g[3] = {0, 0, 0};
   for (std::size_t p = 0; p < e.pairs(); ++p) {
     const double w = e.w[p];
     if (w == 0) continue;
-    const double* row = a + 3 * p;
+    double row[3];
+    rowof(p, row);
     const double s = u[0] * row[0] + u[1] * row[1] + u[2] * row[2];
     if (!(s > 0)) return INFINITY;
-    f += w * std::log(s);
+    sum.add(w, s);
     weight += w;
     const double v = w / s;
     for (int k = 0; k < 3; ++k) g[k] += v * row[k];
@@ -125,7 +160,7 @@ double tangentbound(const double* a, const evidence& e, const std::array<bool, m
   double top = -INFINITY, mean = 0;
   for (std::size_t k = 0; k < 3; ++k)
     if (free[k]) top = std::max(top, g[k]), mean += g[k] * u[k];
-  const double bound = f + top - mean;
+  const double bound = sum.value() + top - mean;
   return bound + 1e-9 * (std::fabs(bound) + weight) + 1e-9;
 }
 
@@ -135,43 +170,68 @@ double tangentbound(const double* a, const evidence& e, const std::array<bool, m
 // alpha_i = u_i / r_i; likewise with alpha fixed.
 // Where even the tangent plane at the search's start stays below `floor`,
 // the fit cannot reach it: it is not made, and f is -inf.
-productpoint bestside(const evidence& e, const classtable& z0, productpoint p, int side,
-                      double floor = -INFINITY, const std::array<double, 3>& guess = {}) {
+productpoint bestside(const evidence& e, const evidence& sample, const classtable& z0, productpoint p,
+                      int side, double floor = -INFINITY, const std::array<double, 3>& guess = {}) {
   const std::array<double, 3>& other = side == 0 ? p.beta : p.alpha;
   std::array<double, 3> r{};
-  const auto at = [&](int g, int o) { return side == 0 ? 3 * g + o : 3 * o + g; };
+  const auto at = [&](int g, int o) { return static_cast<std::size_t>(side == 0 ? 3 * g + o : 3 * o + g); };
   for (int g = 0; g < 3; ++g)
     for (int o = 0; o < 3; ++o) r[static_cast<std::size_t>(g)] += other[static_cast<std::size_t>(o)] * z0[at(g, o)];
-  std::vector<double> rows(3 * e.pairs());
-  for (std::size_t k = 0; k < e.pairs(); ++k)
-    for (int g = 0; g < 3; ++g) {
-      if (!(r[static_cast<std::size_t>(g)] > 0)) continue;
-      double v = 0;
-      for (int o = 0; o < 3; ++o)
-        v += other[static_cast<std::size_t>(o)] * z0[at(g, o)] * e.x[9 * k + static_cast<std::size_t>(at(g, o))];
-      rows[3 * k + static_cast<std::size_t>(g)] = v / r[static_cast<std::size_t>(g)];
-    }
+  // The coefficients of pair k's row: c[3g + o] x_k,at(g,o), summed over o.
+  std::array<double, 9> c{};
+  for (int g = 0; g < 3; ++g)
+    for (int o = 0; o < 3; ++o)
+      if (r[static_cast<std::size_t>(g)] > 0)
+        c[at(g, o)] = other[static_cast<std::size_t>(o)] * z0[at(g, o)] / r[static_cast<std::size_t>(g)];
+  const auto rowsof = [&](const evidence& of) {
+    return [&of, &c, side](std::size_t k, double* row) {
+      const double* x = &of.x[9 * k];
+      if (side == 0)
+        for (int g = 0; g < 3; ++g) row[g] = c[3 * g] * x[3 * g] + c[3 * g + 1] * x[3 * g + 1] + c[3 * g + 2] * x[3 * g + 2];
+      else
+        for (int g = 0; g < 3; ++g) row[g] = c[g] * x[g] + c[3 + g] * x[3 + g] + c[6 + g] * x[6 + g];
+    };
+  };
+  const auto table = [&](const evidence& of) {
+    std::vector<double> rows(3 * of.pairs());
+    const auto rowof = rowsof(of);
+    for (std::size_t k = 0; k < of.pairs(); ++k) rowof(k, &rows[3 * k]);
+    return rows;
+  };
   std::array<bool, most> free{};
   point start{};
   for (std::size_t g = 0; g < 3; ++g) {
     free[g] = r[g] > 0;
     start[g] = 1.0 / 3;
   }
-  // The tangent near the best margin of the one-gene fit, carried to this
-  // problem's coordinates (u_g = alpha_g r_g), lies closest where the
-  // other gene adds little; at the centre, elsewhere.
-  std::array<double, 3> near{};
-  for (std::size_t g = 0; g < 3; ++g) near[g] = guess[g] * r[g];
-  if (floor > -INFINITY && (tangentbound(rows.data(), e, free, near) < floor ||
-                            tangentbound(rows.data(), e, free, {0, 0, 0}) < floor)) {
-    p.f = -INFINITY;
-    return p;
-  }
-  const simplexresult s = maxsimplex(rows.data(), 3, e.w.data(), e.pairs(), free, start);
   std::array<double, 3>& mine = side == 0 ? p.alpha : p.beta;
-  double t = 0;
-  for (std::size_t g = 0; g < 3; ++g) t += mine[g] = r[g] > 0 ? s.u[g] / r[g] : 0;
-  for (double& v : mine) v /= t;
+  const auto take = [&](const point& u) {
+    double t = 0;
+    for (std::size_t g = 0; g < 3; ++g) t += mine[g] = r[g] > 0 ? u[g] / r[g] : 0;
+    for (double& v : mine) v /= t;
+  };
+  if (&sample != &e) {
+    // The sample's maximum lies near the study's: the tangent there is
+    // close above it, and the fit starts there.
+    start = inward(maxsimplex(table(sample).data(), 3, sample.w.data(), sample.pairs(), free, start).u, free);
+    if (floor > -INFINITY && tangentbound(rowsof(e), e, free, first3(start), 0) < floor) {
+      p.f = -INFINITY;
+      return p;
+    }
+  } else {
+    // The tangent near the best margin of the one-gene fit, carried to
+    // this problem's coordinates (u_g = alpha_g r_g), lies closest where
+    // the other gene adds little; at the centre, elsewhere.
+    std::array<double, 3> near{};
+    for (std::size_t g = 0; g < 3; ++g) near[g] = guess[g] * r[g];
+    if (floor > -INFINITY && (tangentbound(rowsof(e), e, free, near) < floor ||
+                              tangentbound(rowsof(e), e, free, {0, 0, 0}) < floor)) {
+      p.f = -INFINITY;
+      return p;
+    }
+  }
+  const simplexresult s = maxsimplex(table(e).data(), 3, e.w.data(), e.pairs(), free, start);
+  take(s.u);
   p.f = s.f;
   return p;
 }
@@ -229,10 +289,15 @@ double pairlod(const double* x, const classtable& z) {
 }
 
 double studylod(const evidence& e, const classtable& z) {
-  double t = 0;
-  for (std::size_t p = 0; p < e.pairs(); ++p)
-    if (e.w[p] != 0) t += e.w[p] * pairlod(&e.x[9 * p], z);
-  return t;
+  lnsum t;
+  for (std::size_t p = 0; p < e.pairs(); ++p) {
+    if (e.w[p] == 0) continue;
+    const double* x = &e.x[9 * p];
+    double s = 0;
+    for (int c = 0; c < classes; ++c) s += z[c] * x[c];
+    t.add(e.w[p], s);
+  }
+  return t.value() / ln10;
 }
 
 std::array<double, 3> margin1(const classtable& z) {
@@ -242,7 +307,7 @@ std::array<double, 3> margin2(const classtable& z) {
   return {z[0] + z[3] + z[6], z[1] + z[4] + z[7], z[2] + z[5] + z[8]};
 }
 
-std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune) {
+std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune, std::size_t sample) {
   std::vector<model> out;
   const auto add = [&](std::string_view name, int parameters, const classtable& z, double gap) {
     model m{name, parameters, tidy(z), 0, gap / ln10};
@@ -257,7 +322,14 @@ std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune) {
     free[static_cast<std::size_t>(c)] = z0[c] > 0;
     start[static_cast<std::size_t>(c)] = z0[c];
   }
-  const simplexresult general = maxsimplex(e.x.data(), classes, e.w.data(), e.pairs(), free, start);
+  // A study of many pairs is fitted first on a sample of them: the
+  // concave fits on every pair then start near their ends and take a step
+  // or two to the same maximum.
+  const std::size_t step = sample > 0 && e.pairs() > 2 * sample ? e.pairs() / sample : 1;
+  const evidence sampled = step > 1 ? every(e, step) : evidence{};
+  const evidence& s = step > 1 ? sampled : e;
+  simplexresult general = maxsimplex(s.x.data(), classes, s.w.data(), s.pairs(), free, start);
+  if (step > 1) general = maxsimplex(e.x.data(), classes, e.w.data(), e.pairs(), free, general.u);
   classtable zg{};
   for (int c = 0; c < classes; ++c) zg[c] = general.u[static_cast<std::size_t>(c)];
 
@@ -265,9 +337,16 @@ std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune) {
   // memory of a study is its pairs' evidence and one such table.
   margins g1, g2, t1, t2;
   for (int gene = 1; gene <= 2; ++gene) {
+    margins& g = gene == 1 ? g1 : g2;
+    margins& t = gene == 1 ? t1 : t2;
+    if (step > 1) {
+      std::vector<double> rows = onegenerows(s, z0, gene);
+      g = fitgene(rows, s);
+      t = fittriangle(rows, s);
+    }
     std::vector<double> rows = onegenerows(e, z0, gene);
-    (gene == 1 ? g1 : g2) = fitgene(rows, e);
-    (gene == 1 ? t1 : t2) = fittriangle(rows, e);
+    g = step > 1 ? fitgene(rows, e, g.at) : fitgene(rows, e);
+    t = step > 1 ? fittriangle(rows, e, t.at) : fittriangle(rows, e);
   }
 
   // product: from the null, from each one-gene fit and both together,
@@ -312,7 +391,7 @@ std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune) {
                                              (lattice - i - j) / double(lattice)};
         productpoint p{one, one, 0};
         (side == 0 ? p.beta : p.alpha) = fixed;
-        grid.push_back(bestside(e, z0, p, side, prune ? high[climbs - 1] : -INFINITY,
+        grid.push_back(bestside(e, s, z0, p, side, prune ? high[climbs - 1] : -INFINITY,
                                 side == 0 ? a1 : b2));
         rank(grid.back().f);
       }
@@ -331,18 +410,20 @@ std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune) {
 
   add("general", 8, zg, general.gap);
   add("product", 4, productz(best, z0), 0);
-  // The one-gene models lie inside the product model, which starts from
-  // their fits; where the rounding of its ends leaves it below one of
-  // them, that fit is the product's.
-  for (const classtable& z : {onegene(g1.a, z0, 1), onegene(g2.a, z0, 2)})
-    if (studylod(e, tidy(z)) > out.back().lod) {
-      out.back().z = tidy(z);
-      out.back().lod = studylod(e, out.back().z);
-    }
   add("gene1", 2, onegene(g1.a, z0, 1), g1.gap);
   add("gene2", 2, onegene(g2.a, z0, 2), g2.gap);
   add("gene1_triangle", 2, onegene(t1.a, z0, 1), t1.gap);
   add("gene2_triangle", 2, onegene(t2.a, z0, 2), t2.gap);
+  // Each model lies inside the one before it here (a triangle inside its
+  // gene's model, both genes' inside the product, the product inside the
+  // general); where the fits' ends, each within its resolution, leave the
+  // larger model below the smaller one's point, that point is the larger
+  // model's too. A point higher than its own leaves the gap a bound.
+  for (const auto& [outer, inner] : {std::pair{3, 5}, {4, 6}, {2, 3}, {2, 4}, {1, 2}})
+    if (out[inner].lod > out[outer].lod) {
+      out[outer].z = out[inner].z;
+      out[outer].lod = out[inner].lod;
+    }
   return out;
 }
 

@@ -64,8 +64,12 @@ struct model {
 // The models, in order: null, general, product, gene1, gene2,
 // gene1_triangle, gene2_triangle, each fitted to e under the prior z0.
 // `prune` skips the product model's starts that cannot be among those it
-// climbs; without it every start is fitted, with the same models.
-std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune = true);
+// climbs; without it every start is fitted, with the same models. A study
+// of more than twice `sample` pairs is fitted first on every k-th pair,
+// about `sample` of them, the fits on all then started from its ends (0:
+// on all the pairs from the first step), with the same maxima.
+std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune = true,
+                          std::size_t sample = 10000);
 
 // The margins of z: of gene 1 (z_i0 + z_i1 + z_i2) and of gene 2.
 std::array<double, 3> margin1(const classtable& z);

@@ -328,3 +328,47 @@ TEST(mls, skipped_starts_change_nothing) {
 
 }  // namespace
 }  // namespace sibexpand::mls
+
+namespace sibexpand::mls {
+namespace {
+
+// A study fitted first on a sample of its pairs reaches the maxima of one
+// fitted on all of them from the start: the concave models within their
+// resolution, the product model at least as high, on tables that lean to
+// a class or two and on flat ones, with weights other than 1 among them.
+TEST(mls, sampled_fits_reach_the_same_maxima) {
+  std::mt19937 rng(341);
+  std::uniform_real_distribution<double> lnl(-4, 0), u01(0, 1);
+  const double maps[][2] = {{0.5, 0.5}, {0.1, 0.2}, {0.3, 0.05}, {0, 0}};
+  for (int t = 0; t < 8; ++t) {
+    const classtable z0 = prior(maps[t % 4][0], maps[t % 4][1]);
+    const int lean = t % 3;
+    const int c1 = static_cast<int>(rng() % 9), c2 = static_cast<int>(rng() % 9);
+    evidence e;
+    for (int p = 0; p < 3000; ++p) {
+      std::array<double, 16> ln;
+      for (int k = 1; k <= 16; ++k) {
+        const int c = classof(k);
+        const double boost = lean == 0 ? 0 : (c == c1 ? 1.5 : lean == 2 && c == c2 ? 1 : 0);
+        ln[static_cast<std::size_t>(k - 1)] = u01(rng) < 0.05 ? -1e20 : lnl(rng) + boost * u01(rng);
+      }
+      if (!addpair(e, ln.data(), z0, p % 4 == 3 ? 0.5 : 1.0)) {
+        ln.fill(0);
+        ASSERT_TRUE(addpair(e, ln.data(), z0, 1.0));
+      }
+    }
+    const std::vector<model> sampled = fitall(e, z0, true, 400), plain = fitall(e, z0, true, 0);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      const std::string at = "table " + std::to_string(t) + " " + order[i];
+      if (i == 2) {
+        EXPECT_GE(sampled[i].lod, plain[i].lod - 1e-6) << at;
+      } else {
+        EXPECT_NEAR(sampled[i].lod, plain[i].lod, 1e-6) << at;
+      }
+      EXPECT_LE(sampled[i].gap, 1e-6) << at;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sibexpand::mls

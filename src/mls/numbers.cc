@@ -16,32 +16,6 @@ bool readnumber(std::string_view f, int32_t* v) {
   return true;
 }
 
-const char* readplain(const char* p, const char* end, double* v) {
-  static constexpr double tens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const bool minus = p < end && *p == '-';
-  p += minus;
-  int64_t n = 0;
-  int digits = 0, decimals = 0;
-  bool point = false;
-  for (; p < end; ++p) {
-    const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
-    if (d <= 9) {
-      if (++digits > 15) return nullptr;
-      n = 10 * n + static_cast<int64_t>(d);
-      decimals += point;
-    } else if (*p == '.' && !point && digits > 0) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (digits == 0 || (point && decimals == 0)) return nullptr;
-  const double x = static_cast<double>(n) / tens[decimals];
-  *v = minus ? -x : x;
-  return p;
-}
-
 bool readnumber(std::string_view f, double* v) {
   const char* const end = f.data() + f.size();
   const char* const stop = readplain(f.data(), end, v);

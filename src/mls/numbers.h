@@ -5,6 +5,7 @@
 #pragma once
 
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -33,7 +34,31 @@ bool readnumber(std::string_view f, double* v);
 // Returns the byte after it, *v its value (the value readnumber gives the
 // same bytes as a field); nullptr, *v undefined, where no number of that
 // form begins at p (none, more digits, or a point without one after it).
-// The byte it stops at is the caller's to check.
-const char* readplain(const char* p, const char* end, double* v);
+// The byte it stops at is the caller's to check. Inline: a caller that
+// only checks the form loses the division.
+inline const char* readplain(const char* p, const char* end, double* v) {
+  static constexpr double tens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool minus = p < end && *p == '-';
+  p += minus;
+  // Unsigned, so that the digits beyond the fifteenth only wrap before
+  // the number is refused.
+  uint64_t n = 0;
+  const char* const whole = p;
+  for (unsigned d; p < end && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) n = 10 * n + d;
+  const std::ptrdiff_t digits = p - whole;
+  if (digits == 0) return nullptr;
+  std::ptrdiff_t decimals = 0;
+  if (p < end && *p == '.') {
+    const char* const point = ++p;
+    for (unsigned d; p < end && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) n = 10 * n + d;
+    decimals = p - point;
+    if (decimals == 0) return nullptr;
+  }
+  if (digits + decimals > 15) return nullptr;
+  const double x = static_cast<double>(n) / tens[decimals];
+  *v = minus ? -x : x;
+  return p;
+}
 
 }  // namespace sibexpand::mls

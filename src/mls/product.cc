@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
+
+#include "mls/lnsum.h"
 
 namespace sibexpand::mls {
 namespace {
@@ -15,7 +18,8 @@ using mat6 = std::array<vec6, 6>;
 // Y_p,ij = z0_ij x_pij: the study's ln-likelihood ratio at the point,
 // unchanged by scaling alpha or beta.
 double value(const evidence& e, const classtable& z0, const vec6& v) {
-  double f = 0, weight = 0;
+  lnsum f;
+  double weight = 0;
   for (std::size_t p = 0; p < e.pairs(); ++p) {
     if (e.w[p] == 0) continue;
     const double* x = &e.x[9 * p];
@@ -23,18 +27,19 @@ double value(const evidence& e, const classtable& z0, const vec6& v) {
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) s += v[i] * v[3 + j] * z0[3 * i + j] * x[3 * i + j];
     if (!(s > 0)) return minusinf;
-    f += e.w[p] * std::log(s);
+    f.add(e.w[p], s);
     weight += e.w[p];
   }
   double t = 0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) t += v[i] * v[3 + j] * z0[3 * i + j];
-  return t > 0 ? f - weight * std::log(t) : minusinf;
+  return t > 0 ? f.value() - weight * std::log(t) : minusinf;
 }
 
 // Adds to the gradient g and the upper half of the Hessian h the term
-// sign * w ln(alpha' Y beta) of F, Y the 3 x 3 matrix y row by row.
-void addterm(const double* y, const vec6& v, double w, double sign, vec6* g, mat6* h) {
+// sign * w ln(alpha' Y beta) of F, Y the 3 x 3 matrix y row by row;
+// returns alpha' Y beta.
+double addterm(const double* y, const vec6& v, double w, double sign, vec6* g, mat6* h) {
   double u[3], r[3];  // u = Y beta, r = Y' alpha
   for (int i = 0; i < 3; ++i) {
     u[i] = y[3 * i] * v[3] + y[3 * i + 1] * v[4] + y[3 * i + 2] * v[5];
@@ -51,28 +56,142 @@ void addterm(const double* y, const vec6& v, double w, double sign, vec6* g, mat
   }
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) (*h)[i][3 + j] += a * y[3 * i + j];
+  return s;
 }
 
-// Gradient and Hessian of F at v.
-void derivatives(const evidence& e, const classtable& z0, const vec6& v, vec6* g, mat6* h) {
-  vec6 gg{};
-  mat6 hh{};
+// F at v, with its gradient and Hessian, in one pass over the pairs; -inf
+// (g and h then of no use) where some pair's likelihood vanishes there.
+// The pass keeps its sums in locals and takes z0 out of them (Y = z0 x
+// elementwise: Y beta = x (z0 beta), and the Hessian's cross terms are z0
+// times the sum of w / s x): it is most of a climb's time.
+double derivatives(const evidence& e, const classtable& z0, const vec6& v, vec6* g, mat6* h) {
+  double zb[9], za[9];  // z0_ij beta_j and z0_ij alpha_i
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      zb[3 * i + j] = z0[3 * i + j] * v[3 + j];
+      za[3 * i + j] = z0[3 * i + j] * v[i];
+    }
+  double gs[6] = {}, hs[21] = {}, xs[9] = {};
   double weight = 0;
+  lnsum f;
+  bool finite = true;
   for (std::size_t p = 0; p < e.pairs(); ++p) {
     const double w = e.w[p];
     if (w == 0) continue;
     weight += w;
     const double* x = &e.x[9 * p];
-    double y[9];
-    for (int c = 0; c < 9; ++c) y[c] = z0[c] * x[c];
-    addterm(y, v, w, 1, &gg, &hh);
+    double d[6];  // Y beta, then Y' alpha
+    for (int i = 0; i < 3; ++i) {
+      d[i] = x[3 * i] * zb[3 * i] + x[3 * i + 1] * zb[3 * i + 1] + x[3 * i + 2] * zb[3 * i + 2];
+      d[3 + i] = x[i] * za[i] + x[3 + i] * za[3 + i] + x[6 + i] * za[6 + i];
+    }
+    const double s = v[0] * d[0] + v[1] * d[1] + v[2] * d[2];
+    finite = finite && s > 0;
+    f.add(w, s);
+    const double a = w / s, b = a / s;
+    for (int k = 0, n = 0; k < 6; ++k) {
+      gs[k] += a * d[k];
+      const double bk = b * d[k];
+      for (int l = k; l < 6; ++l) hs[n++] += bk * d[l];
+    }
+    for (int c = 0; c < 9; ++c) xs[c] += a * x[c];
   }
+  vec6 gg{};
+  mat6 hh{};
+  for (int k = 0, n = 0; k < 6; ++k) {
+    gg[k] = gs[k];
+    for (int l = k; l < 6; ++l) hh[k][l] = -hs[n++];
+  }
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) hh[i][3 + j] += z0[3 * i + j] * xs[3 * i + j];
   // The normalisation: -W ln(alpha' Z0 beta).
-  addterm(z0.data(), v, weight, -1, &gg, &hh);
+  const double t = addterm(z0.data(), v, weight, -1, &gg, &hh);
   for (int k = 0; k < 6; ++k)
     for (int l = 0; l < k; ++l) hh[k][l] = hh[l][k];
   *g = gg;
   *h = hh;
+  return finite && t > 0 ? f.value() - weight * std::log(t) : minusinf;
+}
+
+// F along the line v + t d: each pair's alpha' Y beta is a quadratic in t,
+// c0 + c1 t + c2 t^2, so that its slope and curvature along the line cost
+// a division a pair and no logarithm.
+class line {
+ public:
+  line(const evidence& e, const classtable& z0, const vec6& v, const vec6& d) : e_(e) {
+    c_.resize(3 * e.pairs());
+    for (std::size_t p = 0; p < e.pairs(); ++p) {
+      double y[9];
+      for (int c = 0; c < 9; ++c) y[c] = z0[c] * e.x[9 * p + static_cast<std::size_t>(c)];
+      quadratic(y, v, d, &c_[3 * p]);
+      if (e.w[p] != 0) weight_ += e.w[p];
+    }
+    quadratic(z0.data(), v, d, n_);
+  }
+
+  // dF/dt at t, and d2F/dt2 in *curve.
+  double slope(double t, double* curve) const {
+    double d1 = 0, d2 = 0;
+    for (std::size_t p = 0; p < e_.pairs(); ++p) {
+      const double w = e_.w[p];
+      if (w == 0) continue;
+      const double* c = &c_[3 * p];
+      const double s = c[0] + t * (c[1] + t * c[2]), ds = c[1] + 2 * t * c[2];
+      const double r = ds / s;
+      d1 += w * r;
+      d2 += w * (2 * c[2] / s - r * r);
+    }
+    const double s = n_[0] + t * (n_[1] + t * n_[2]), ds = n_[1] + 2 * t * n_[2];
+    const double r = ds / s;
+    *curve = d2 - weight_ * (2 * n_[2] / s - r * r);
+    return d1 - weight_ * r;
+  }
+
+ private:
+  static void quadratic(const double* y, const vec6& v, const vec6& d, double* c) {
+    double yb[3], yd[3];  // Y beta and Y dbeta
+    for (int i = 0; i < 3; ++i) {
+      yb[i] = y[3 * i] * v[3] + y[3 * i + 1] * v[4] + y[3 * i + 2] * v[5];
+      yd[i] = y[3 * i] * d[3] + y[3 * i + 1] * d[4] + y[3 * i + 2] * d[5];
+    }
+    c[0] = v[0] * yb[0] + v[1] * yb[1] + v[2] * yb[2];
+    c[1] = d[0] * yb[0] + d[1] * yb[1] + d[2] * yb[2] + v[0] * yd[0] + v[1] * yd[1] + v[2] * yd[2];
+    c[2] = d[0] * yd[0] + d[1] * yd[1] + d[2] * yd[2];
+  }
+
+  const evidence& e_;
+  std::vector<double> c_;
+  double n_[3] = {0, 0, 0};
+  double weight_ = 0;
+};
+
+// Where along v + t d, t in (0, tmax], F is highest, or near enough:
+// tmax where F still rises there, else a root of its slope kept inside a
+// bracket whose low end rises (Newton steps, halving where one leaves
+// the bracket or the curve is not concave). 0 where none is found.
+double linemax(const line& l, double tmax) {
+  double c;
+  double hi = tmax, shi = l.slope(hi, &c);
+  if (shi >= 0) return hi;
+  double ct, st = l.slope(0, &ct), t = 0, lo = 0, slo = st;
+  const double slope0 = st;
+  if (!(slope0 > 0)) return 0;
+  for (int it = 0; it < 60; ++it) {
+    double next = ct < 0 ? t - st / ct : 0.5 * (lo + hi);
+    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+    t = next;
+    st = l.slope(t, &ct);
+    if (st >= 0) {
+      lo = t, slo = st;
+    } else {
+      hi = t, shi = st;
+    }
+    // Close enough once a step up is found: what is left to gain is below
+    // slo (hi - lo).
+    if (lo > 0 && slo * (hi - lo) < 1e-2 * slope0 * tmax) break;
+    if (hi - lo < 1e-16 * tmax) break;
+  }
+  return lo;
 }
 
 // Solves m y = b in place (size d <= 8) by elimination with partial
@@ -137,15 +256,14 @@ productpoint climbproduct(const evidence& e, const classtable& z0, productpoint 
   for (int k = 0; k < 6; ++k) centre[k] = usable[k] ? 1 : 0;
   normal(centre);
   if (!normal(v)) v = centre;
-  double f = value(e, z0, v);
-  for (int k = 0; k < 60 && f == minusinf; ++k) {
-    for (int i = 0; i < 6; ++i) v[i] = 0.5 * (v[i] + centre[i]);
-    f = value(e, z0, v);
-  }
   vec6 g;
   mat6 h;
+  double f = derivatives(e, z0, v, &g, &h);
+  for (int k = 0; k < 60 && f == minusinf; ++k) {
+    for (int i = 0; i < 6; ++i) v[i] = 0.5 * (v[i] + centre[i]);
+    f = derivatives(e, z0, v, &g, &h);
+  }
   for (int iter = 0; iter < 100 && f > minusinf; ++iter) {
-    derivatives(e, z0, v, &g, &h);
     // F does not change with the scale of alpha or of beta, so alpha'g =
     // beta'g = 0: the point is a maximum on the faces where every free
     // coordinate's slope is 0, and a coordinate at 0 with a slope above 0
@@ -170,12 +288,12 @@ productpoint climbproduct(const evidence& e, const classtable& z0, productpoint 
         if (v[k] > 0) on[m++] = k, ++ends[k / 3];
       double scale = 0;
       for (int k = 0; k < 6; ++k) scale = std::max(scale, std::fabs(h[k][k]));
-      for (double tau = 0; tau < 1e8 * (scale + 1) && !newton; tau = tau == 0 ? 1e-10 * (scale + 1) : 10 * tau) {
+      for (double tau = 0; tau < 1e8 && !newton; tau = tau == 0 ? 1e-10 : 10 * tau) {
         std::array<std::array<double, 8>, 8> kkt{};
         std::array<double, 8> b{};
         for (int i = 0; i < m; ++i) {
           for (int j = 0; j < m; ++j) kkt[i][j] = h[on[i]][on[j]];
-          kkt[i][i] -= tau + 1e-14 * scale;
+          kkt[i][i] -= tau * (std::fabs(h[on[i]][on[i]]) + 1e-14 * scale) + 1e-14 * scale;
           kkt[i][m + on[i] / 3] = kkt[m + on[i] / 3][i] = 1;
           b[i] = -g[on[i]];
         }
@@ -224,20 +342,35 @@ productpoint climbproduct(const evidence& e, const classtable& z0, productpoint 
     }
     if (!newton && tmax == HUGE_VAL) tmax = 1;
     if (!(slope > 0)) break;
-    // Backtracking from the longest step the simplices allow.
-    double t = tmax;
-    vec6 next;
-    double fn = minusinf;
-    for (int k = 0; k < 60; ++k, t *= 0.5) {
-      for (int i = 0; i < 6; ++i) next[i] = std::max(0.0, v[i] + t * d[i]);
-      if (t == tmax && block >= 0) next[block] = 0;
-      if (!normal(next)) continue;
-      fn = value(e, z0, next);
-      if (fn >= f + 1e-4 * t * slope) break;
+    const auto along = [&](double t, vec6* next) {
+      for (int i = 0; i < 6; ++i) (*next)[i] = std::max(0.0, v[i] + t * d[i]);
+      if (t == tmax && block >= 0) (*next)[block] = 0;
+      return normal(*next);
+    };
+    // The highest point of the line, found by its slopes; where F is not
+    // above the start there (a line that is not concave), backtracking
+    // from the longest step the simplices allow, by F itself.
+    double t = linemax(line(e, z0, v, d), tmax);
+    vec6 next, gn;
+    mat6 hn;
+    double fn = t > 0 && along(t, &next) ? derivatives(e, z0, next, &gn, &hn) : minusinf;
+    if (!(fn > f)) {
+      // A step that gains less than the sums' rounding ends the climb.
+      if (t > 0 && slope * t < 1e-13 * (std::fabs(f) + weight)) break;
+      t = tmax;
+      fn = minusinf;
+      for (int k = 0; k < 60; ++k, t *= 0.5) {
+        if (!along(t, &next)) continue;
+        fn = value(e, z0, next);
+        if (fn >= f + 1e-4 * t * slope) break;
+      }
+      if (!(fn > f)) break;
+      fn = derivatives(e, z0, next, &gn, &hn);
     }
-    if (!(fn > f)) break;
     v = next;
     f = fn;
+    g = gn;
+    h = hn;
   }
   return {{v[0], v[1], v[2]}, {v[3], v[4], v[5]}, f};
 }

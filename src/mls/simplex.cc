@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "mls/lnsum.h"
+
 namespace sibexpand::mls {
 namespace {
 
@@ -132,16 +134,16 @@ double linemax(const double* a, std::size_t n, const double* w, std::size_t pair
 }  // namespace
 
 double logsum(const double* a, std::size_t n, const double* w, std::size_t pairs, const point& u) {
-  double f = 0;
+  lnsum f;
   for (std::size_t p = 0; p < pairs; ++p) {
     if (w[p] == 0) continue;
     const double* row = a + p * n;
     double s = 0;
     for (std::size_t k = 0; k < n; ++k) s += u[k] * row[k];
     if (!(s > 0)) return minusinf;
-    f += w[p] * std::log(s);
+    f.add(w[p], s);
   }
-  return f;
+  return f.value();
 }
 
 simplexresult maxsimplex(const double* a, std::size_t n, const double* w, std::size_t pairs,
