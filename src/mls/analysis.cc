@@ -4,9 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "handover/runplan.h"
@@ -175,13 +179,20 @@ class analysis {
       : fs_(fs), dir_(dir), weighting_(w), out_(out), plain_(plain) {}
 
   int run(std::string* message) {
-    readmap();
-    pairs_ = readpairs(fs_, path("pairs.tsv"));
-    // Room for every pair at once: grown as they come, the tables would
-    // hold up to twice as much.
-    e_.x.reserve(classes * pairs_.size());
-    e_.w.reserve(pairs_.size());
-    readtable();
+    startmaps();
+    try {
+      readmap();
+      pairs_ = readpairs(fs_, path("pairs.tsv"));
+      // Room for every pair at once: grown as they come, the tables would
+      // hold up to twice as much.
+      e_.x.reserve(classes * pairs_.size());
+      e_.w.reserve(pairs_.size());
+      readtable();
+    } catch (...) {
+      awaitmaps();
+      throw;
+    }
+    awaitmaps();
     if (weighting_ == weighting::sibship) {
       std::vector<sibpair> kept;
       kept.reserve(e_.pairs());
@@ -205,7 +216,7 @@ class analysis {
   // second read a file cost more than the bytes. Messages as a stream
   // gives them. Returns whether it holds more than `most` bytes (of which
   // only the first most + 1 are read).
-  bool readrun(const std::string& name, std::size_t most, std::string* text) {
+  bool readrun(const std::string& name, std::size_t most, std::string* text) const {
     std::string err;
     const std::unique_ptr<source> src = fs_.openread(name, &err);
     if (!src) throw runfailure("sibexpand: " + name + ": cannot open for reading: " + err, true);
@@ -214,21 +225,58 @@ class analysis {
     return got > 0;
   }
 
-  void readmap() {
-    std::vector<std::string> runs;
-    for (const handover::plannedrun& r : handover::readruns(fs_, path("runs.tsv"))) runs.push_back(r.name);
-    const std::string first = path(runs[0] + "/datafile.dat");
-    std::string text, other;
-    readrun(first, std::string::npos, &text);
-    // A map longer than the first is told from its first bytes beyond it.
-    for (std::size_t r = 1; r < runs.size(); ++r) {
-      const std::string name = path(runs[r] + "/datafile.dat");
-      if (readrun(name, text.size(), &other) || other != text)
-        refuse(name, "differs from " + first + ": --mls takes one map, and every run must read it");
+  // Reads runs.tsv and the first run's map, then compares every other
+  // run's map with it: in turn, here, in the plain form; else on a thread
+  // of its own while the tables are read, as opening thousands of files
+  // is mostly waiting on the system.
+  void startmaps() {
+    for (const handover::plannedrun& r : handover::readruns(fs_, path("runs.tsv"))) runs_.push_back(r.name);
+    firstmap_ = path(runs_[0] + "/datafile.dat");
+    readrun(firstmap_, std::string::npos, &maptext_);
+    if (plain_ || runs_.size() < 2) {
+      comparemaps();
+      return;
     }
+    try {
+      beside_ = std::jthread([this] {
+        try {
+          comparemaps();
+        } catch (...) {
+          besidefault_ = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      comparemaps();
+    }
+  }
+
+  // The runs after the first, each map read into one buffer.
+  void comparemaps() const {
+    std::string other;
+    // A map longer than the first is told from its first bytes beyond it.
+    for (std::size_t r = 1; r < runs_.size(); ++r) {
+      const std::string name = path(runs_[r] + "/datafile.dat");
+      if (readrun(name, maptext_.size(), &other) || other != maptext_)
+        refuse(name, "differs from " + firstmap_ + ": --mls takes one map, and every run must read it");
+    }
+  }
+
+  // Once the maps beside are compared: a run whose map differs or cannot
+  // be read ends the run here, before any fault the tables hold, as where
+  // the maps are compared first.
+  void awaitmaps() {
+    if (beside_.joinable()) beside_.join();
+    if (besidefault_) std::rethrow_exception(std::exchange(besidefault_, nullptr));
+  }
+
+  // The map of the first run's datafile.dat, checked against the thetas of
+  // its outfile.dat, and the priors under it.
+  void readmap() {
+    const std::string& first = firstmap_;
+    const std::string& text = maptext_;
     std::string why;
     if (!sibexpand::readmap(text, &map_, &why)) throw runfailure("sibexpand: " + first + ":" + why);
-    const std::string outfile = path(runs[0] + "/outfile.dat");
+    const std::string outfile = path(runs_[0] + "/outfile.dat");
     const thetas t = readthetas(fs_, outfile);
     for (int who = 0; who < 2; ++who) {
       const std::vector<double>& printed = who == 0 ? t.male : t.female;
@@ -469,6 +517,10 @@ class analysis {
   outstream& out_;
   bool plain_;
 
+  std::vector<std::string> runs_;  // runs.tsv's names
+  std::string firstmap_, maptext_;  // the first run's datafile.dat: its name, its bytes
+  std::exception_ptr besidefault_;  // why the other maps cannot be taken, once beside_ ends
+  std::jthread beside_;             // comparing the other maps, where it does
   studymap map_;
   double thm_ = 0.5, thf_ = 0.5;
   classtable z0_{};

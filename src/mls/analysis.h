@@ -22,7 +22,10 @@ enum class weighting { all, sibship };
 // those of a finished split and collect, the map cannot be taken, or a
 // write fails (*message says where: "sibexpand: FILE:LINE: ...").
 // With `plain`, every row of likelihoods.tsv is cut and checked field by
-// field, as the rows the short way does not take are: the same outcome.
+// field, as the rows the short way does not take are, and the runs' maps
+// are compared with the first before the tables are read, rather than on
+// a thread beside them (fs is then opened from two threads at once, never
+// while it is written): the same outcome.
 int analyse(filesystem& fs, const std::string& dir, weighting w, outstream& out,
             std::string* message, bool plain = false);
 

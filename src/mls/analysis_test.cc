@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/memfiles.h"
@@ -540,6 +542,109 @@ TEST(analysis, table_cut_anywhere_both_ways) {
     study s = whole;
     s.fs.files["d/likelihoods.tsv"] = table.substr(0, cut);
     EXPECT_EQ(analysed(s, false, weighting::all, 1 << 16), analysed(s, true, weighting::all, 1 << 16)) << cut;
+  }
+}
+
+// The order line of run's datafile.dat names locus 2 twice.
+void breakorder(memfiles& f, const char* run) {
+  std::string& d = f.files[std::string("d/") + run + "/datafile.dat"];
+  d.replace(d.find("  1  2  3"), 9, "  1  2  2");
+}
+
+// Files in memory of which one is slow to open: the maps compared beside
+// the tables then end after them or before them.
+class slowfiles : public memfiles {
+ public:
+  std::string slow;
+  std::unique_ptr<source> openread(const std::string& name, std::string* err) override {
+    if (name == slow) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return memfiles::openread(name, err);
+  }
+};
+
+// The maps compared beside the tables and in turn before them come to the
+// same outcome, whichever ends first: a map that differs or cannot be
+// read is told before a fault of the first map, of outfile.dat or of the
+// tables, as the plain form, which compares them first, tells it.
+TEST(analysis, maps_beside_and_in_turn_agree) {
+  struct variant {
+    const char* name;
+    void (*mend)(memfiles&);
+    int status;
+    std::string message;
+  };
+  const std::string differs = ": differs from d/run001/datafile.dat: --mls takes one map, and every run must read it";
+  const std::vector<variant> variants = {
+      {"all alike", [](memfiles&) {}, 0, ""},
+      {"run 3 differs", [](memfiles& f) { f.files["d/run003/datafile.dat"] += " "; }, 2,
+       "sibexpand: d/run003/datafile.dat" + differs},
+      {"run 3 differs, the table faulty",
+       [](memfiles& f) {
+         f.files["d/run003/datafile.dat"] += " ";
+         f.files["d/likelihoods.tsv"][0] = 'C';
+       },
+       2, "sibexpand: d/run003/datafile.dat" + differs},
+      {"run 4 without its map, no pairs.tsv",
+       [](memfiles& f) {
+         f.files.erase("d/run004/datafile.dat");
+         f.files.erase("d/pairs.tsv");
+       },
+       2, "sibexpand: d/run004/datafile.dat: cannot open for reading: No such file or directory"},
+      {"run 2 unreadable, the table unreadable",
+       [](memfiles& f) {
+         f.readable["d/run002/datafile.dat"] = 10;
+         f.readable["d/likelihoods.tsv"] = 10;
+       },
+       2, "sibexpand: d/run002/datafile.dat:1: cannot read: Input/output error"},
+      {"every map of a bad order, the table faulty",
+       [](memfiles& f) {
+         for (const char* r : {"run001", "run002", "run003", "run004"}) breakorder(f, r);
+         f.files["d/likelihoods.tsv"][0] = 'C';
+       },
+       2, "sibexpand: d/run001/datafile.dat:3: the order does not name every locus 1 to 3 once: 2 stands twice"},
+      {"every map of a bad order, run 4's another",
+       [](memfiles& f) {
+         for (const char* r : {"run001", "run002", "run003"}) breakorder(f, r);
+       },
+       2, "sibexpand: d/run004/datafile.dat" + differs},
+      {"the thetas not the map's, run 2 differs",
+       [](memfiles& f) {
+         std::string& o = f.files["d/run001/outfile.dat"];
+         o.replace(o.find("0.100 0.500\nFEMALE"), 11, "0.100 0.450");
+         f.files["d/run002/datafile.dat"] = datafile("0.40000", "0.50000");
+       },
+       2, "sibexpand: d/run002/datafile.dat" + differs},
+  };
+  for (const variant& v : variants) {
+    study s;
+    s.pairs = {{7, 3, 4, 1, inclass(2, 2)}, {8, 3, 4, 1, flat}};
+    s.build();
+    // Four runs of one map.
+    s.fs.files["d/runs.tsv"] =
+        "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\nrun001\t1\t16\t1\t16\t64\n"
+        "run002\t17\t32\t1\t16\t64\nrun003\t33\t48\t1\t16\t64\nrun004\t49\t64\t1\t16\t64\n";
+    for (const char* r : {"run002", "run003", "run004"})
+      s.fs.files[std::string("d/") + r + "/datafile.dat"] = s.fs.files["d/run001/datafile.dat"];
+    v.mend(s.fs);
+    outcome first;
+    for (const char* slow : {"", "d/run002/datafile.dat", "d/pairs.tsv"})
+      for (bool plain : {true, false}) {
+        slowfiles fs;
+        fs.files = s.fs.files;
+        fs.readable = s.fs.readable;
+        fs.slow = slow;
+        std::string out, message;
+        outstream o(memsink(&out), "standard output", 1 << 12);
+        const int status = analyse(fs, "d", weighting::all, o, &message, plain);
+        const outcome got{status, message, fs.files["d/mls.tsv"], fs.files["d/mls-pairs.tsv"], out};
+        EXPECT_EQ(status, v.status) << v.name << ", slow " << slow << (plain ? ", plain" : "");
+        if (v.status == 2) {
+          EXPECT_EQ(message, v.message) << v.name << ", slow " << slow << (plain ? ", plain" : "");
+          EXPECT_EQ(got.mls + got.pairs + got.out, "") << v.name;
+        }
+        if (plain && *slow == '\0') first = got;
+        EXPECT_EQ(got, first) << v.name << ", slow " << slow << (plain ? ", plain" : "");
+      }
   }
 }
 
