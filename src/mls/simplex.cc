@@ -138,7 +138,38 @@ double linemax(const double* a, std::size_t n, const double* w, std::size_t pair
   // search: phi' is finite below it.
   double edge = tmax;
   double at0 = 0, curve0 = 0, atmax = 0, curvemax = 0;
-  for (std::size_t p = 0; p < pairs; ++p) {
+  std::size_t p = 0;
+#ifndef SIBEXPAND_PLAIN
+  // Two pairs at a time, as the derivatives are taken.
+  using two = double __attribute__((vector_size(16)));
+  two a0 = {0, 0}, c0 = {0, 0}, am = {0, 0}, cm = {0, 0};
+  for (; p + 1 < pairs; p += 2) {
+    const double* row0 = a + p * n;
+    const double* row1 = row0 + n;
+    two v = {0, 0};
+    for (std::size_t k = 0; k < n; ++k) v += d[k] * two{row0[k], row1[k]};
+    ds[p] = v[0];
+    ds[p + 1] = v[1];
+    const two sv = {s[p], s[p + 1]}, wv = {w[p], w[p + 1]};
+    two r0 = v / (sv + 0 * v), rmax = v / (sv + tmax * v);
+    for (int k = 0; k < 2; ++k) {
+      if (wv[k] == 0 || v[k] == 0) {
+        r0[k] = rmax[k] = 0;
+        continue;
+      }
+      if (v[k] < 0) edge = std::min(edge, sv[k] / -v[k]);
+    }
+    a0 += wv * r0;
+    c0 -= wv * r0 * r0;
+    am += wv * rmax;
+    cm -= wv * rmax * rmax;
+  }
+  at0 = a0[0] + a0[1];
+  curve0 = c0[0] + c0[1];
+  atmax = am[0] + am[1];
+  curvemax = cm[0] + cm[1];
+#endif
+  for (; p < pairs; ++p) {
     const double* row = a + p * n;
     double v = 0;
     for (std::size_t k = 0; k < n; ++k) v += d[k] * row[k];
@@ -153,11 +184,25 @@ double linemax(const double* a, std::size_t n, const double* w, std::size_t pair
   }
   const auto slope = [&](double t, double* curve) {
     double d1 = 0, d2 = 0;
-    for (std::size_t p = 0; p < pairs; ++p) {
-      if (w[p] == 0 || ds[p] == 0) continue;
-      const double r = ds[p] / (s[p] + t * ds[p]);
-      d1 += w[p] * r;
-      d2 -= w[p] * r * r;
+    std::size_t q = 0;
+#ifndef SIBEXPAND_PLAIN
+    two v1 = {0, 0}, v2 = {0, 0};
+    for (; q + 1 < pairs; q += 2) {
+      const two dv = {ds[q], ds[q + 1]}, wv = {w[q], w[q + 1]};
+      two r = dv / (two{s[q], s[q + 1]} + t * dv);
+      for (int k = 0; k < 2; ++k)
+        if (wv[k] == 0 || dv[k] == 0) r[k] = 0;
+      v1 += wv * r;
+      v2 -= wv * r * r;
+    }
+    d1 = v1[0] + v1[1];
+    d2 = v2[0] + v2[1];
+#endif
+    for (; q < pairs; ++q) {
+      if (w[q] == 0 || ds[q] == 0) continue;
+      const double r = ds[q] / (s[q] + t * ds[q]);
+      d1 += w[q] * r;
+      d2 -= w[q] * r * r;
     }
     *curve = d2;
     return d1;
