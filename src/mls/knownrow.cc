@@ -32,9 +32,9 @@ uint64_t word(const char* p) {
   return w;
 }
 
-// Whether the n bytes at p are those at q, a word at a time: both must
-// have n bytes and a word more readable.
-bool same(const char* p, const char* q, std::size_t n) {
+}  // namespace
+
+bool samebytes(const char* p, const char* q, std::size_t n) {
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8)
     if (word(p + i) != word(q + i)) return false;
@@ -45,6 +45,8 @@ bool same(const char* p, const char* q, std::size_t n) {
                                                                    : ~uint64_t{0} << (64 - bits);
   return ((word(p + i) ^ word(q + i)) & mask) == 0;
 }
+
+namespace {
 
 // The number of the field at p that ends at the byte `after`, before end,
 // into *v: the plain form read in one pass, any other by readnumber.
@@ -85,13 +87,13 @@ const char* knownrow::take(const char* p, const char* end, int k, double* ln) co
   // The row's known fields, compared a word at a time, need a word beyond
   // them: a row that ends so near the end is left to the full checks.
   constexpr std::size_t slack = 8;
-  if (pairlen_ == 0 || static_cast<std::size_t>(end - p) < copylen_ + slack || !same(p, copy_, copylen_))
+  if (pairlen_ == 0 || static_cast<std::size_t>(end - p) < copylen_ + slack || !samebytes(p, copy_, copylen_))
     return nullptr;
   p += copylen_;
   while (p < end && *p != '\t') ++p;  // the run
   const configuration& c = configurations[k];
-  if (static_cast<std::size_t>(end - p) < 1 + pairlen_ + c.size + slack || !same(p + 1, pair_, pairlen_) ||
-      !same(p + 1 + pairlen_, c.text, c.size))
+  if (static_cast<std::size_t>(end - p) < 1 + pairlen_ + c.size + slack || !samebytes(p + 1, pair_, pairlen_) ||
+      !samebytes(p + 1 + pairlen_, c.text, c.size))
     return nullptr;
   p += 1 + pairlen_ + c.size;
   double l, l10;

@@ -12,6 +12,11 @@
 
 namespace sibexpand::mls {
 
+// Whether the n bytes at p are those at q, as memcmp tells, compared a
+// word of eight bytes at a time: both must have n bytes and a word more
+// readable. Quicker than memcmp for the few bytes of a row's fields.
+bool samebytes(const char* p, const char* q, std::size_t n);
+
 class knownrow {
  public:
   // Moves on to the next copy (the first call to copy 1).

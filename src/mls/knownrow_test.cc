@@ -30,6 +30,19 @@ std::string row(long copy, const std::string& run, long pair, long pedigree, lon
          std::to_string(ibd1[k]) + "\t" + std::to_string(ibd2[k]) + "\t1\t" + likelihoods;
 }
 
+// samebytes tells what memcmp tells, at every length and with a byte
+// changed at every place, within the n bytes or in the word beyond.
+TEST(knownrow, samebytes_as_memcmp) {
+  for (std::size_t n = 0; n <= 40; ++n)
+    for (std::size_t at = 0; at < n + 8; ++at) {
+      std::string a(n + 8, 'a'), b = a;
+      for (std::size_t i = 0; i < a.size(); ++i) a[i] = b[i] = static_cast<char>('0' + i % 10);
+      b[at] = static_cast<char>(b[at] ^ (at % 2 ? 0x80 : 0x01));
+      EXPECT_EQ(samebytes(a.data(), b.data(), n), std::memcmp(a.data(), b.data(), n) == 0) << n << " " << at;
+      EXPECT_EQ(samebytes(a.data(), b.data(), n), at >= n) << n << " " << at;
+    }
+}
+
 // Every row as --collect writes it is taken, through the copies' carries
 // (9 to 10, 99 to 100, 999 to 1000) and pedigree numbers of any sign,
 // whatever its run is called.
