@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "mls/lnsum.h"
@@ -193,9 +194,9 @@ productpoint bestside(const evidence& e, const evidence& sample, const classtabl
     };
   };
   const auto table = [&](const evidence& of) {
-    std::vector<double> rows(3 * of.pairs());
+    std::unique_ptr<double[]> rows(new double[3 * of.pairs()]);  // each row written whole
     const auto rowof = rowsof(of);
-    for (std::size_t k = 0; k < of.pairs(); ++k) rowof(k, &rows[3 * k]);
+    for (std::size_t k = 0; k < of.pairs(); ++k) rowof(k, rows.get() + 3 * k);
     return rows;
   };
   std::array<bool, most> free{};
@@ -213,7 +214,7 @@ productpoint bestside(const evidence& e, const evidence& sample, const classtabl
   if (&sample != &e) {
     // The sample's maximum lies near the study's: the tangent there is
     // close above it, and the fit starts there.
-    start = inward(maxsimplex(table(sample).data(), 3, sample.w.data(), sample.pairs(), free, start).u, free);
+    start = inward(maxsimplex(table(sample).get(), 3, sample.w.data(), sample.pairs(), free, start).u, free);
     if (floor > -INFINITY && tangentbound(rowsof(e), e, free, first3(start), 0) < floor) {
       p.f = -INFINITY;
       return p;
@@ -230,7 +231,7 @@ productpoint bestside(const evidence& e, const evidence& sample, const classtabl
       return p;
     }
   }
-  const simplexresult s = maxsimplex(table(e).data(), 3, e.w.data(), e.pairs(), free, start);
+  const simplexresult s = maxsimplex(table(e).get(), 3, e.w.data(), e.pairs(), free, start);
   take(s.u);
   p.f = s.f;
   return p;

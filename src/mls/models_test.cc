@@ -372,3 +372,37 @@ TEST(mls, sampled_fits_reach_the_same_maxima) {
 
 }  // namespace
 }  // namespace sibexpand::mls
+
+namespace sibexpand::mls {
+namespace {
+
+// A pair of weight 0 counts for nothing, even where its likelihood
+// vanishes at the fits' points (all of it in class (0,0), which the fits
+// hold at 0).
+TEST(mls, a_pair_of_weight_0_changes_nothing) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> lnl(-3, 0);
+  const classtable z0 = prior(0.1, 0.2);
+  evidence with, without;
+  for (int p = 0; p < 41; ++p) {
+    // Pairs that share much: the fits hold class (0,0) at 0.
+    std::array<double, 16> ln;
+    for (int k = 1; k <= 16; ++k) ln[k - 1] = lnl(rng) + (classof(k) == 0 ? -30 : 2 * (classof(k) / 3 + classof(k) % 3));
+    ASSERT_TRUE(addpair(with, ln.data(), z0, 1.0));
+    ASSERT_TRUE(addpair(without, ln.data(), z0, 1.0));
+    if (p % 10 == 4 || p % 10 == 5) {
+      std::array<double, 16> one;
+      one.fill(-1e20);
+      one[0] = 0;  // configuration 1 alone: class (0,0)
+      ASSERT_TRUE(addpair(with, one.data(), z0, 0.0));
+    }
+  }
+  const std::vector<model> a = fitall(with, z0), b = fitall(without, z0);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_NEAR(a[i].lod, b[i].lod, 1e-9) << order[i];
+    for (int c = 0; c < classes; ++c) EXPECT_NEAR(a[i].z[c], b[i].z[c], 1e-6) << order[i] << " " << c;
+  }
+}
+
+}  // namespace
+}  // namespace sibexpand::mls

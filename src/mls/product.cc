@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "mls/lnsum.h"
@@ -75,7 +76,47 @@ double derivatives(const evidence& e, const classtable& z0, const vec6& v, vec6*
   double weight = 0;
   lnsum f;
   bool finite = true;
-  for (std::size_t p = 0; p < e.pairs(); ++p) {
+  std::size_t p = 0;
+#ifndef SIBEXPAND_PLAIN
+  // Two pairs at a time, one in each half of a vector register: the sums
+  // of each half come together at the end, in another order than the
+  // plain loop's (which takes the last pair of an odd number).
+  using two = double __attribute__((vector_size(16)));
+  two gv[6] = {}, hv[21] = {}, xv[9] = {};
+  for (; p + 1 < e.pairs(); p += 2) {
+    const double* x0 = &e.x[9 * p];
+    const double* x1 = x0 + 9;
+    two x[9];
+    for (int c = 0; c < 9; ++c) x[c] = two{x0[c], x1[c]};
+    two d[6];
+    for (int i = 0; i < 3; ++i) {
+      d[i] = x[3 * i] * zb[3 * i] + x[3 * i + 1] * zb[3 * i + 1] + x[3 * i + 2] * zb[3 * i + 2];
+      d[3 + i] = x[i] * za[i] + x[3 + i] * za[3 + i] + x[6 + i] * za[6 + i];
+    }
+    const two s = v[0] * d[0] + v[1] * d[1] + v[2] * d[2];
+    const two w = {e.w[p], e.w[p + 1]};
+    two a = w / s, b = a / s;
+    for (int k = 0; k < 2; ++k) {
+      if (w[k] == 0) {
+        a[k] = b[k] = 0;  // whatever its sum
+        continue;
+      }
+      weight += w[k];
+      finite = finite && s[k] > 0;
+      f.add(w[k], s[k]);
+    }
+    for (int k = 0, n = 0; k < 6; ++k) {
+      gv[k] += a * d[k];
+      const two bk = b * d[k];
+      for (int l = k; l < 6; ++l) hv[n++] += bk * d[l];
+    }
+    for (int c = 0; c < 9; ++c) xv[c] += a * x[c];
+  }
+  for (int k = 0; k < 6; ++k) gs[k] = gv[k][0] + gv[k][1];
+  for (int n = 0; n < 21; ++n) hs[n] = hv[n][0] + hv[n][1];
+  for (int c = 0; c < 9; ++c) xs[c] = xv[c][0] + xv[c][1];
+#endif
+  for (; p < e.pairs(); ++p) {
     const double w = e.w[p];
     if (w == 0) continue;
     weight += w;
@@ -119,7 +160,7 @@ double derivatives(const evidence& e, const classtable& z0, const vec6& v, vec6*
 class line {
  public:
   line(const evidence& e, const classtable& z0, const vec6& v, const vec6& d) : e_(e) {
-    c_.resize(3 * e.pairs());
+    c_.reset(new double[3 * e.pairs()]);  // each pair's three written before they are read
     for (std::size_t p = 0; p < e.pairs(); ++p) {
       double y[9];
       for (int c = 0; c < 9; ++c) y[c] = z0[c] * e.x[9 * p + static_cast<std::size_t>(c)];
@@ -160,7 +201,7 @@ class line {
   }
 
   const evidence& e_;
-  std::vector<double> c_;
+  std::unique_ptr<double[]> c_;
   double n_[3] = {0, 0, 0};
   double weight_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "mls/lnsum.h"
@@ -27,15 +28,59 @@ bool sums(const double* a, std::size_t n, const double* w, std::size_t pairs, co
   return ok;
 }
 
-// Gradient and Hessian of f where the pairs' sums are s.
+// The pairs' sums s[p] = a_p . u, and the gradient and Hessian of f at u,
+// in one pass; false where a pair of weight above 0 has a sum not above 0
+// (g and h are then of no use).
 template <std::size_t N>
-void derivatives(const double* a, const double* w, std::size_t pairs, const double* s, point* g,
-                 std::array<point, most>* h) {
+bool derivatives(const double* a, const double* w, std::size_t pairs, const point& u, double* s,
+                 point* g, std::array<point, most>* h) {
   double gg[N] = {}, hh[N][N] = {};
-  for (std::size_t p = 0; p < pairs; ++p) {
-    if (w[p] == 0) continue;
+  bool ok = true;
+  std::size_t p = 0;
+#ifndef SIBEXPAND_PLAIN
+  // Two pairs at a time, one in each half of a vector register: the sums
+  // of each half come together at the end, in another order than the
+  // plain loop's (which takes the last pair of an odd number).
+  using two = double __attribute__((vector_size(16)));
+  two gv[N] = {}, hv[N * (N + 1) / 2] = {};
+  for (; p + 1 < pairs; p += 2) {
+    const double* row0 = a + p * N;
+    const double* row1 = row0 + N;
+    two r[N];
+    two sp = {0, 0};
+    for (std::size_t k = 0; k < N; ++k) {
+      r[k] = two{row0[k], row1[k]};
+      sp += u[k] * r[k];
+    }
+    s[p] = sp[0];
+    s[p + 1] = sp[1];
+    const two wt = {w[p], w[p + 1]};
+    two v = wt / sp, v2 = v / sp;
+    for (int k = 0; k < 2; ++k) {
+      if (wt[k] == 0)
+        v[k] = v2[k] = 0;  // whatever its sum
+      else
+        ok = ok && sp[k] > 0;
+    }
+    for (std::size_t k = 0, n = 0; k < N; ++k) {
+      gv[k] += v * r[k];
+      const two rk = v2 * r[k];
+      for (std::size_t l = k; l < N; ++l) hv[n++] -= rk * r[l];
+    }
+  }
+  for (std::size_t k = 0, n = 0; k < N; ++k) {
+    gg[k] = gv[k][0] + gv[k][1];
+    for (std::size_t l = k; l < N; ++l, ++n) hh[k][l] = hv[n][0] + hv[n][1];
+  }
+#endif
+  for (; p < pairs; ++p) {
     const double* row = a + p * N;
-    const double v = w[p] / s[p], v2 = v / s[p];
+    double sp = 0;
+    for (std::size_t k = 0; k < N; ++k) sp += u[k] * row[k];
+    s[p] = sp;
+    if (w[p] == 0) continue;
+    ok = ok && sp > 0;
+    const double v = w[p] / sp, v2 = v / sp;
     double r[N];
     for (std::size_t k = 0; k < N; ++k) {
       r[k] = row[k];
@@ -52,6 +97,7 @@ void derivatives(const double* a, const double* w, std::size_t pairs, const doub
     (*g)[k] = gg[k];
     for (std::size_t l = k; l < N; ++l) (*h)[k][l] = (*h)[l][k] = hh[k][l];
   }
+  return ok;
 }
 
 // Solves m y = b in place (m of size d) by elimination with partial
@@ -84,20 +130,27 @@ bool solve(std::array<std::array<double, D>, D>& m, std::array<double, D>& b, st
 // is highest, or near enough: tmax where phi still rises there, else the
 // root of phi' by Newton steps from 0 kept inside its bracket (halving it
 // where a step leaves it). phi'(t) = sum_p w_p ds_p / (s_p + t ds_p), ds_p = a_p .
-// d, and phi'' likewise; no logarithm is taken.
+// d, and phi'' likewise; no logarithm is taken. The pass that finds ds
+// also takes phi' and phi'' at 0 and at tmax, which most searches need.
 double linemax(const double* a, std::size_t n, const double* w, std::size_t pairs, const double* s,
-               const point& d, double tmax, double slope0, std::vector<double>& ds) {
+               const point& d, double tmax, double slope0, double* ds) {
+  // The step where the first pair's likelihood would vanishes bounds the
+  // search: phi' is finite below it.
+  double edge = tmax;
+  double at0 = 0, curve0 = 0, atmax = 0, curvemax = 0;
   for (std::size_t p = 0; p < pairs; ++p) {
     const double* row = a + p * n;
     double v = 0;
     for (std::size_t k = 0; k < n; ++k) v += d[k] * row[k];
     ds[p] = v;
+    if (w[p] == 0 || v == 0) continue;
+    if (v < 0) edge = std::min(edge, s[p] / -v);
+    const double r0 = v / (s[p] + 0 * v), rmax = v / (s[p] + tmax * v);
+    at0 += w[p] * r0;
+    curve0 -= w[p] * r0 * r0;
+    atmax += w[p] * rmax;
+    curvemax -= w[p] * rmax * rmax;
   }
-  // The step where the first pair's likelihood would vanish bounds the
-  // search: phi' is finite below it.
-  double edge = tmax;
-  for (std::size_t p = 0; p < pairs; ++p)
-    if (w[p] != 0 && ds[p] < 0) edge = std::min(edge, s[p] / -ds[p]);
   const auto slope = [&](double t, double* curve) {
     double d1 = 0, d2 = 0;
     for (std::size_t p = 0; p < pairs; ++p) {
@@ -110,9 +163,9 @@ double linemax(const double* a, std::size_t n, const double* w, std::size_t pair
     return d1;
   };
   double c;
-  double hi = edge < tmax ? edge * (1 - 1e-9) : tmax, shi = slope(hi, &c);
+  double hi = edge < tmax ? edge * (1 - 1e-9) : tmax, shi = edge < tmax ? slope(hi, &c) : atmax;
   if (shi >= 0 || !(hi > 0)) return hi;
-  double lo = 0, slo = slope0, t = 0, st = slope(0, &c), ct = c;
+  double lo = 0, slo = slope0, t = 0, st = at0, ct = curve0;
   for (int it = 0; it < 60; ++it) {
     double next = ct < 0 ? t - st / ct : 0.5 * (lo + hi);
     if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
@@ -128,6 +181,7 @@ double linemax(const double* a, std::size_t n, const double* w, std::size_t pair
     if (lo > 0 && slo * (hi - lo) < 1e-2 * slope0 * tmax) break;
     if (hi - lo < 1e-16 * tmax) break;
   }
+  (void)curvemax;
   return lo;
 }
 
@@ -168,27 +222,27 @@ simplexresult maxsimplex(const double* a, std::size_t n, const double* w, std::s
   for (std::size_t k = 0; k < n; ++k) centre[k] = free[k] ? 1.0 / static_cast<double>(nfree) : 0;
   point u = start;
   if (!normal(u)) u = centre;
-  std::vector<double> s(pairs), ds(pairs);
+  // Written before they are read, in every pass: not cleared first.
+  const std::unique_ptr<double[]> s(new double[pairs]), ds(new double[pairs]);
   // A start where some pair's likelihood vanishes is moved towards the
   // centre, where none does unless the pair has nothing on any free
   // coordinate.
-  for (int k = 0; k < 60 && !sums(a, n, w, pairs, u, s.data()); ++k)
+  for (int k = 0; k < 60 && !sums(a, n, w, pairs, u, s.get()); ++k)
     for (std::size_t i = 0; i < n; ++i) u[i] = 0.5 * (u[i] + centre[i]);
 
   simplexresult r;
   point g;
   std::array<point, most> h;
   for (int iter = 0;; ++iter) {
-    if (!sums(a, n, w, pairs, u, s.data())) {
-      r.u = u;
-      r.f = minusinf;
-      r.gap = std::numeric_limits<double>::infinity();
-      return r;
-    }
+    bool ok = true;
     switch (n) {
-      case 3: derivatives<3>(a, w, pairs, s.data(), &g, &h); break;
-      case 9: derivatives<9>(a, w, pairs, s.data(), &g, &h); break;
+      case 3: ok = derivatives<3>(a, w, pairs, u, s.get(), &g, &h); break;
+      case 9: ok = derivatives<9>(a, w, pairs, u, s.get(), &g, &h); break;
       default: {
+        if (!sums(a, n, w, pairs, u, s.get())) {
+          ok = false;
+          break;
+        }
         // Other sizes are not used by the models; held to the general
         // form for completeness.
         g.fill(0);
@@ -203,6 +257,12 @@ simplexresult maxsimplex(const double* a, std::size_t n, const double* w, std::s
           }
         }
       }
+    }
+    if (!ok) {
+      r.u = u;
+      r.f = minusinf;
+      r.gap = std::numeric_limits<double>::infinity();
+      return r;
     }
     double mu = 0, best = minusinf, bestface = minusinf;
     std::size_t enter = 0;
@@ -273,7 +333,7 @@ simplexresult maxsimplex(const double* a, std::size_t n, const double* w, std::s
         if (d[k] < 0 && u[k] / -d[k] < tmax) tmax = u[k] / -d[k], block = k;
       }
     }
-    const double t = linemax(a, n, w, pairs, s.data(), d, tmax, slope, ds);
+    const double t = linemax(a, n, w, pairs, s.get(), d, tmax, slope, ds.get());
     if (!(t > 0)) {
       r.f = logsum(a, n, w, pairs, u);
       return r;
