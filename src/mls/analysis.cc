@@ -316,7 +316,8 @@ class analysis {
     if (!nextline(s, &line) || line != tablehead)
       s.fail(1, "expected the head of the table that --collect writes: " + std::string(tablehead));
     double ln[16];
-    long pairline = 0;
+    // The line of the last row read, and of the first of its pair.
+    long here = 1, pairline = 0;
     int32_t copy = 0;
     knownrow known;
     for (;;) {
@@ -335,21 +336,21 @@ class analysis {
       if (const char* next = plain_ ? nullptr : known.take(w.data(), w.data() + w.size(), k, &l))
         s.advance(static_cast<std::size_t>(next - w.data()), 1);
       else if (nextline(s, &line))
-        l = checkrow(s, line, rowline_ + 1, copy + 1);
+        l = checkrow(s, line, here + 1, copy + 1);
       else
         break;
-      const long here = ++rowline_;
+      ++here;
       ++copy;
       if (k == 1) pairline = here;
       ln[k - 1] = l;
       if (k == 16) finishpair(q, pairs_[static_cast<std::size_t>(q - 1)], ln, name, pairline);
     }
     if (copy % 16 != 0)
-      s.fail(rowline_ + 1, "the file ends inside pair " + std::to_string(copy / 16 + 1) + ", after " +
+      s.fail(here + 1, "the file ends inside pair " + std::to_string(copy / 16 + 1) + ", after " +
                                std::to_string(copy % 16) + " of its 16 copies");
     if (copy == 0) s.fail(2, "holds no copy");
     if (static_cast<std::size_t>(copy / 16) != pairs_.size())
-      s.fail(rowline_ + 1, "ends after pair " + std::to_string(copy / 16) + ", but " + path("pairs.tsv") +
+      s.fail(here + 1, "ends after pair " + std::to_string(copy / 16) + ", but " + path("pairs.tsv") +
                                " holds " + std::to_string(pairs_.size()) +
                                ": the two tables are not of one split");
   }
@@ -536,7 +537,6 @@ class analysis {
   classtable z0_{};
   std::vector<pairrow> pairs_;
   evidence e_;
-  long rowline_ = 1;
   long pairs_seen_ = 0, notfull_ = 0, impossiblepairs_ = 0;
   std::string impossible_;
   std::vector<model> models_;
