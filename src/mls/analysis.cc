@@ -230,8 +230,13 @@ class analysis {
   // of its own while the tables are read, as opening thousands of files
   // is mostly waiting on the system.
   void startmaps() {
-    for (const handover::plannedrun& r : handover::readruns(fs_, path("runs.tsv"))) runs_.push_back(r.name);
-    firstmap_ = path(runs_[0] + "/datafile.dat");
+    {
+      const handover::runplan plan = handover::readruns(fs_, path("runs.tsv"));
+      runs_.reserve(plan.size());
+      for (const handover::plannedrun& r : plan) runs_.push_back(r.name);
+    }
+    firstrun_ = runs_[0];
+    firstmap_ = path(firstrun_ + "/datafile.dat");
     readrun(firstmap_, std::string::npos, &maptext_);
     if (plain_ || runs_.size() < 2) {
       comparemaps();
@@ -250,8 +255,10 @@ class analysis {
     }
   }
 
-  // The runs after the first, each map read into one buffer.
-  void comparemaps() const {
+  // The runs after the first, each map read into one buffer. Their names
+  // are let go once compared, so as not to stand beside the tables and
+  // the fits.
+  void comparemaps() {
     std::string other;
     // A map longer than the first is told from its first bytes beyond it.
     for (std::size_t r = 1; r < runs_.size(); ++r) {
@@ -259,6 +266,8 @@ class analysis {
       if (readrun(name, maptext_.size(), &other) || other != maptext_)
         refuse(name, "differs from " + firstmap_ + ": --mls takes one map, and every run must read it");
     }
+    runs_.clear();
+    runs_.shrink_to_fit();
   }
 
   // Once the maps beside are compared: a run whose map differs or cannot
@@ -276,7 +285,7 @@ class analysis {
     const std::string& text = maptext_;
     std::string why;
     if (!sibexpand::readmap(text, &map_, &why)) throw runfailure("sibexpand: " + first + ":" + why);
-    const std::string outfile = path(runs_[0] + "/outfile.dat");
+    const std::string outfile = path(firstrun_ + "/outfile.dat");
     const thetas t = readthetas(fs_, outfile);
     for (int who = 0; who < 2; ++who) {
       const std::vector<double>& printed = who == 0 ? t.male : t.female;
@@ -307,7 +316,8 @@ class analysis {
     if (!nextline(s, &line) || line != tablehead)
       s.fail(1, "expected the head of the table that --collect writes: " + std::string(tablehead));
     double ln[16];
-    long pairline = 0;
+    // The line of the last row read, and of the first of its pair.
+    long here = 1, pairline = 0;
     int32_t copy = 0;
     knownrow known;
     for (;;) {
@@ -326,21 +336,21 @@ class analysis {
       if (const char* next = plain_ ? nullptr : known.take(w.data(), w.data() + w.size(), k, &l))
         s.advance(static_cast<std::size_t>(next - w.data()), 1);
       else if (nextline(s, &line))
-        l = checkrow(s, line, rowline_ + 1, copy + 1);
+        l = checkrow(s, line, here + 1, copy + 1);
       else
         break;
-      const long here = ++rowline_;
+      ++here;
       ++copy;
       if (k == 1) pairline = here;
       ln[k - 1] = l;
       if (k == 16) finishpair(q, pairs_[static_cast<std::size_t>(q - 1)], ln, name, pairline);
     }
     if (copy % 16 != 0)
-      s.fail(rowline_ + 1, "the file ends inside pair " + std::to_string(copy / 16 + 1) + ", after " +
+      s.fail(here + 1, "the file ends inside pair " + std::to_string(copy / 16 + 1) + ", after " +
                                std::to_string(copy % 16) + " of its 16 copies");
     if (copy == 0) s.fail(2, "holds no copy");
     if (static_cast<std::size_t>(copy / 16) != pairs_.size())
-      s.fail(rowline_ + 1, "ends after pair " + std::to_string(copy / 16) + ", but " + path("pairs.tsv") +
+      s.fail(here + 1, "ends after pair " + std::to_string(copy / 16) + ", but " + path("pairs.tsv") +
                                " holds " + std::to_string(pairs_.size()) +
                                ": the two tables are not of one split");
   }
@@ -517,7 +527,8 @@ class analysis {
   outstream& out_;
   bool plain_;
 
-  std::vector<std::string> runs_;  // runs.tsv's names
+  std::vector<std::string> runs_;  // runs.tsv's names, until their maps are compared
+  std::string firstrun_;
   std::string firstmap_, maptext_;  // the first run's datafile.dat: its name, its bytes
   std::exception_ptr besidefault_;  // why the other maps cannot be taken, once beside_ ends
   std::jthread beside_;             // comparing the other maps, where it does
@@ -526,7 +537,6 @@ class analysis {
   classtable z0_{};
   std::vector<pairrow> pairs_;
   evidence e_;
-  long rowline_ = 1;
   long pairs_seen_ = 0, notfull_ = 0, impossiblepairs_ = 0;
   std::string impossible_;
   std::vector<model> models_;
