@@ -230,8 +230,13 @@ class analysis {
   // of its own while the tables are read, as opening thousands of files
   // is mostly waiting on the system.
   void startmaps() {
-    for (const handover::plannedrun& r : handover::readruns(fs_, path("runs.tsv"))) runs_.push_back(r.name);
-    firstmap_ = path(runs_[0] + "/datafile.dat");
+    {
+      const handover::runplan plan = handover::readruns(fs_, path("runs.tsv"));
+      runs_.reserve(plan.size());
+      for (const handover::plannedrun& r : plan) runs_.push_back(r.name);
+    }
+    firstrun_ = runs_[0];
+    firstmap_ = path(firstrun_ + "/datafile.dat");
     readrun(firstmap_, std::string::npos, &maptext_);
     if (plain_ || runs_.size() < 2) {
       comparemaps();
@@ -250,8 +255,10 @@ class analysis {
     }
   }
 
-  // The runs after the first, each map read into one buffer.
-  void comparemaps() const {
+  // The runs after the first, each map read into one buffer. Their names
+  // are let go once compared, so as not to stand beside the tables and
+  // the fits.
+  void comparemaps() {
     std::string other;
     // A map longer than the first is told from its first bytes beyond it.
     for (std::size_t r = 1; r < runs_.size(); ++r) {
@@ -259,6 +266,8 @@ class analysis {
       if (readrun(name, maptext_.size(), &other) || other != maptext_)
         refuse(name, "differs from " + firstmap_ + ": --mls takes one map, and every run must read it");
     }
+    runs_.clear();
+    runs_.shrink_to_fit();
   }
 
   // Once the maps beside are compared: a run whose map differs or cannot
@@ -276,7 +285,7 @@ class analysis {
     const std::string& text = maptext_;
     std::string why;
     if (!sibexpand::readmap(text, &map_, &why)) throw runfailure("sibexpand: " + first + ":" + why);
-    const std::string outfile = path(runs_[0] + "/outfile.dat");
+    const std::string outfile = path(firstrun_ + "/outfile.dat");
     const thetas t = readthetas(fs_, outfile);
     for (int who = 0; who < 2; ++who) {
       const std::vector<double>& printed = who == 0 ? t.male : t.female;
@@ -518,7 +527,8 @@ class analysis {
   outstream& out_;
   bool plain_;
 
-  std::vector<std::string> runs_;  // runs.tsv's names
+  std::vector<std::string> runs_;  // runs.tsv's names, until their maps are compared
+  std::string firstrun_;
   std::string firstmap_, maptext_;  // the first run's datafile.dat: its name, its bytes
   std::exception_ptr besidefault_;  // why the other maps cannot be taken, once beside_ ends
   std::jthread beside_;             // comparing the other maps, where it does
