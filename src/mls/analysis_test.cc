@@ -5,6 +5,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -646,6 +651,63 @@ TEST(analysis, maps_beside_and_in_turn_agree) {
         EXPECT_EQ(got, first) << v.name << ", slow " << slow << (plain ? ", plain" : "");
       }
   }
+}
+
+// On the disk, where the maps are compared on a thread of their own, as
+// in turn: the same files and console of a study of many runs, and a map
+// that differs told before a faulty table.
+TEST(analysis, maps_beside_on_the_disk) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string top = std::string(tmp && *tmp ? tmp : "/tmp") + "/mls.XXXXXX";
+  ASSERT_NE(::mkdtemp(top.data()), nullptr);
+  study s;
+  s.pairs = {{7, 3, 4, 1, inclass(2, 2)}, {8, 3, 4, 1, flat}};
+  s.build();
+  std::string runs = "run\tfirst_copy\tlast_copy\tpairs\tpedigrees\tpersons\n";
+  for (int r = 1; r <= 60; ++r) {
+    char name[16];
+    std::snprintf(name, sizeof name, "run%03d", r);
+    runs += std::string(name) + "\t" + std::to_string(16 * r - 15) + "\t" + std::to_string(16 * r) + "\t1\t16\t64\n";
+    s.fs.files["d/" + std::string(name) + "/datafile.dat"] = s.fs.files["d/run001/datafile.dat"];
+  }
+  s.fs.files["d/runs.tsv"] = runs;
+  const auto put = [&](const std::map<std::string, std::string>& files) {
+    std::filesystem::remove_all(top + "/d");
+    for (const auto& [name, text] : files) {
+      std::filesystem::create_directories(std::filesystem::path(top + "/" + name).parent_path());
+      std::ofstream(top + "/" + name, std::ios::binary) << text;
+    }
+  };
+  const auto analysed = [&](bool plain) {
+    diskfiles fs;
+    std::string out, message;
+    outstream o(memsink(&out), "standard output", 1 << 12);
+    const int status = analyse(fs, top + "/d", weighting::all, o, &message, plain);
+    std::ifstream m(top + "/d/mls.tsv"), p(top + "/d/mls-pairs.tsv");
+    std::stringstream mls, pairs;
+    mls << m.rdbuf();
+    pairs << p.rdbuf();
+    return outcome{status, message, mls.str(), pairs.str(), out};
+  };
+  put(s.fs.files);
+  const outcome inturn = analysed(true), beside = analysed(false);
+  EXPECT_EQ(inturn.status, 0) << inturn.message;
+  EXPECT_EQ(inturn, beside);
+  study inmemory = s;
+  EXPECT_EQ(inmemory.run(), 0);
+  EXPECT_EQ(inturn.mls, inmemory.fs.files["d/mls.tsv"]);
+  EXPECT_EQ(inturn.pairs, inmemory.fs.files["d/mls-pairs.tsv"]);
+  s.fs.files["d/run059/datafile.dat"] += "\n";
+  s.fs.files["d/likelihoods.tsv"][0] = 'C';
+  put(s.fs.files);
+  for (bool plain : {true, false}) {
+    const outcome o = analysed(plain);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.message, "sibexpand: " + top + "/d/run059/datafile.dat: differs from " + top +
+                             "/d/run001/datafile.dat: --mls takes one map, and every run must read it");
+    EXPECT_EQ(o.mls + o.pairs + o.out, "");
+  }
+  std::filesystem::remove_all(top);
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ bool readnumber(std::string_view f, double* v);
 // Returns the byte after it, *v its value (the value readnumber gives the
 // same bytes as a field); nullptr, *v undefined, where no number of that
 // form begins at p (none, more digits, or a point without one after it).
-// The byte it stops at is the caller's to check. Inline: a caller that
-// only checks the form loses the division.
+// The byte it stops at is the caller's to check. Inline, for the reader
+// of likelihoods.tsv takes two a row.
 inline const char* readplain(const char* p, const char* end, double* v) {
   static constexpr double tens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};

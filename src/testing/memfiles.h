@@ -25,7 +25,10 @@ std::unique_ptr<sink> memsink(std::string* out, std::size_t room = std::string::
                               bool failclose = false);
 
 // Files held in memory, by name. A name missing from `files` cannot be
-// opened for reading; the other maps make a file fail as named.
+// opened for reading; the other maps make a file fail as named. openread
+// only looks names up and copies what it finds, so two threads may open
+// files at once while nothing is written or published (--mls compares
+// its runs' maps on a thread of its own while it reads its tables).
 class memfiles : public filesystem {
  public:
   std::map<std::string, std::string> files;
