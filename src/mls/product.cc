@@ -375,13 +375,16 @@ productpoint climbproduct(const evidence& e, const classtable& z0, productpoint 
         for (int k = 3 * side; k < 3 * side + 3; ++k) d[k] = (k == enter ? 1.0 : 0.0) - v[k];
       }
     }
-    double tmax = newton ? 1 : HUGE_VAL, slope = 0;
+    // The line runs to the simplices' edge, past the Newton step's end:
+    // where its shift made that step short, the highest point of the line
+    // lies beyond it.
+    double tmax = HUGE_VAL, slope = 0;
     int block = -1;
     for (int k = 0; k < 6; ++k) {
       slope += g[k] * d[k];
       if (d[k] < 0 && v[k] / -d[k] < tmax) tmax = v[k] / -d[k], block = k;
     }
-    if (!newton && tmax == HUGE_VAL) tmax = 1;
+    if (tmax == HUGE_VAL) tmax = 1;
     if (!(slope > 0)) break;
     const auto along = [&](double t, vec6* next) {
       for (int i = 0; i < 6; ++i) (*next)[i] = std::max(0.0, v[i] + t * d[i]);
