@@ -24,6 +24,9 @@ constexpr double climbwork = 1e5;
 // the likelihoods, printed to six decimals, tell no finer.
 constexpr double resolution = 1e-6;
 constexpr int lattice = 3;
+// How far a climb on the sample goes (the slope left, in ln): the climb on
+// every pair finishes it.
+constexpr double sampletol = 1e-4;
 
 // The bits a, b, c, d of configuration k: k - 1 = 8a + 4b + 2c + d.
 struct bits {
@@ -375,9 +378,54 @@ std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune, s
   // Only the highest few are climbed (below), so a grid point whose fit
   // cannot reach the lowest of those so far is not fitted (where
   // `prune`): the same starts are climbed either way.
-  for (productpoint& p : starts) p.f = ln10 * studylod(e, productz(p, z0));
+  productpoint best;
+  best.f = -INFINITY;
   const std::size_t climbs = std::max(
       productclimbs, static_cast<std::size_t>(climbwork / static_cast<double>(std::max<std::size_t>(e.pairs(), 1))));
+  if (step > 1) {
+    // A study of many pairs climbs every start on the sample, where a climb
+    // costs a tenth, and the highest few of the distinct ends on every
+    // pair: a search of its many starts that a climb of each on every pair
+    // would make about as well, at several times the cost.
+    for (int side = 0; side < 2; ++side)
+      for (int i = 0; i <= lattice; ++i)
+        for (int j = 0; i + j <= lattice; ++j) {
+          const std::array<double, 3> fixed = {i / double(lattice), j / double(lattice),
+                                               (lattice - i - j) / double(lattice)};
+          productpoint p{one, one, 0};
+          (side == 0 ? p.beta : p.alpha) = fixed;
+          starts.push_back(bestside(s, s, z0, p, side));
+        }
+    std::vector<productpoint> ends;
+    for (const productpoint& from : starts) {
+      const productpoint p = climbproduct(s, z0, from, sampletol);
+      if (!(p.f > -INFINITY)) continue;
+      const auto same = std::find_if(ends.begin(), ends.end(), [&](const productpoint& q) {
+        double far = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+          far = std::max({far, std::fabs(p.alpha[k] - q.alpha[k]), std::fabs(p.beta[k] - q.beta[k])});
+        return far < 1e-3;
+      });
+      if (same == ends.end())
+        ends.push_back(p);
+      else if (p.f > same->f)
+        *same = p;
+    }
+    std::stable_sort(ends.begin(), ends.end(), [](const auto& x, const auto& y) { return x.f > y.f; });
+    if (ends.size() > climbs) ends.resize(climbs);
+    // The ends climb first on a sample three times as large, where their
+    // steps across the first sample's noise cost a third, then on every
+    // pair.
+    if (step >= 6) {
+      const evidence middle = every(e, step / 3);
+      for (productpoint& p : ends) p = climbproduct(middle, z0, p, sampletol);
+    }
+    for (const productpoint& from : ends) {
+      const productpoint p = climbproduct(e, z0, from);
+      if (p.f > best.f) best = p;
+    }
+  } else {
+  for (productpoint& p : starts) p.f = ln10 * studylod(e, productz(p, z0));
   std::vector<double> high(climbs, -INFINITY);
   const auto rank = [&](double f) {
     for (std::size_t k = 0; k < climbs; ++k)
@@ -399,11 +447,10 @@ std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune, s
   // Climbed from the highest few alone (climbs, above).
   starts.insert(starts.end(), grid.begin(), grid.end());
   std::stable_sort(starts.begin(), starts.end(), [](const auto& x, const auto& y) { return x.f > y.f; });
-  productpoint best;
-  best.f = -INFINITY;
   for (std::size_t k = 0; k < climbs && k < starts.size(); ++k) {
     const productpoint p = climbproduct(e, z0, starts[k]);
     if (p.f > best.f) best = p;
+  }
   }
   // Where nothing rises above the null by more than the fits resolve, the
   // null is the product's point: a flat surface has no other to tell.

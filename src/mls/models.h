@@ -69,7 +69,7 @@ struct model {
 // about `sample` of them, the fits on all then started from its ends (0:
 // on all the pairs from the first step), with the same maxima.
 std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune = true,
-                          std::size_t sample = 10000);
+                          std::size_t sample = 5000);
 
 // The margins of z: of gene 1 (z_i0 + z_i1 + z_i2) and of gene 2.
 std::array<double, 3> margin1(const classtable& z);

@@ -1,4 +1,5 @@
 #include "mls/models.h"
+#include "mls/product.h"
 
 #include <gtest/gtest.h>
 
@@ -401,6 +402,61 @@ TEST(mls, a_pair_of_weight_0_changes_nothing) {
   for (std::size_t i = 0; i < a.size(); ++i) {
     EXPECT_NEAR(a[i].lod, b[i].lod, 1e-9) << order[i];
     for (int c = 0; c < classes; ++c) EXPECT_NEAR(a[i].z[c], b[i].z[c], 1e-6) << order[i] << " " << c;
+  }
+}
+
+}  // namespace
+}  // namespace sibexpand::mls
+
+namespace sibexpand::mls {
+namespace {
+
+// Flat tables: many pairs whose likelihoods carry no sharing signal, so
+// that the product model's surface is nearly level and its climbs long.
+evidence flattable(int seed, int pairs, const classtable& z0, double thm, double thf) {
+  std::mt19937 rng(static_cast<unsigned>(seed));
+  std::uniform_real_distribution<double> u01(0, 1);
+  evidence e;
+  for (int p = 0; p < pairs; ++p) {
+    std::array<double, 16> ln;
+    const double base = -20 - 10 * u01(rng);
+    for (int k = 1; k <= 16; ++k) ln[k - 1] = base + std::log(configprior(k, thm, thf)) + 0.5 * u01(rng);
+    EXPECT_TRUE(addpair(e, ln.data(), z0, 1.0));
+  }
+  return e;
+}
+
+double productbrute(const evidence& e, const classtable& z0) {
+  return brute({3, 3}, 16, [&](const auto& x) {
+    classtable r{};
+    double s = 0;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) s += r[3 * i + j] = x[0][i] * x[1][j] * z0[3 * i + j];
+    for (double& v : r) v /= s;
+    return studylod(e, r);
+  }, [](const auto&) { return true; });
+}
+
+// One climb from the null on a flat table goes all the way up its hill
+// (the brute force's maximum on these tables): its shifted Newton steps,
+// short where the surface is not concave, must not end it early.
+TEST(mls, a_climb_on_a_flat_table_reaches_its_maximum) {
+  const classtable z0 = prior(0.1, 0.15);
+  for (int seed : {500, 501, 504}) {
+    const evidence e = flattable(seed, 1000, z0, 0.1, 0.15);
+    const productpoint p = climbproduct(e, z0, {{1.0 / 3, 1.0 / 3, 1.0 / 3}, {1.0 / 3, 1.0 / 3, 1.0 / 3}, 0});
+    EXPECT_NEAR(p.f / std::log(10.0), productbrute(e, z0), 1e-6) << "seed " << seed;
+  }
+}
+
+// A study fitted on a sample climbs every start there: on flat tables,
+// where the best starts are not always on the highest hill, the product
+// model reaches the brute force's maximum.
+TEST(mls, the_sampled_product_search_reaches_the_maximum) {
+  const classtable z0 = prior(0.1, 0.15);
+  for (int seed : {500, 502, 503}) {
+    const evidence e = flattable(seed, 3000, z0, 0.1, 0.15);
+    EXPECT_GE(fitall(e, z0, true, 300)[2].lod, productbrute(e, z0) - 1e-6) << "seed " << seed;
   }
 }
 

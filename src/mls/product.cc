@@ -300,8 +300,12 @@ productpoint climbproduct(const evidence& e, const classtable& z0, productpoint 
   vec6 g;
   mat6 h;
   double f = derivatives(e, z0, v, &g, &h);
-  for (int k = 0; k < 60 && f == minusinf; ++k) {
-    for (int i = 0; i < 6; ++i) v[i] = 0.5 * (v[i] + centre[i]);
+  // A start where some pair's likelihood vanishes (a class at 0 that the
+  // pair needs) takes in the centre, a thousandth of it first: the climb
+  // then begins near the start, not half way to the centre.
+  const vec6 from = v;
+  for (double mix = 1e-3; f == minusinf && mix < 2; mix *= 4) {
+    for (int i = 0; i < 6; ++i) v[i] = mix < 1 ? (1 - mix) * from[i] + mix * centre[i] : centre[i];
     f = derivatives(e, z0, v, &g, &h);
   }
   for (int iter = 0; iter < 100 && f > minusinf; ++iter) {
