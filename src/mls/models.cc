@@ -400,11 +400,11 @@ std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune, s
     for (const productpoint& from : starts) {
       const productpoint p = climbproduct(s, z0, from, sampletol);
       if (!(p.f > -INFINITY)) continue;
-      const auto same = std::find_if(ends.begin(), ends.end(), [&](const productpoint& q) {
-        double far = 0;
+      const auto same = std::find_if(ends.begin(), ends.end(), [&](const productpoint& end) {
+        double apart = 0;
         for (std::size_t k = 0; k < 3; ++k)
-          far = std::max({far, std::fabs(p.alpha[k] - q.alpha[k]), std::fabs(p.beta[k] - q.beta[k])});
-        return far < 1e-3;
+          apart = std::max({apart, std::fabs(p.alpha[k] - end.alpha[k]), std::fabs(p.beta[k] - end.beta[k])});
+        return apart < 1e-3;
       });
       if (same == ends.end())
         ends.push_back(p);
