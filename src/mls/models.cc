@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <utility>
 
 #include "mls/lnsum.h"
@@ -99,20 +98,6 @@ margins fittriangle(std::vector<double>& t, const evidence& e,
   return m;
 }
 
-// A start for a fit on every pair from a fit on the sample: its point
-// with a thousandth of the centre of the free coordinates, so that a
-// coordinate at 0 on the sample, which the study may hold a little above
-// 0 (a best side's fit often does), starts a little above it rather than
-// where some pair's likelihood vanishes (from which the search moves half
-// way to the centre).
-point inward(const point& u, const std::array<bool, most>& free) {
-  int n = 0;
-  for (bool f : free) n += f;
-  point v{};
-  for (std::size_t k = 0; k < most; ++k) v[k] = free[k] ? 0.999 * u[k] + 0.001 / n : 0;
-  return v;
-}
-
 // Every k-th pair of e, from the first.
 evidence every(const evidence& e, std::size_t k) {
   evidence s;
@@ -133,11 +118,8 @@ evidence every(const evidence& e, std::size_t k) {
 // coordinates, scaled to sum 1) mixed with a tenth of their centre, or
 // the centre where guess is 0 there. +inf where some pair's sum at u0 is
 // not above 0.
-// rowof(p, row) puts pair p's three entries in row[0..2]; `mix` is the
-// share of the centre in u0.
-template <class Rows>
-double tangentbound(const Rows& rowof, const evidence& e, const std::array<bool, most>& free,
-                    const std::array<double, 3>& guess, double mix = 0.1) {
+double tangentbound(const double* a, const evidence& e, const std::array<bool, most>& free,
+                    const std::array<double, 3>& guess) {
   int n = 0;
   for (std::size_t k = 0; k < 3; ++k) n += free[k];
   if (n == 0) return INFINITY;
@@ -146,14 +128,13 @@ double tangentbound(const Rows& rowof, const evidence& e, const std::array<bool,
   double gt = 0;
   for (std::size_t k = 0; k < 3; ++k) gt += free[k] ? guess[k] : 0;
   if (gt > 0)
-    for (std::size_t k = 0; k < 3; ++k) u[k] = mix * u[k] + (1 - mix) * (free[k] ? guess[k] / gt : 0);
+    for (std::size_t k = 0; k < 3; ++k) u[k] = 0.1 * u[k] + 0.9 * (free[k] ? guess[k] / gt : 0);
   lnsum sum;
   double weight = 0, g[3] = {0, 0, 0};
   for (std::size_t p = 0; p < e.pairs(); ++p) {
     const double w = e.w[p];
     if (w == 0) continue;
-    double row[3];
-    rowof(p, row);
+    const double* row = a + 3 * p;
     const double s = u[0] * row[0] + u[1] * row[1] + u[2] * row[2];
     if (!(s > 0)) return INFINITY;
     sum.add(w, s);
@@ -174,68 +155,43 @@ double tangentbound(const Rows& rowof, const evidence& e, const std::array<bool,
 // alpha_i = u_i / r_i; likewise with alpha fixed.
 // Where even the tangent plane at the search's start stays below `floor`,
 // the fit cannot reach it: it is not made, and f is -inf.
-productpoint bestside(const evidence& e, const evidence& sample, const classtable& z0, productpoint p,
-                      int side, double floor = -INFINITY, const std::array<double, 3>& guess = {}) {
+productpoint bestside(const evidence& e, const classtable& z0, productpoint p, int side,
+                      double floor = -INFINITY, const std::array<double, 3>& guess = {}) {
   const std::array<double, 3>& other = side == 0 ? p.beta : p.alpha;
   std::array<double, 3> r{};
-  const auto at = [&](int g, int o) { return static_cast<std::size_t>(side == 0 ? 3 * g + o : 3 * o + g); };
+  const auto at = [&](int g, int o) { return side == 0 ? 3 * g + o : 3 * o + g; };
   for (int g = 0; g < 3; ++g)
     for (int o = 0; o < 3; ++o) r[static_cast<std::size_t>(g)] += other[static_cast<std::size_t>(o)] * z0[at(g, o)];
-  // The coefficients of pair k's row: c[3g + o] x_k,at(g,o), summed over o.
-  std::array<double, 9> c{};
-  for (int g = 0; g < 3; ++g)
-    for (int o = 0; o < 3; ++o)
-      if (r[static_cast<std::size_t>(g)] > 0)
-        c[at(g, o)] = other[static_cast<std::size_t>(o)] * z0[at(g, o)] / r[static_cast<std::size_t>(g)];
-  const auto rowsof = [&](const evidence& of) {
-    return [&of, &c, side](std::size_t k, double* row) {
-      const double* x = &of.x[9 * k];
-      if (side == 0)
-        for (int g = 0; g < 3; ++g) row[g] = c[3 * g] * x[3 * g] + c[3 * g + 1] * x[3 * g + 1] + c[3 * g + 2] * x[3 * g + 2];
-      else
-        for (int g = 0; g < 3; ++g) row[g] = c[g] * x[g] + c[3 + g] * x[3 + g] + c[6 + g] * x[6 + g];
-    };
-  };
-  const auto table = [&](const evidence& of) {
-    std::unique_ptr<double[]> rows(new double[3 * of.pairs()]);  // each row written whole
-    const auto rowof = rowsof(of);
-    for (std::size_t k = 0; k < of.pairs(); ++k) rowof(k, rows.get() + 3 * k);
-    return rows;
-  };
+  std::vector<double> rows(3 * e.pairs());
+  for (std::size_t k = 0; k < e.pairs(); ++k)
+    for (int g = 0; g < 3; ++g) {
+      if (!(r[static_cast<std::size_t>(g)] > 0)) continue;
+      double v = 0;
+      for (int o = 0; o < 3; ++o)
+        v += other[static_cast<std::size_t>(o)] * z0[at(g, o)] * e.x[9 * k + static_cast<std::size_t>(at(g, o))];
+      rows[3 * k + static_cast<std::size_t>(g)] = v / r[static_cast<std::size_t>(g)];
+    }
   std::array<bool, most> free{};
   point start{};
   for (std::size_t g = 0; g < 3; ++g) {
     free[g] = r[g] > 0;
     start[g] = 1.0 / 3;
   }
-  std::array<double, 3>& mine = side == 0 ? p.alpha : p.beta;
-  const auto take = [&](const point& u) {
-    double t = 0;
-    for (std::size_t g = 0; g < 3; ++g) t += mine[g] = r[g] > 0 ? u[g] / r[g] : 0;
-    for (double& v : mine) v /= t;
-  };
-  if (&sample != &e) {
-    // The sample's maximum lies near the study's: the tangent there is
-    // close above it, and the fit starts there.
-    start = inward(maxsimplex(table(sample).get(), 3, sample.w.data(), sample.pairs(), free, start).u, free);
-    if (floor > -INFINITY && tangentbound(rowsof(e), e, free, first3(start), 0) < floor) {
-      p.f = -INFINITY;
-      return p;
-    }
-  } else {
-    // The tangent near the best margin of the one-gene fit, carried to
-    // this problem's coordinates (u_g = alpha_g r_g), lies closest where
-    // the other gene adds little; at the centre, elsewhere.
-    std::array<double, 3> near{};
-    for (std::size_t g = 0; g < 3; ++g) near[g] = guess[g] * r[g];
-    if (floor > -INFINITY && (tangentbound(rowsof(e), e, free, near) < floor ||
-                              tangentbound(rowsof(e), e, free, {0, 0, 0}) < floor)) {
-      p.f = -INFINITY;
-      return p;
-    }
+  // The tangent near the best margin of the one-gene fit, carried to this
+  // problem's coordinates (u_g = alpha_g r_g), lies closest where the
+  // other gene adds little; at the centre, elsewhere.
+  std::array<double, 3> near{};
+  for (std::size_t g = 0; g < 3; ++g) near[g] = guess[g] * r[g];
+  if (floor > -INFINITY && (tangentbound(rows.data(), e, free, near) < floor ||
+                            tangentbound(rows.data(), e, free, {0, 0, 0}) < floor)) {
+    p.f = -INFINITY;
+    return p;
   }
-  const simplexresult s = maxsimplex(table(e).get(), 3, e.w.data(), e.pairs(), free, start);
-  take(s.u);
+  const simplexresult s = maxsimplex(rows.data(), 3, e.w.data(), e.pairs(), free, start);
+  std::array<double, 3>& mine = side == 0 ? p.alpha : p.beta;
+  double t = 0;
+  for (std::size_t g = 0; g < 3; ++g) t += mine[g] = r[g] > 0 ? s.u[g] / r[g] : 0;
+  for (double& v : mine) v /= t;
   p.f = s.f;
   return p;
 }
@@ -373,20 +329,19 @@ std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune, s
     }
   std::vector<productpoint> starts = {{one, one, 0}, {a1, one, 0}, {one, b2, 0}, {a1, b2, 0},
                                       {shape(ga), shape(gb), 0}};
-  // One side on the points of a lattice of its simplex (step 1/3: the
-  // corners, the edges and the centre), the other at its best for it.
-  // Only the highest few are climbed (below), so a grid point whose fit
-  // cannot reach the lowest of those so far is not fitted (where
-  // `prune`): the same starts are climbed either way.
+  // The grid: one side on the points of a lattice of its simplex (step
+  // 1/3: the corners, the edges and the centre), the other at its best
+  // for it.
   productpoint best;
   best.f = -INFINITY;
   const std::size_t climbs = std::max(
       productclimbs, static_cast<std::size_t>(climbwork / static_cast<double>(std::max<std::size_t>(e.pairs(), 1))));
   if (step > 1) {
     // A study of many pairs climbs every start on the sample, where a climb
-    // costs a tenth, and the highest few of the distinct ends on every
-    // pair: a search of its many starts that a climb of each on every pair
-    // would make about as well, at several times the cost.
+    // costs a small part of one on every pair, and the highest few of the
+    // distinct ends on every pair: a search of all its starts that a climb
+    // of each on every pair would make about as well, at several times the
+    // cost.
     for (int side = 0; side < 2; ++side)
       for (int i = 0; i <= lattice; ++i)
         for (int j = 0; i + j <= lattice; ++j) {
@@ -394,7 +349,7 @@ std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune, s
                                                (lattice - i - j) / double(lattice)};
           productpoint p{one, one, 0};
           (side == 0 ? p.beta : p.alpha) = fixed;
-          starts.push_back(bestside(s, s, z0, p, side));
+          starts.push_back(bestside(s, z0, p, side));
         }
     std::vector<productpoint> ends;
     for (const productpoint& from : starts) {
@@ -425,32 +380,35 @@ std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune, s
       if (p.f > best.f) best = p;
     }
   } else {
-  for (productpoint& p : starts) p.f = ln10 * studylod(e, productz(p, z0));
-  std::vector<double> high(climbs, -INFINITY);
-  const auto rank = [&](double f) {
-    for (std::size_t k = 0; k < climbs; ++k)
-      if (f > high[k]) std::swap(f, high[k]);
-  };
-  for (const productpoint& p : starts) rank(p.f);
-  std::vector<productpoint> grid;
-  for (int side = 0; side < 2; ++side)
-    for (int i = 0; i <= lattice; ++i)
-      for (int j = 0; i + j <= lattice; ++j) {
-        const std::array<double, 3> fixed = {i / double(lattice), j / double(lattice),
-                                             (lattice - i - j) / double(lattice)};
-        productpoint p{one, one, 0};
-        (side == 0 ? p.beta : p.alpha) = fixed;
-        grid.push_back(bestside(e, s, z0, p, side, prune ? high[climbs - 1] : -INFINITY,
-                                side == 0 ? a1 : b2));
-        rank(grid.back().f);
-      }
-  // Climbed from the highest few alone (climbs, above).
-  starts.insert(starts.end(), grid.begin(), grid.end());
-  std::stable_sort(starts.begin(), starts.end(), [](const auto& x, const auto& y) { return x.f > y.f; });
-  for (std::size_t k = 0; k < climbs && k < starts.size(); ++k) {
-    const productpoint p = climbproduct(e, z0, starts[k]);
-    if (p.f > best.f) best = p;
-  }
+    // Only the highest few starts are climbed, so a grid point whose fit
+    // cannot reach the lowest of those so far is not fitted (where
+    // `prune`): the same starts are climbed either way.
+    for (productpoint& p : starts) p.f = ln10 * studylod(e, productz(p, z0));
+    std::vector<double> high(climbs, -INFINITY);
+    const auto rank = [&](double f) {
+      for (std::size_t k = 0; k < climbs; ++k)
+        if (f > high[k]) std::swap(f, high[k]);
+    };
+    for (const productpoint& p : starts) rank(p.f);
+    std::vector<productpoint> grid;
+    for (int side = 0; side < 2; ++side)
+      for (int i = 0; i <= lattice; ++i)
+        for (int j = 0; i + j <= lattice; ++j) {
+          const std::array<double, 3> fixed = {i / double(lattice), j / double(lattice),
+                                               (lattice - i - j) / double(lattice)};
+          productpoint p{one, one, 0};
+          (side == 0 ? p.beta : p.alpha) = fixed;
+          grid.push_back(bestside(e, z0, p, side, prune ? high[climbs - 1] : -INFINITY,
+                                  side == 0 ? a1 : b2));
+          rank(grid.back().f);
+        }
+    // Climbed from the highest few alone (climbs, above).
+    starts.insert(starts.end(), grid.begin(), grid.end());
+    std::stable_sort(starts.begin(), starts.end(), [](const auto& x, const auto& y) { return x.f > y.f; });
+    for (std::size_t k = 0; k < climbs && k < starts.size(); ++k) {
+      const productpoint p = climbproduct(e, z0, starts[k]);
+      if (p.f > best.f) best = p;
+    }
   }
   // Where nothing rises above the null by more than the fits resolve, the
   // null is the product's point: a flat surface has no other to tell.
