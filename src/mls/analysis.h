@@ -4,12 +4,11 @@
 
 #include <string>
 
+#include "mls/weights.h"
 #include "run/stream/files.h"
 #include "run/stream/textstream.h"
 
 namespace sibexpand::mls {
-
-enum class weighting { all, sibship };
 
 // Reads DIR/runs.tsv, every run's datafile.dat (one map), the first run's
 // outfile.dat (its thetas), DIR/pairs.tsv and DIR/likelihoods.tsv; fits

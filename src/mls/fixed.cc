@@ -16,6 +16,11 @@ char* plainfixed(char* p, double v, int decimals) {
   return r.ptr;
 }
 
+std::string fixed(double v, int decimals) {
+  char b[fixedroom];
+  return std::string(b, plainfixed(b, v, decimals));
+}
+
 char* putmillionths(char* p, long long n) {
   unsigned long long u = static_cast<unsigned long long>(n);
   if (n < 0) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 namespace sibexpand::mls {
 
@@ -18,6 +19,9 @@ inline constexpr std::size_t fixedroom = 320;
 // fixedroom bytes, through std::to_chars; returns the end. "inf", "-inf"
 // and "nan" as to_chars writes them.
 char* plainfixed(char* p, double v, int decimals);
+
+// As plainfixed, into a string.
+std::string fixed(double v, int decimals);
 
 // Writes the whole number n of millionths as a number of 6 decimals at p
 // (room for 22 bytes); returns the end. 0 is 0.000000.

@@ -10,6 +10,9 @@
 
 namespace sibexpand::mls {
 
+// Which weights a study takes: 1 each (all), or by sibship.
+enum class weighting { all, sibship };
+
 struct sibpair {
   int32_t pedigree, first, second;
 };
