@@ -331,7 +331,17 @@ std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune, s
                                       {shape(ga), shape(gb), 0}};
   // The grid: one side on the points of a lattice of its simplex (step
   // 1/3: the corners, the edges and the centre), the other at its best
-  // for it.
+  // for it (bestside, on the pairs a search takes).
+  const auto eachgridpoint = [&](const auto& use) {
+    for (int side = 0; side < 2; ++side)
+      for (int i = 0; i <= lattice; ++i)
+        for (int j = 0; i + j <= lattice; ++j) {
+          productpoint p{one, one, 0};
+          (side == 0 ? p.beta : p.alpha) = {i / double(lattice), j / double(lattice),
+                                            (lattice - i - j) / double(lattice)};
+          use(p, side);
+        }
+  };
   productpoint best;
   best.f = -INFINITY;
   const std::size_t climbs = std::max(
@@ -342,15 +352,7 @@ std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune, s
     // distinct ends on every pair: a search of all its starts that a climb
     // of each on every pair would make about as well, at several times the
     // cost.
-    for (int side = 0; side < 2; ++side)
-      for (int i = 0; i <= lattice; ++i)
-        for (int j = 0; i + j <= lattice; ++j) {
-          const std::array<double, 3> fixed = {i / double(lattice), j / double(lattice),
-                                               (lattice - i - j) / double(lattice)};
-          productpoint p{one, one, 0};
-          (side == 0 ? p.beta : p.alpha) = fixed;
-          starts.push_back(bestside(s, z0, p, side));
-        }
+    eachgridpoint([&](const productpoint& p, int side) { starts.push_back(bestside(s, z0, p, side)); });
     std::vector<productpoint> ends;
     for (const productpoint& from : starts) {
       const productpoint p = climbproduct(s, z0, from, sampletol);
@@ -391,17 +393,10 @@ std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune, s
     };
     for (const productpoint& p : starts) rank(p.f);
     std::vector<productpoint> grid;
-    for (int side = 0; side < 2; ++side)
-      for (int i = 0; i <= lattice; ++i)
-        for (int j = 0; i + j <= lattice; ++j) {
-          const std::array<double, 3> fixed = {i / double(lattice), j / double(lattice),
-                                               (lattice - i - j) / double(lattice)};
-          productpoint p{one, one, 0};
-          (side == 0 ? p.beta : p.alpha) = fixed;
-          grid.push_back(bestside(e, z0, p, side, prune ? high[climbs - 1] : -INFINITY,
-                                  side == 0 ? a1 : b2));
-          rank(grid.back().f);
-        }
+    eachgridpoint([&](const productpoint& p, int side) {
+      grid.push_back(bestside(e, z0, p, side, prune ? high[climbs - 1] : -INFINITY, side == 0 ? a1 : b2));
+      rank(grid.back().f);
+    });
     // Climbed from the highest few alone (climbs, above).
     starts.insert(starts.end(), grid.begin(), grid.end());
     std::stable_sort(starts.begin(), starts.end(), [](const auto& x, const auto& y) { return x.f > y.f; });

@@ -327,11 +327,6 @@ TEST(mls, skipped_starts_change_nothing) {
   }
 }
 
-}  // namespace
-}  // namespace sibexpand::mls
-
-namespace sibexpand::mls {
-namespace {
 
 // A study fitted first on a sample of its pairs reaches the maxima of one
 // fitted on all of them from the start: the concave models within their
@@ -371,11 +366,6 @@ TEST(mls, sampled_fits_reach_the_same_maxima) {
   }
 }
 
-}  // namespace
-}  // namespace sibexpand::mls
-
-namespace sibexpand::mls {
-namespace {
 
 // A pair of weight 0 counts for nothing, even where its likelihood
 // vanishes at the fits' points (all of it in class (0,0), which the fits
@@ -405,11 +395,6 @@ TEST(mls, a_pair_of_weight_0_changes_nothing) {
   }
 }
 
-}  // namespace
-}  // namespace sibexpand::mls
-
-namespace sibexpand::mls {
-namespace {
 
 // Flat tables: many pairs whose likelihoods carry no sharing signal, so
 // that the product model's surface is nearly level and its climbs long.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "mls/bracket.h"
 #include "mls/lnsum.h"
 
 namespace sibexpand::mls {
@@ -214,25 +215,10 @@ double linemax(const line& l, double tmax) {
   double c;
   double hi = tmax, shi = l.slope(hi, &c);
   if (shi >= 0) return hi;
-  double ct, st = l.slope(0, &ct), t = 0, lo = 0, slo = st;
-  const double slope0 = st;
-  if (!(slope0 > 0)) return 0;
-  for (int it = 0; it < 60; ++it) {
-    double next = ct < 0 ? t - st / ct : 0.5 * (lo + hi);
-    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-    t = next;
-    st = l.slope(t, &ct);
-    if (st >= 0) {
-      lo = t, slo = st;
-    } else {
-      hi = t, shi = st;
-    }
-    // Close enough once a step up is found: what is left to gain is below
-    // slo (hi - lo).
-    if (lo > 0 && slo * (hi - lo) < 1e-2 * slope0 * tmax) break;
-    if (hi - lo < 1e-16 * tmax) break;
-  }
-  return lo;
+  double ct;
+  const double st = l.slope(0, &ct);
+  if (!(st > 0)) return 0;
+  return bracketroot([&](double t, double* curve) { return l.slope(t, curve); }, hi, st, ct, st, st, tmax);
 }
 
 // Solves m y = b in place (size d <= 8) by elimination with partial

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "mls/bracket.h"
 #include "mls/lnsum.h"
 
 namespace sibexpand::mls {
@@ -131,18 +132,19 @@ bool solve(std::array<std::array<double, D>, D>& m, std::array<double, D>& b, st
 // root of phi' by Newton steps from 0 kept inside its bracket (halving it
 // where a step leaves it). phi'(t) = sum_p w_p ds_p / (s_p + t ds_p), ds_p = a_p .
 // d, and phi'' likewise; no logarithm is taken. The pass that finds ds
-// also takes phi' and phi'' at 0 and at tmax, which most searches need.
+// also takes phi' and phi'' at 0 and phi' at tmax, which most searches
+// need.
 double linemax(const double* a, std::size_t n, const double* w, std::size_t pairs, const double* s,
                const point& d, double tmax, double slope0, double* ds) {
-  // The step where the first pair's likelihood would vanishes bounds the
+  // The step where the first pair's likelihood would vanish bounds the
   // search: phi' is finite below it.
   double edge = tmax;
-  double at0 = 0, curve0 = 0, atmax = 0, curvemax = 0;
+  double at0 = 0, curve0 = 0, atmax = 0;
   std::size_t p = 0;
 #ifndef SIBEXPAND_PLAIN
   // Two pairs at a time, as the derivatives are taken.
   using two = double __attribute__((vector_size(16)));
-  two a0 = {0, 0}, c0 = {0, 0}, am = {0, 0}, cm = {0, 0};
+  two a0 = {0, 0}, c0 = {0, 0}, am = {0, 0};
   for (; p + 1 < pairs; p += 2) {
     const double* row0 = a + p * n;
     const double* row1 = row0 + n;
@@ -162,12 +164,10 @@ double linemax(const double* a, std::size_t n, const double* w, std::size_t pair
     a0 += wv * r0;
     c0 -= wv * r0 * r0;
     am += wv * rmax;
-    cm -= wv * rmax * rmax;
   }
   at0 = a0[0] + a0[1];
   curve0 = c0[0] + c0[1];
   atmax = am[0] + am[1];
-  curvemax = cm[0] + cm[1];
 #endif
   for (; p < pairs; ++p) {
     const double* row = a + p * n;
@@ -180,7 +180,6 @@ double linemax(const double* a, std::size_t n, const double* w, std::size_t pair
     at0 += w[p] * r0;
     curve0 -= w[p] * r0 * r0;
     atmax += w[p] * rmax;
-    curvemax -= w[p] * rmax * rmax;
   }
   const auto slope = [&](double t, double* curve) {
     double d1 = 0, d2 = 0;
@@ -208,26 +207,9 @@ double linemax(const double* a, std::size_t n, const double* w, std::size_t pair
     return d1;
   };
   double c;
-  double hi = edge < tmax ? edge * (1 - 1e-9) : tmax, shi = edge < tmax ? slope(hi, &c) : atmax;
+  const double hi = edge < tmax ? edge * (1 - 1e-9) : tmax, shi = edge < tmax ? slope(hi, &c) : atmax;
   if (shi >= 0 || !(hi > 0)) return hi;
-  double lo = 0, slo = slope0, t = 0, st = at0, ct = curve0;
-  for (int it = 0; it < 60; ++it) {
-    double next = ct < 0 ? t - st / ct : 0.5 * (lo + hi);
-    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-    t = next;
-    st = slope(t, &ct);
-    if (st >= 0) {
-      lo = t, slo = st;
-    } else {
-      hi = t, shi = st;
-    }
-    // Close enough once a step up is found: what is left to gain is below
-    // slo (hi - lo).
-    if (lo > 0 && slo * (hi - lo) < 1e-2 * slope0 * tmax) break;
-    if (hi - lo < 1e-16 * tmax) break;
-  }
-  (void)curvemax;
-  return lo;
+  return bracketroot(slope, hi, at0, curve0, slope0, slope0, tmax);
 }
 
 }  // namespace
