@@ -270,6 +270,18 @@ TEST(mls, brute_force_on_random_tables) {
   }
 }
 
+// The product model's maximum by brute force.
+double productbrute(const evidence& e, const classtable& z0) {
+  return brute({3, 3}, 16, [&](const auto& x) {
+    classtable r{};
+    double s = 0;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) s += r[3 * i + j] = x[0][i] * x[1][j] * z0[3 * i + j];
+    for (double& v : r) v /= s;
+    return studylod(e, r);
+  }, [](const auto&) { return true; });
+}
+
 // Five pairs whose product surface has a local maximum about 0.04 of LOD
 // below the highest, reached from the best three starts: the fit must
 // find the highest, as the brute force does.
@@ -281,15 +293,30 @@ TEST(mls, product_leaves_a_local_maximum) {
                     0.015632, 0.058537, 0, 0.088728, 0.675082, 0.439099, 0.353054, 5.085660, 1.422501,
                     0.061604, 0.957524, 0, 0.546551, 1.011675, 0.327272, 9.349256, 3.261579, 0.448465},
                    {1, 1, 2.0 / 3, 1, 1}};
-  const double top = brute({3, 3}, 16, [&](const auto& x) {
-    classtable r{};
-    double s = 0;
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) s += r[3 * i + j] = x[0][i] * x[1][j] * z0[3 * i + j];
-    for (double& v : r) v /= s;
-    return studylod(e, r);
-  }, [](const auto&) { return true; });
-  EXPECT_NEAR(fitall(e, z0)[2].lod, top, 1e-6);
+  EXPECT_NEAR(fitall(e, z0)[2].lod, productbrute(e, z0), 1e-6);
+}
+
+// A random table of `pairs` pairs whose likelihoods lean to class c1
+// (lean 1) or to c1 and c2 (lean 2) by up to boost1 and boost2 in ln, or
+// to none (lean 0); a copy in 20 impossible, every fourth pair of weight
+// 1/2.
+evidence leaning(std::mt19937& rng, const classtable& z0, int pairs, int lean, int c1, int c2,
+                 double boost1, double boost2) {
+  std::uniform_real_distribution<double> lnl(-4, 0), u01(0, 1);
+  evidence e;
+  for (int p = 0; p < pairs; ++p) {
+    std::array<double, 16> ln;
+    for (int k = 1; k <= 16; ++k) {
+      const int c = classof(k);
+      const double boost = lean == 0 ? 0 : (c == c1 ? boost1 : lean == 2 && c == c2 ? boost2 : 0);
+      ln[static_cast<std::size_t>(k - 1)] = u01(rng) < 0.05 ? -1e20 : lnl(rng) + boost * u01(rng);
+    }
+    if (!addpair(e, ln.data(), z0, p % 4 == 3 ? 0.5 : 1.0)) {
+      ln.fill(0);
+      EXPECT_TRUE(addpair(e, ln.data(), z0, 1.0));
+    }
+  }
+  return e;
 }
 
 // The product model's starts that cannot be climbed are skipped; the
@@ -298,26 +325,13 @@ TEST(mls, product_leaves_a_local_maximum) {
 // grid's fits fall far below the best starts) and on flat ones.
 TEST(mls, skipped_starts_change_nothing) {
   std::mt19937 rng(34);
-  std::uniform_real_distribution<double> lnl(-4, 0), u01(0, 1);
   const double maps[][2] = {{0.5, 0.5}, {0.1, 0.2}, {0.3, 0.05}, {0, 0}};
   for (int t = 0; t < 48; ++t) {
     const classtable z0 = prior(maps[t % 4][0], maps[t % 4][1]);
     const int lean = t % 3;  // 0 flat; 1 one class; 2 two classes
     const int c1 = static_cast<int>(rng() % 9), c2 = static_cast<int>(rng() % 9);
-    evidence e;
     const int pairs = 20 + static_cast<int>(rng() % 300);
-    for (int p = 0; p < pairs; ++p) {
-      std::array<double, 16> ln;
-      for (int k = 1; k <= 16; ++k) {
-        const int c = classof(k);
-        const double boost = lean == 0 ? 0 : (c == c1 ? 3 : lean == 2 && c == c2 ? 2 : 0);
-        ln[static_cast<std::size_t>(k - 1)] = u01(rng) < 0.05 ? -1e20 : lnl(rng) + boost * u01(rng);
-      }
-      if (!addpair(e, ln.data(), z0, p % 4 == 3 ? 0.5 : 1.0)) {
-        ln.fill(0);
-        ASSERT_TRUE(addpair(e, ln.data(), z0, 1.0));
-      }
-    }
+    const evidence e = leaning(rng, z0, pairs, lean, c1, c2, 3, 2);
     const std::vector<model> fast = fitall(e, z0, true), plain = fitall(e, z0, false);
     ASSERT_EQ(fast.size(), plain.size());
     for (std::size_t i = 0; i < fast.size(); ++i) {
@@ -334,25 +348,12 @@ TEST(mls, skipped_starts_change_nothing) {
 // a class or two and on flat ones, with weights other than 1 among them.
 TEST(mls, sampled_fits_reach_the_same_maxima) {
   std::mt19937 rng(341);
-  std::uniform_real_distribution<double> lnl(-4, 0), u01(0, 1);
   const double maps[][2] = {{0.5, 0.5}, {0.1, 0.2}, {0.3, 0.05}, {0, 0}};
   for (int t = 0; t < 8; ++t) {
     const classtable z0 = prior(maps[t % 4][0], maps[t % 4][1]);
     const int lean = t % 3;
     const int c1 = static_cast<int>(rng() % 9), c2 = static_cast<int>(rng() % 9);
-    evidence e;
-    for (int p = 0; p < 3000; ++p) {
-      std::array<double, 16> ln;
-      for (int k = 1; k <= 16; ++k) {
-        const int c = classof(k);
-        const double boost = lean == 0 ? 0 : (c == c1 ? 1.5 : lean == 2 && c == c2 ? 1 : 0);
-        ln[static_cast<std::size_t>(k - 1)] = u01(rng) < 0.05 ? -1e20 : lnl(rng) + boost * u01(rng);
-      }
-      if (!addpair(e, ln.data(), z0, p % 4 == 3 ? 0.5 : 1.0)) {
-        ln.fill(0);
-        ASSERT_TRUE(addpair(e, ln.data(), z0, 1.0));
-      }
-    }
+    const evidence e = leaning(rng, z0, 3000, lean, c1, c2, 1.5, 1);
     const std::vector<model> sampled = fitall(e, z0, true, 400), plain = fitall(e, z0, true, 0);
     for (std::size_t i = 0; i < plain.size(); ++i) {
       const std::string at = "table " + std::to_string(t) + " " + order[i];
@@ -409,17 +410,6 @@ evidence flattable(int seed, int pairs, const classtable& z0, double thm, double
     EXPECT_TRUE(addpair(e, ln.data(), z0, 1.0));
   }
   return e;
-}
-
-double productbrute(const evidence& e, const classtable& z0) {
-  return brute({3, 3}, 16, [&](const auto& x) {
-    classtable r{};
-    double s = 0;
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) s += r[3 * i + j] = x[0][i] * x[1][j] * z0[3 * i + j];
-    for (double& v : r) v /= s;
-    return studylod(e, r);
-  }, [](const auto&) { return true; });
 }
 
 // One climb from the null on a flat table goes all the way up its hill
