@@ -336,9 +336,10 @@ std::vector<model> fitall(const evidence& e, const classtable& z0, bool prune, s
     for (int side = 0; side < 2; ++side)
       for (int i = 0; i <= lattice; ++i)
         for (int j = 0; i + j <= lattice; ++j) {
+          const std::array<double, 3> fixed = {i / double(lattice), j / double(lattice),
+                                               (lattice - i - j) / double(lattice)};
           productpoint p{one, one, 0};
-          (side == 0 ? p.beta : p.alpha) = {i / double(lattice), j / double(lattice),
-                                            (lattice - i - j) / double(lattice)};
+          (side == 0 ? p.beta : p.alpha) = fixed;
           use(p, side);
         }
   };
