@@ -42,17 +42,6 @@ bool saysnothing(std::string_view t) {
   return t.find("will exit politely") != std::string_view::npos;
 }
 
-std::vector<std::string_view> lines(std::string_view text) {
-  std::vector<std::string_view> out;
-  while (!text.empty()) {
-    const std::size_t nl = text.find('\n');
-    out.push_back(text.substr(0, nl));
-    if (nl == std::string_view::npos) break;
-    text.remove_prefix(nl + 1);
-  }
-  return out;
-}
-
 // The number that begins s after blanks, or 0.
 int32_t leadingnumber(std::string_view s) {
   s = trim(s);
@@ -85,7 +74,7 @@ std::string tail(filesystem& fs, const std::string& name, bool* found) {
 }  // namespace
 
 std::string lastmessage(std::string_view console) {
-  const std::vector<std::string_view> l = lines(console);
+  const std::vector<std::string_view> l = textlines(console);
   for (std::size_t i = l.size(); i-- > 0;) {
     const std::string_view t = trim(l[i]);
     if (saysnothing(t)) continue;
@@ -100,7 +89,7 @@ std::string lastmessage(std::string_view console) {
 }
 
 int32_t lastcopy(std::string_view console) {
-  const std::vector<std::string_view> l = lines(console);
+  const std::vector<std::string_view> l = textlines(console);
   for (std::size_t i = l.size(); i-- > 0;) {
     const std::string_view t = trim(l[i]);
     if (t.starts_with("Ped. "))

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "locus/datalayout.h"
+#include "run/stream/textstream.h"
 
 namespace sibexpand {
 namespace {
@@ -24,17 +25,6 @@ template <class T>
 bool number(std::string_view f, T* v) {
   const auto [end, err] = std::from_chars(f.data(), f.data() + f.size(), *v);
   return !f.empty() && err == std::errc() && end == f.data() + f.size();
-}
-
-// The lines of a text, without their line ends.
-std::vector<std::string_view> textlines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t nl = text.find('\n', at);
-    lines.push_back(text.substr(at, nl == std::string_view::npos ? text.size() - at : nl - at));
-    at = nl == std::string_view::npos ? text.size() : nl + 1;
-  }
-  return lines;
 }
 
 // A number of 32 bits, with an optional sign.

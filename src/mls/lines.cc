@@ -8,16 +8,6 @@ void refuse(const std::string& where, const std::string& what) {
   throw runfailure("sibexpand: " + where + ": " + what);
 }
 
-std::vector<std::string_view> lines(std::string_view text) {
-  std::vector<std::string_view> out;
-  while (!text.empty()) {
-    const std::size_t nl = text.find('\n');
-    out.push_back(text.substr(0, nl));
-    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
-  }
-  return out;
-}
-
 // One pass over the bytes: the fields are short, and a search per field
 // costs more than they do.
 std::size_t cut(std::string_view line, std::string_view* f, std::size_t most) {

@@ -1,4 +1,4 @@
-// The lines and fields of the text files that --mls reads, and how it
+// The fields and lines of the text files that --mls reads, and how it
 // refuses one.
 #pragma once
 
@@ -13,10 +13,6 @@ namespace sibexpand::mls {
 
 // Ends the run with "sibexpand: WHERE: WHAT".
 [[noreturn]] void refuse(const std::string& where, const std::string& what);
-
-// The lines of text, without their line ends; a last line without one
-// counts.
-std::vector<std::string_view> lines(std::string_view text);
 
 // The tab-separated fields of a line into f (the first `most` of them);
 // returns how many there are.

@@ -24,7 +24,7 @@ struct thetas {
 
 thetas readthetas(filesystem& fs, const std::string& name) {
   const std::string text = readwhole(fs, name);
-  const std::vector<std::string_view> l = lines(text);
+  const std::vector<std::string_view> l = textlines(text);
   thetas t;
   for (std::size_t i = 0; i < l.size() && (t.maleline == 0 || t.femaleline == 0); ++i) {
     std::string_view s = l[i];

@@ -176,7 +176,7 @@ class tablereader {
 
 std::vector<pairrow> readpairs(filesystem& fs, const std::string& name) {
   const std::string text = readwhole(fs, name);
-  const std::vector<std::string_view> l = lines(text);
+  const std::vector<std::string_view> l = textlines(text);
   if (l.empty() || l[0] != pairshead) refuse(name + ":1", "expected the head of the table of pairs");
   std::vector<pairrow> pairs;
   pairs.reserve(l.size() - 1);

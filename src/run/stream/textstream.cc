@@ -242,6 +242,16 @@ std::string readwhole(filesystem& fs, const std::string& file, std::size_t most,
   return text;
 }
 
+std::vector<std::string_view> textlines(std::string_view text) {
+  std::vector<std::string_view> out;
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    out.push_back(text.substr(0, nl));
+    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+  }
+  return out;
+}
+
 void openwrite(outstream& s, const std::string& file) {
   std::string err;
   auto dst = s.files()->openwrite(file, &err);

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/stream/files.h"
 #include "run/stream/scanint.h"
@@ -226,6 +227,10 @@ void openread(instream& s, const std::string& file);
 // be costs no more than `most`).
 std::string readwhole(filesystem& fs, const std::string& file,
                       std::size_t most = std::string::npos, std::string_view toolong = "");
+
+// The lines of a text (a file read whole), without their line ends; a
+// last line without one counts, and an empty text has none.
+std::vector<std::string_view> textlines(std::string_view text);
 // Creates `file`, or empties it, for writing.
 void openwrite(outstream& s, const std::string& file);
 // Opens `file` to be published whole (filesystem::openwhole): the text

@@ -467,5 +467,19 @@ TEST(outstream, knows_when_it_ends_inside_a_line) {
   EXPECT_FALSE(s.midline());
 }
 
+// A text read whole into its lines: the line ends go, an empty line
+// stays, a last line without its end counts, an empty text has none.
+TEST(textlines, splits_at_each_line_end) {
+  const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> cases = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\n", {"a"}},
+      {"\n", {""}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"run\t1\r\nrun\t2\n", {"run\t1\r", "run\t2"}},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(textlines(text), want) << text;
+}
+
 }  // namespace
 }  // namespace sibexpand
