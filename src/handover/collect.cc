@@ -19,6 +19,7 @@
 #include "handover/runplan.h"
 #include "handover/summary.h"
 #include "run/stream/textstream.h"
+#include "run/stream/numberfield.h"
 
 namespace sibexpand::handover {
 namespace {
@@ -53,12 +54,6 @@ struct runrow : plannedrun {
     return bad ? *bad : none;
   }
 };
-
-template <class T>
-bool whole(std::string_view f, T* v) {
-  const auto [end, err] = std::from_chars(f.data(), f.data() + f.size(), *v);
-  return !f.empty() && err == std::errc() && end == f.data() + f.size();
-}
 
 // -?digits, as --split writes the columns of copies.tsv after run; a
 // byte loop, at each of the 7 columns of every row.
@@ -131,7 +126,7 @@ bool cutplain(std::string_view line, std::string_view f[9], int32_t* copy) {
   // take nothing from a file unquoted.
   bool numbers = n == 9;
   for (std::size_t k = 2; k < 9 && numbers; ++k) numbers = integerfield(f[k]);
-  return numbers && whole(f[0], copy);
+  return numbers && wholenumber(f[0], copy);
 }
 
 // The same in one pass over the row's bytes: each byte is a tab, a digit,

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "expand/pedformat.h"
+#include "run/stream/numberfield.h"
 
 namespace sibexpand::handover {
 namespace {
@@ -18,13 +19,6 @@ std::string_view field(const char** p, const char* end) {
   while (q < end && !blank(*q)) ++q;
   *p = q;
   return {first, static_cast<std::size_t>(q - first)};
-}
-
-bool integer(std::string_view f, int32_t* v) {
-  if (f.empty()) return false;
-  const char* b = f.data() + (f[0] == '+');
-  const auto [end, err] = std::from_chars(b, f.data() + f.size(), *v);
-  return err == std::errc() && end == f.data() + f.size();
 }
 
 // How the fields of a line are laid out. `places`: each in its width,
@@ -158,7 +152,7 @@ bool readpedline(std::string_view line, int nmark, pedline* out, std::string* wh
     const char* p = line.data() + at + label.size();
     const char* const last = line.data() + line.size();
     const std::string_view number = field(&p, last);
-    if (!integer(number, &out->pedigree) || !field(&p, last).empty())
+    if (!wholeinteger(number, &out->pedigree) || !field(&p, last).empty())
       return *why = "expected one pedigree number after \"Original ped no.\"", false;
     return true;
   }

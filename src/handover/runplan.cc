@@ -3,16 +3,11 @@
 #include <charconv>
 
 #include "handover/bounds.h"
+#include "run/stream/numberfield.h"
 #include "run/stream/textstream.h"
 
 namespace sibexpand::handover {
 namespace {
-
-template <class T>
-bool whole(std::string_view f, T* v) {
-  const auto [end, err] = std::from_chars(f.data(), f.data() + f.size(), *v);
-  return !f.empty() && err == std::errc() && end == f.data() + f.size();
-}
 
 void putnumber(std::string& out, long v) {
   char b[24];
@@ -94,11 +89,11 @@ runplan readruns(filesystem& fs, const std::string& name) {
       refuse(name + ":" + std::to_string(line),
              "more than " + std::to_string(bounds::copies / 16) +
                  " runs, more than a split of a study within sibexpand's limits makes");
-    if (f.size() != (tasks ? 7u : 6u) || !f[0].starts_with("run") || !whole(f[0].substr(3), &r.number) ||
-        r.number != static_cast<long>(runs.size()) + 1 || !whole(f[1], &r.first) ||
-        !whole(f[2], &r.last) || r.last < r.first || r.last > bounds::copies ||
+    if (f.size() != (tasks ? 7u : 6u) || !f[0].starts_with("run") || !wholenumber(f[0].substr(3), &r.number) ||
+        r.number != static_cast<long>(runs.size()) + 1 || !wholenumber(f[1], &r.first) ||
+        !wholenumber(f[2], &r.last) || r.last < r.first || r.last > bounds::copies ||
         r.first != (runs.empty() ? 1 : runs.back().last + 1) ||
-        (tasks && (!whole(f[6], &r.task) || r.task < 1 || (!runs.empty() && r.task < runs.back().task))))
+        (tasks && (!wholenumber(f[6], &r.task) || r.task < 1 || (!runs.empty() && r.task < runs.back().task))))
       refuse(name + ":" + std::to_string(line),
              "expected run " + std::to_string(runs.size() + 1) +
                  ": its name, first and last copy, pairs, pedigrees and persons" +
@@ -106,9 +101,9 @@ runplan readruns(filesystem& fs, const std::string& name) {
     if (!tasks) r.task = r.number;
     // The counts are the split's own, read as they stand where they are
     // numbers; nothing reads them but what shows them.
-    whole(f[3], &r.pairs);
-    whole(f[4], &r.pedigrees);
-    whole(f[5], &r.persons);
+    wholenumber(f[3], &r.pairs);
+    wholenumber(f[4], &r.pedigrees);
+    wholenumber(f[5], &r.persons);
     r.name = std::string(f[0]);
     runs.push_back(std::move(r));
   }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "locus/datalayout.h"
+#include "run/stream/numberfield.h"
 #include "run/stream/textstream.h"
 
 namespace sibexpand {
@@ -21,20 +22,6 @@ std::vector<std::string_view> fields(std::string_view line) {
   return out;
 }
 
-template <class T>
-bool number(std::string_view f, T* v) {
-  const auto [end, err] = std::from_chars(f.data(), f.data() + f.size(), *v);
-  return !f.empty() && err == std::errc() && end == f.data() + f.size();
-}
-
-// A number of 32 bits, with an optional sign.
-bool integer(std::string_view f, int32_t* v) {
-  if (f.empty()) return false;
-  const char* b = f.data() + (f[0] == '+');
-  const auto [end, err] = std::from_chars(b, f.data() + f.size(), *v);
-  return err == std::errc() && end == f.data() + f.size();
-}
-
 }  // namespace
 
 bool readlocusfile(std::string_view text, locusfile* out, std::string* why) {
@@ -47,7 +34,7 @@ bool readlocusfile(std::string_view text, locusfile* out, std::string* why) {
     v->clear();
     for (std::string_view f : fields(i < l.size() ? l[i] : std::string_view())) {
       int32_t n;
-      if (!integer(f, &n)) return false;
+      if (!wholeinteger(f, &n)) return false;
       v->push_back(n);
     }
     return true;
@@ -68,7 +55,7 @@ bool readlocusfile(std::string_view text, locusfile* out, std::string* why) {
       // "3 NN # marker no: i": the fields after # are text.
       const std::vector<std::string_view> f = fields(l[i]);
       int32_t a;
-      if (f.size() < 2 || f[0] != "3" || !integer(f[1], &a))
+      if (f.size() < 2 || f[0] != "3" || !wholeinteger(f[1], &a))
         return fail(i + 1, "expected the line of marker " + std::to_string(k + 1) +
                                ": 3, its number of alleles, # marker no: " + std::to_string(k + 1));
       out->alleles.push_back(a);
@@ -104,14 +91,14 @@ bool readmap(std::string_view text, studymap* out, std::string* why) {
   std::vector<std::string_view> f = at(datalayout::countline);
   int loci = 0;
   // At most 9 loci: the run's order holds no more.
-  if (f.empty() || !number(f[0], &loci) || loci < 2 || loci > 9)
+  if (f.empty() || !wholenumber(f[0], &loci) || loci < 2 || loci > 9)
     return fail(datalayout::countline, "expected the number of loci (2 to 9) at the start of the line");
   out->loci = loci;
   f = at(datalayout::orderline);
   out->order.assign(static_cast<std::size_t>(loci), 0);
   std::vector<bool> seen(static_cast<std::size_t>(loci) + 1);
   for (std::size_t k = 0; k < out->order.size(); ++k) {
-    if (k >= f.size() || !number(f[k], &out->order[k]))
+    if (k >= f.size() || !wholenumber(f[k], &out->order[k]))
       return fail(datalayout::orderline, "expected the order of the " + std::to_string(loci) + " loci");
     const int32_t l = out->order[k];
     if (l < 1 || l > loci || seen[static_cast<std::size_t>(l)])
@@ -134,7 +121,7 @@ bool readmap(std::string_view text, studymap* out, std::string* why) {
       return fail(line, std::string("expected the ") + who + " fractions of the " +
                             std::to_string(loci - 1) + " intervals");
     for (std::size_t k = 0; k < v.size(); ++k) {
-      if (!number(f[k], &v[k]))
+      if (!wholenumber(f[k], &v[k]))
         return fail(line, std::string("expected the ") + who + " fraction of interval " +
                               std::to_string(k + 1) + ", found \"" + std::string(f[k]) + "\"");
       if (!(v[k] >= 0 && v[k] <= 0.5))

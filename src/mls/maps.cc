@@ -43,7 +43,7 @@ thetas readthetas(filesystem& fs, const std::string& name) {
         std::size_t e = 0;
         while (e < rest.size() && rest[e] != ' ' && rest[e] != '\t' && rest[e] != '\r') ++e;
         double x;
-        if (!plainnumber(rest.substr(0, e), &x))
+        if (!wholenumber(rest.substr(0, e), &x))
           refuse(name + ":" + std::to_string(at), "expected the " + std::string(head) + " as numbers");
         v.push_back(x);
         rest.remove_prefix(e);

@@ -4,26 +4,19 @@
 // reading does.
 #pragma once
 
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "run/stream/numberfield.h"
+
 namespace sibexpand::mls {
 
-// True where f is wholly a number of T as std::from_chars reads it (and
-// in range), its value in *v; false, *v undefined, otherwise.
-template <class T>
-bool plainnumber(std::string_view f, T* v) {
-  const auto [end, err] = std::from_chars(f.data(), f.data() + f.size(), *v);
-  return !f.empty() && err == std::errc() && end == f.data() + f.size();
-}
-
-// As plainnumber<int32_t>; an optional '-' and at most nine digits are
+// As wholenumber<int32_t>; an optional '-' and at most nine digits are
 // read here, anything else by from_chars.
 bool readnumber(std::string_view f, int32_t* v);
 
-// As plainnumber<double>; the plain form below is read here when it
+// As wholenumber<double>; the plain form below is read here when it
 // fills f, anything else by from_chars.
 bool readnumber(std::string_view f, double* v);
 

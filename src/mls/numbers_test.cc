@@ -16,7 +16,7 @@ namespace {
 template <class T>
 void agree(const std::string& f) {
   T fast{}, plain{};
-  const bool a = readnumber(f, &fast), b = plainnumber(f, &plain);
+  const bool a = readnumber(f, &fast), b = wholenumber(f, &plain);
   ASSERT_EQ(a, b) << '"' << f << '"';
   if constexpr (std::is_same_v<T, double>) {
     if (a) {

@@ -186,9 +186,9 @@ std::vector<pairrow> readpairs(filesystem& fs, const std::string& name) {
     long number = 0;
     int32_t father, mother, full;
     pairrow r;
-    if (n != 7 || !plainnumber(f[0], &number) || number != static_cast<long>(pairs.size()) + 1 ||
-        !plainnumber(f[1], &r.pedigree) || !plainnumber(f[2], &r.first) || !plainnumber(f[3], &r.second) ||
-        !plainnumber(f[4], &father) || !plainnumber(f[5], &mother) || !plainnumber(f[6], &full) || full < 0 || full > 1)
+    if (n != 7 || !wholenumber(f[0], &number) || number != static_cast<long>(pairs.size()) + 1 ||
+        !wholenumber(f[1], &r.pedigree) || !wholenumber(f[2], &r.first) || !wholenumber(f[3], &r.second) ||
+        !wholenumber(f[4], &father) || !wholenumber(f[5], &mother) || !wholenumber(f[6], &full) || full < 0 || full > 1)
       refuse(name + ":" + std::to_string(i + 1),
              "expected pair " + std::to_string(pairs.size() + 1) + " and its seven columns");
     r.full = full == 1;
