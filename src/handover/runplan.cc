@@ -15,10 +15,6 @@ void putnumber(std::string& out, long v) {
   out.append(b, r.ptr);
 }
 
-[[noreturn]] void refuse(const std::string& where, const std::string& what) {
-  throw runfailure("sibexpand: " + where + ": " + what);
-}
-
 // The next line of s, without its line end, in *line; false at the end.
 // A line longer than any that --split writes ends the reading.
 bool nextline(instream& s, std::string* line) {

@@ -30,10 +30,6 @@ namespace pf = pedformat;
 // is not read (the stream's buffer holds a quarter of a MiB).
 constexpr std::size_t longestline = 1 << 16;
 
-[[noreturn]] void refuse(const std::string& where, const std::string& what) {
-  throw runfailure("sibexpand: " + where + ": " + what);
-}
-
 // The next line of s in *line, its line end (if any: *ended) not included,
 // valid until the stream reads again; nothing is taken. False at the end.
 bool nextline(instream& s, std::string_view* line, bool* ended) {

@@ -4,10 +4,6 @@
 
 namespace sibexpand::mls {
 
-void refuse(const std::string& where, const std::string& what) {
-  throw runfailure("sibexpand: " + where + ": " + what);
-}
-
 // One pass over the bytes: the fields are short, and a search per field
 // costs more than they do.
 std::size_t cut(std::string_view line, std::string_view* f, std::size_t most) {

@@ -1,5 +1,4 @@
-// The fields and lines of the text files that --mls reads, and how it
-// refuses one.
+// The fields and lines of the text files that --mls reads.
 #pragma once
 
 #include <cstddef>
@@ -10,9 +9,6 @@
 #include "run/stream/textstream.h"
 
 namespace sibexpand::mls {
-
-// Ends the run with "sibexpand: WHERE: WHAT".
-[[noreturn]] void refuse(const std::string& where, const std::string& what);
 
 // The tab-separated fields of a line into f (the first `most` of them);
 // returns how many there are.

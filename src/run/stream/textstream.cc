@@ -242,6 +242,10 @@ std::string readwhole(filesystem& fs, const std::string& file, std::size_t most,
   return text;
 }
 
+void refuse(const std::string& where, const std::string& what) {
+  throw runfailure("sibexpand: " + where + ": " + what);
+}
+
 std::vector<std::string_view> textlines(std::string_view text) {
   std::vector<std::string_view> out;
   while (!text.empty()) {

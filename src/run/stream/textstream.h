@@ -30,6 +30,9 @@ class runfailure : public std::runtime_error {
   bool system;
 };
 
+// Ends the run on input it cannot take: "sibexpand: WHERE: WHAT".
+[[noreturn]] void refuse(const std::string& where, const std::string& what);
+
 class outstream;
 
 // A buffered text input stream over a source. Lines are counted from 1 so
